@@ -1,0 +1,4 @@
+// Placeholder until the plotter driver lands.
+#include "kzat/device/device.h"
+
+void d_exit_close() {}

@@ -1,0 +1,143 @@
+#include "kzat/driver/mem.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "kzat/device/device.h"
+#include "kzat/driver/msg.h"
+#include "kzat/driver/textbuf.h"
+#include "kzat/text/font.h"
+#include "lib/platform/console.h"
+
+namespace {
+
+constexpr int32_t magic = 1234;
+constexpr size_t header = 8;          // magic and size, 32 bits each
+constexpr size_t big_block = 40000;   // larger requests are worth a warning
+
+struct MemState {
+  void *reserve = nullptr;   // released just before a fatal allocation message
+  bool in_new_handler = false; // the font store was already asked once
+};
+MemState mem;
+
+char fatal_text[200]; // allocation messages are formatted here, not on the heap
+
+void *with_header(void *raw, size_t size) {
+  auto *h = static_cast<int32_t *>(raw);
+  h[0] = magic;
+  h[1] = static_cast<int32_t>(size + header); // wraps for giant blocks; only read in messages
+  return static_cast<char *>(raw) + header;
+}
+
+void *obtain(size_t size, bool zero) {
+  void *raw = zero ? std::calloc(1, size + header) : std::malloc(size + header);
+  if (!raw) {
+    font_make_room();
+    raw = zero ? std::calloc(1, size + header) : std::malloc(size + header);
+  }
+  return raw;
+}
+
+// The standard library asks here when operator new fails: let the font store
+// give memory back once, then take the fatal path.
+void new_handler() {
+  if (!mem.in_new_handler) {
+    mem.in_new_handler = true;
+    font_make_room();
+    return;
+  }
+  reserve_free();
+  std::snprintf(fatal_text, sizeof fatal_text, "\n Memory allocation failure (size %d)  \n", 0);
+  zat_abort(fatal_text);
+}
+
+} // namespace
+
+void mem_install() { std::set_new_handler(new_handler); }
+
+void *mem_alloc(size_t size) {
+  if (size == 0) zat_abort(" error, attempt to allocate ZERO memory \n");
+  if (size > big_block) msg_printf(" allocating alot of memory %d \n", static_cast<int>(size));
+  void *raw = obtain(size, false);
+  if (!raw) {
+    reserve_free();
+    std::snprintf(fatal_text, sizeof fatal_text, "\n Memory allocation failure (size %d)  \n",
+                  static_cast<int>(size));
+    zat_abort(fatal_text);
+  }
+  return with_header(raw, size);
+}
+
+void *mem_allocz(size_t size) {
+  if (size == 0) {
+    reserve_free();
+    zat_abort(" zerror, attempt to allocate ZERO memory \n");
+  }
+  if (size > big_block) msg_printf(" zallocating alot of memory %ld \n", static_cast<long>(size));
+  void *raw = obtain(size, true);
+  if (!raw) {
+    reserve_free();
+    std::snprintf(fatal_text, sizeof fatal_text, "\n\n zMemory allocation failure %d  \n\n",
+                  static_cast<int>(size));
+    zat_abort(fatal_text);
+  }
+  return with_header(raw, size);
+}
+
+void *mem_allocz(size_t count, size_t size) { return mem_allocz(count * size); }
+
+char *mem_strdup(const char *text) {
+  size_t n = std::strlen(text) + 1;
+  char *p = static_cast<char *>(mem_alloc(n));
+  std::memcpy(p, text, n);
+  return p;
+}
+
+void mem_free(void *p, const char *tag) {
+  if (!p) return;
+  auto *h = reinterpret_cast<int32_t *>(static_cast<char *>(p) - header);
+  if (h[0] != magic) {
+    std::snprintf(fatal_text, sizeof fatal_text, "Free memory (%s) not mine %ld  %ld \n", tag,
+                  static_cast<long>(h[1]), static_cast<long>(h[1]));
+    zat_abort(fatal_text);
+  }
+  h[0] = 0; // a second release of the same block is caught too
+  std::free(h);
+}
+
+void reserve_alloc() {
+  if (!mem.reserve) mem.reserve = std::malloc(1000);
+}
+
+void reserve_free() {
+  std::free(mem.reserve);
+  mem.reserve = nullptr;
+}
+
+void zat_abort(const char *message) {
+  d_exit_close();
+  con_sleep_seconds(1);
+  status_stop();
+  con_raw_end();
+  std::fflush(stdout);
+  std::printf("\n\n\n\n %s \nZat is aborting, Attempting to save file in abort.zat\n", message);
+  // The text buffer has no writer: the script on disk is the user's copy.
+  textbuf_set_name("abort.zat");
+  std::printf("File is now saved (hopefully)\n");
+  if (std::strstr(message, "alloc") || std::strstr(message, "Init")) {
+    std::printf("\nZAT is short of memory!!\n\n");
+    std::printf("If you are using very large datasets you should try\n");
+    std::printf("the BIGFILE option, otherwise you probably have too\n");
+    std::printf("many memory resident programs on your pc and to make ZAT work\n");
+    std::printf("you should remove these from your CONFIG.SYS and AUTOEXEC.BAT\n");
+    std::printf("\n  (make coppies of these files before altering them)\n");
+  }
+  con_reset_screen();
+  std::fflush(stdout);
+  std::exit(1);
+}

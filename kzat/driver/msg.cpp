@@ -1,0 +1,101 @@
+#include "kzat/driver/msg.h"
+
+#include <cstdarg>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "kzat/driver/textbuf.h"
+#include "lib/platform/console.h"
+
+int msg_line = 0;
+int zat_debug = 0;
+int zat_trace = 0;
+
+namespace {
+
+struct MsgState {
+  int last_reported = 0;     // the line whose source was last echoed
+  bool prefix_printed = false; // the "N: " of the current output line is out
+  int errors = 0;            // output lines produced since compiling started
+  std::string pending;       // text that has not reached a newline yet
+  bool status_off = false;   // the fatal path has started
+};
+MsgState ms;
+
+volatile sig_atomic_t abort_flag = 0; // set by Esc and by the interrupt signal
+
+constexpr size_t msg_max = 80;      // a message is cut to this many characters
+constexpr size_t pending_max = 170; // pending text beyond this is dropped
+
+} // namespace
+
+void msg_printf(const char *fmt, ...) {
+  char work[282];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(work, sizeof work, fmt, ap);
+  va_end(ap);
+  std::string text(work);
+  if (text.size() > msg_max) text.resize(msg_max);
+
+  std::string out;
+  if (!ms.prefix_printed) {
+    ms.errors++;
+    if (msg_line != ms.last_reported && zat_trace == 0) {
+      // The whole source line is echoed, however long: the user must see it.
+      std::string echo = "=== " + textbuf_line(msg_line) + "\n";
+      msg_out(echo.c_str());
+    }
+    ms.last_reported = msg_line;
+    out = std::to_string(msg_line) + ": ";
+    ms.prefix_printed = true;
+  }
+  out += text;
+  msg_out(out.c_str());
+}
+
+void msg_out(const char *text) {
+  std::string t(text);
+  if (ms.pending.size() + t.size() > pending_max) ms.pending.clear();
+  ms.pending += t;
+  size_t nl;
+  while ((nl = ms.pending.find('\n')) != std::string::npos) {
+    ms.prefix_printed = false;
+    std::fwrite(ms.pending.data(), 1, nl, stdout);
+    std::fputc('\n', stdout);
+    ms.pending.erase(0, nl + 1);
+  }
+}
+
+void msg_reset() {
+  ms.errors = 0;
+  ms.last_reported = 0;
+}
+
+int msg_error_count() { return ms.errors; }
+
+void status_line(const char *text) {
+  if (ms.status_off) return;
+  con_status(text, false);
+}
+
+void status_failure(const char *text) {
+  if (ms.status_off) return;
+  con_status(text, true);
+}
+
+void status_stop() { ms.status_off = true; }
+
+int abort_requested() {
+  if (abort_flag) return 1;
+  if (con_key_waiting() && con_key_peek() == 27) {
+    con_key_read();
+    abort_flag = 1;
+    return 1;
+  }
+  return 0;
+}
+
+void abort_set() { abort_flag = 1; }
+void abort_clear() { abort_flag = 0; }

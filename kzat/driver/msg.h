@@ -1,0 +1,28 @@
+// Messages: every diagnostic of kzat goes through msg_printf, which prefixes
+// each output line with the number of the line it is about ("12: ") and echoes
+// that line's source once ("=== ...") before the first message about it. Every
+// output line counts as an error for the question asked after compiling.
+//
+// msg_printf(fmt, ...): formats, cuts to 80 characters, prefixes, outputs.
+// msg_out(text): appends to the pending text and prints completed lines.
+// msg_reset(): clears the error count and the last reported line.
+// status_line(text): the status line (nothing once the fatal path started).
+// abort_requested(): 1 once Esc or Ctrl-C was seen; polls the keyboard.
+#pragma once
+
+extern int msg_line;  // the script line that messages are about
+extern int zat_debug; // debugging output selector, one bit per subsystem
+extern int zat_trace; // echo each source line while compiling and running
+
+void msg_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void msg_out(const char *text);
+void msg_reset();
+int msg_error_count();
+
+void status_line(const char *text);
+void status_failure(const char *text); // a status text that reports a failure
+void status_stop();                    // the fatal path has started
+
+int abort_requested();
+void abort_set();
+void abort_clear();

@@ -1,0 +1,231 @@
+#include "kzat/driver/startup.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kzat/device/device.h"
+#include "kzat/driver/driver.h"
+#include "kzat/driver/mem.h"
+#include "kzat/driver/msg.h"
+#include "kzat/driver/textbuf.h"
+#include "kzat/graphics/graphics.h"
+#include "kzat/text/font.h"
+#include "lib/platform/console.h"
+#include "lib/platform/files.h"
+#include "lib/platform/memory.h"
+
+namespace {
+
+struct Startup {
+  std::string script = "test.zat"; // the script to compile and run
+  bool script_named = false;       // the command line named a script
+  std::string root;                // folder of the executable, ending in "/"
+  std::string out_name;            // set by /OUT=name
+  bool debug_request = false;      // ask for zat_debug and the trace flag
+  bool menu = false;               // menu mode: load only
+  int print = 0, eps = 0, fill = 0, font = 0; // accepted, read by nothing
+  int colour = 1;                  // cleared by /COLOR, read by nothing
+  int status = 0;                  // the exit status the run ends with
+};
+Startup st;
+
+const char *version_text = "KZAT V3.2d";
+
+const char *usage_text =
+    "Usage: kzat [options] [script[.zat]]\n"
+    "Compiles and runs a ZAT script and writes its picture as an HPGL plotter file\n"
+    "(the script's name with the extension .hp).\n"
+    "\n"
+    "  /TRACE,  --trace        echo each line while compiling and running\n"
+    "  /DEBUG,  --debug        ask for the debugging bits before running\n"
+    "  /MENU,   --menu         load the script only\n"
+    "  /OUT=name, --out=name, -o name\n"
+    "                          write the picture to name\n"
+    "  /PRINT /EPS /FILL /FONT /COLOR   accepted, no effect\n"
+    "  --help                  show this text\n"
+    "  --version               show the version\n"
+    "Options are recognised in any case. Without a script name kzat asks for one.\n";
+
+bool is(const char *arg, const char *name) { return strcasecmp(arg, name) == 0; }
+
+// A usage error ends the program at once with status 2.
+[[noreturn]] void usage_error(const char *fmt, const char *arg) {
+  std::fprintf(stderr, fmt, arg);
+  std::fprintf(stderr, "Try 'kzat --help' for more information.\n");
+  std::exit(2);
+}
+
+// Returns false when the program should end now (help or version shown).
+bool read_options(int argc, char **argv) {
+  for (int i = 1; i < argc; i++) {
+    const char *a = argv[i];
+    if (is(a, "/TRACE") || is(a, "--trace")) zat_trace = 1;
+    else if (is(a, "/DEBUG") || is(a, "--debug")) st.debug_request = true;
+    else if (is(a, "/PRINT") || is(a, "--print")) st.print = 1;
+    else if (is(a, "/MENU") || is(a, "--menu")) st.menu = true;
+    else if (is(a, "/EPS") || is(a, "--eps")) st.eps = 1;
+    else if (is(a, "/FILL") || is(a, "--fill")) st.fill = 1;
+    else if (is(a, "/FONT") || is(a, "--font")) st.font = 1;
+    else if (is(a, "/COLOR") || is(a, "--color")) st.colour = 0;
+    else if (is(a, "/OUT")) {
+      // /OUT without a name changes nothing
+    } else if (strncasecmp(a, "/OUT=", 5) == 0) st.out_name = a + 5;
+    else if (strncasecmp(a, "--out=", 6) == 0) st.out_name = a + 6;
+    else if (is(a, "-o") || is(a, "--out")) {
+      if (i + 1 >= argc) usage_error("kzat: option '%s' needs a file name\n", a);
+      st.out_name = argv[++i];
+    } else if (is(a, "--help") || is(a, "-h")) {
+      std::fputs(usage_text, stdout);
+      return false;
+    } else if (is(a, "--version")) {
+      std::printf("%s\n", version_text);
+      return false;
+    } else if (a[0] == '-' && a[1] != '\0') {
+      usage_error("kzat: unknown option '%s'\n", a);
+    } else if (a[0] != '\0') {
+      // Everything else names the script, exactly as typed.
+      st.script = a;
+      st.script_named = true;
+    }
+  }
+  return true;
+}
+
+// ".zat" is added when the last component of the name has no extension.
+std::string with_extension(const std::string &name) {
+  size_t slash = name.rfind('/');
+  size_t base = slash == std::string::npos ? 0 : slash + 1;
+  if (name.find('.', base) == std::string::npos) return name + ".zat";
+  return name;
+}
+
+// A prompt for a line that meets the end of input ends the program instead
+// of asking forever.
+std::string ask_line(const char *prompt) {
+  std::string line;
+  std::fputs(prompt, stdout);
+  if (!con_read_line(line)) {
+    std::printf("\nNo answer (end of input)\n");
+    std::exit(2);
+  }
+  return line;
+}
+
+int ask_number(const char *prompt) {
+  std::string line = ask_line(prompt);
+  return std::atoi(line.c_str());
+}
+
+void on_fpe(int sig, siginfo_t *info, void *) {
+  d_exit_close();
+  int code = 0;
+  const char *text = "Floating point Exit handler called";
+  switch (info ? info->si_code : 0) {
+  case FPE_INTDIV: code = 127; text = "Interger Divide by zero \n"; break;
+  case FPE_FLTDIV: code = 131; text = "Divide by zero \n"; break;
+  case FPE_FLTOVF: case FPE_INTOVF: code = 132; text = "Numeric overflow \n"; break;
+  default: code = info ? info->si_code : 0; break;
+  }
+  std::printf("Floating point error %d %d \n", sig, code);
+  zat_abort(text);
+}
+
+void on_fatal(int sig) {
+  static char text[60];
+  d_exit_close();
+  std::snprintf(text, sizeof text, "Exit handler called %d %d \n", sig, 0);
+  zat_abort(text);
+}
+
+void on_interrupt(int) {
+  static const char text[] = "Abort key\n";
+  ssize_t r = write(STDOUT_FILENO, text, sizeof text - 1);
+  (void)r;
+  abort_set();
+}
+
+} // namespace
+
+void set_signals() {
+  struct sigaction sa {};
+  sa.sa_sigaction = on_fpe;
+  sa.sa_flags = SA_SIGINFO;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGFPE, &sa, nullptr);
+  for (int sig : {SIGABRT, SIGILL, SIGSEGV, SIGTERM}) std::signal(sig, on_fatal);
+  struct sigaction si {};
+  si.sa_handler = on_interrupt;
+  sigemptyset(&si.sa_mask);
+  si.sa_flags = SA_RESTART; // the handler stays installed
+  sigaction(SIGINT, &si, nullptr);
+}
+
+const std::string &root_dir() { return st.root; }
+std::string font_path(const std::string &name) { return st.root + "font/" + name; }
+std::string exe_path(const std::string &name) { return st.root + "exe/" + name; }
+
+std::string env_get(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+const std::string &out_file_name() { return st.out_name; }
+const std::string &script_file_name() { return textbuf_name(); }
+void set_exit_status(int status) {
+  if (status > st.status) st.status = status;
+}
+int exit_status() { return st.status; }
+
+int zat_main(int argc, char **argv) {
+  reserve_alloc();
+  mem_install();
+  st.root = exe_dir();
+  if (st.root.empty()) zat_abort("Unable to locate files AGRV[0] wrong");
+  if (!read_options(argc, argv)) return 0;
+  set_signals();
+  con_text_colours();
+
+  std::string device = g_get_type();
+  bool batch = device.find("HARDCOPY") != std::string::npos && !st.menu;
+  if (batch && !st.script_named) {
+    do st.script = ask_line("Enter name of ZAT file ? ");
+    while (st.script.empty());
+  }
+  st.script = with_extension(st.script);
+
+  textbuf_expand(500);
+  if (!textbuf_load(st.script)) set_exit_status(2);
+
+  if (batch) {
+    if (st.debug_request) {
+      std::printf("Debug options 16=do_pcode, 8=pass 4=polish, 2=eval ");
+      zat_debug = ask_number("Debug ");
+      zat_trace = ask_number("Trace ");
+    }
+    compile_run();
+    con_reset_screen();
+  } else {
+    // Menu mode has no editor: with little memory it advises, then ends.
+    if (free_memory() < 120000) {
+      std::printf("\n\nThere is not enough memory for ZAT to run properly, follow these guidlines\n");
+      std::printf("to free up more memory.\n");
+      std::printf("\t1) Don't run ZAT from inside editors/file utilities.\n");
+      std::printf("\t2) Don't run ZAT at the same time as disk servers like:\n");
+      std::printf("\t\tNOVELL, PCSA, VDISK, RAF etc...\n");
+      std::printf("\t3) Remove any extra's from CONFIG.SYS and AUTOEXEC.BAT\n");
+      std::printf("\t\t(after taking coppies of them)\n\n");
+      std::printf("\t(ZAT will attempt to continue by not using any complex fonts)\n");
+      std::printf("Press any key to continue");
+      font_simple_mode();
+      con_key_read();
+    }
+    con_reset_screen();
+  }
+  std::fflush(stdout);
+  return st.status;
+}

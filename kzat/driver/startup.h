@@ -1,0 +1,25 @@
+// Start-up of kzat: the command line, the root folder, the script name, and
+// the choice between batch compile-and-run and menu mode.
+//
+// zat_main(argc, argv): the whole program; returns the exit status
+//   (0 run finished, 1 fatal path, 2 stopped by the user or a usage error,
+//   or a named script that could not be read).
+// root_dir(): the folder of the executable, with a trailing "/".
+// font_path(name) / exe_path(name): name inside the font/ and exe/ folders.
+// env_get(name): the variable's value, "" when unset.
+// out_file_name(): the name given by /OUT=, "" when none.
+// script_file_name(): the script's name as the run uses it.
+#pragma once
+#include <string>
+
+int zat_main(int argc, char **argv);
+
+const std::string &root_dir();
+std::string font_path(const std::string &name);
+std::string exe_path(const std::string &name);
+std::string env_get(const char *name);
+const std::string &out_file_name();
+const std::string &script_file_name();
+void set_exit_status(int status); // the status the run ends with, if larger
+int exit_status();
+void set_signals();

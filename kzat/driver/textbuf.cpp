@@ -1,0 +1,84 @@
+#include "kzat/driver/textbuf.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "kzat/driver/msg.h"
+#include "lib/platform/console.h"
+
+namespace {
+
+struct TextBuf {
+  std::vector<std::string> lines{""}; // line k at index k; index 0 unused
+  int capacity = 0;                   // slots, grown as the DOS buffer grew
+  std::string name;                   // the current file name
+};
+TextBuf tb;
+
+} // namespace
+
+void textbuf_expand(int n) {
+  status_line("EXPANDING MEMORY");
+  tb.lines.reserve(static_cast<size_t>(n) + 1);
+  tb.capacity = n;
+}
+
+bool textbuf_load(const std::string &name) {
+  tb.name = name;
+  bool ok = true;
+  FILE *f = std::fopen(name.c_str(), "r");
+  if (!f) {
+    ok = false;
+    int err = errno;
+    if (err == ENOENT) {
+      char text[400];
+      std::snprintf(text, sizeof text, "Input file does not exist (%s) ", name.c_str());
+      status_failure(text);
+      con_sleep_seconds(1);
+    } else {
+      msg_printf("Unable to open input file {%s} \n", name.c_str());
+      std::fflush(stdout);
+      std::fprintf(stderr, "Reason: %s\n", std::strerror(err));
+      status_failure("Press return to continue");
+      con_key_read();
+    }
+  } else {
+    // Lines of any length are read whole: a split line would corrupt the script.
+    char *buf = nullptr;
+    size_t cap = 0;
+    ssize_t n;
+    while ((n = getline(&buf, &cap, f)) >= 0) {
+      std::string line(buf, static_cast<size_t>(n));
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      int count = static_cast<int>(tb.lines.size()); // the line count after this one
+      if (count > tb.capacity - 300) textbuf_expand(2 * (count + 500));
+      tb.lines.push_back(std::move(line));
+    }
+    std::free(buf);
+    std::fclose(f);
+  }
+  if (tb.lines.size() == 1) {
+    tb.lines.push_back("size 24 18");
+    tb.lines.push_back("");
+  }
+  return ok;
+}
+
+std::string textbuf_line(int k) {
+  int count = textbuf_count();
+  if (k >= 1 && k <= count) return tb.lines[static_cast<size_t>(k)];
+  if (k == count + 1) return "[EOB]";
+  return "";
+}
+
+int textbuf_count() { return static_cast<int>(tb.lines.size()) - 1; }
+int textbuf_capacity() { return tb.capacity; }
+const std::string &textbuf_name() { return tb.name; }
+void textbuf_set_name(const std::string &name) { tb.name = name; }
+
+void textbuf_clear() {
+  tb.lines.assign(1, "");
+  tb.capacity = 0;
+}

@@ -1,0 +1,2 @@
+#include "lib/expr/sub.h"
+void sub_clear() {}

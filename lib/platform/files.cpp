@@ -1,0 +1,81 @@
+#include "lib/platform/files.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <climits>
+#include <vector>
+
+std::string exe_dir() {
+  std::vector<char> buf(PATH_MAX + 1);
+  ssize_t n = readlink("/proc/self/exe", buf.data(), PATH_MAX);
+  if (n <= 0) return "";
+  std::string path(buf.data(), static_cast<size_t>(n));
+  char *real = realpath(path.c_str(), nullptr);
+  if (real) {
+    path = real;
+    free(real);
+  }
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);
+}
+
+namespace {
+
+bool exists(const std::string &p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+
+// The entry of folder dir whose name equals part without regard to case.
+bool match_entry(const std::string &dir, const std::string &part, std::string &found) {
+  DIR *d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  bool ok = false;
+  while (struct dirent *e = readdir(d)) {
+    if (strcasecmp(e->d_name, part.c_str()) == 0) {
+      found = e->d_name;
+      ok = true;
+      if (part == e->d_name) break; // an exact match wins over a case match
+    }
+  }
+  closedir(d);
+  return ok;
+}
+
+} // namespace
+
+std::string resolve_input(const std::string &name) {
+  if (name.empty() || exists(name)) return name;
+  std::string out;
+  size_t pos = 0;
+  if (name[0] == '/') {
+    out = "/";
+    pos = 1;
+  }
+  while (pos <= name.size()) {
+    size_t next = name.find('/', pos);
+    if (next == std::string::npos) next = name.size();
+    std::string part = name.substr(pos, next - pos);
+    if (!part.empty()) {
+      std::string candidate = out + part;
+      if (part == "." || part == ".." || exists(candidate)) {
+        out = candidate;
+      } else {
+        std::string found;
+        std::string dir = out.empty() ? "." : out;
+        if (!match_entry(dir, part, found)) return name;
+        out += found;
+      }
+      if (next < name.size()) out += "/";
+    }
+    pos = next + 1;
+  }
+  return out;
+}
+
+FILE *open_input(const std::string &name, const char *mode) {
+  return std::fopen(resolve_input(name).c_str(), mode);
+}

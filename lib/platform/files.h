@@ -1,0 +1,18 @@
+// Files on Linux for programs written for a DOS file system.
+//
+// exe_dir(): the folder of the running executable, links followed, with a
+//   trailing "/"; empty when it cannot be found.
+// resolve_input(name): the path to open for a file name written inside a
+//   script. Scripts are upper-cased by the tokenizer, so a name that does not
+//   exist as given is matched component by component without regard to case,
+//   the way a DOS file system behaves. Returns name unchanged when nothing
+//   matches, so the caller's open fails with the usual reason.
+// open_input(name, mode): fopen of resolve_input(name). Output files are never
+//   opened through it.
+#pragma once
+#include <cstdio>
+#include <string>
+
+std::string exe_dir();
+std::string resolve_input(const std::string &name);
+FILE *open_input(const std::string &name, const char *mode = "r");

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Runs one end-to-end case and compares what it produces, byte for byte.
+
+A case is a folder:
+  cmd      the command line: a program of the suite and its arguments
+  stdin    optional: standard input (otherwise /dev/null)
+  env      optional: NAME=value lines added to the environment
+  stdout   optional: the exact standard output
+  stderr   optional: the exact standard error
+  status   optional: the exit status (default 0)
+  expect/  optional: files the run must leave, each compared byte for byte
+Everything else in the folder is copied into a fresh working folder first.
+Every HPGL file the run leaves (*.hp) must also be read by hp2xx without
+complaint, when hp2xx is installed.
+
+usage: run_case.py CASE_DIR BIN_DIR
+"""
+import difflib
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CONTROL = {"cmd", "stdin", "env", "stdout", "stderr", "status", "expect"}
+
+
+def show(data):
+    return data.decode("latin-1").replace("\x1b", "<ESC>").splitlines(keepends=True)
+
+
+def compare(label, want, got):
+    if want == got:
+        return True
+    sys.stdout.write(f"--- {label} differs (expected, then actual) ---\n")
+    sys.stdout.writelines(difflib.unified_diff(show(want), show(got), "expected", "actual"))
+    sys.stdout.write("\n")
+    return False
+
+
+def hp2xx_check(path):
+    exe = shutil.which("hp2xx")
+    if not exe:
+        return True
+    out = tempfile.NamedTemporaryFile(suffix=".pre", delete=False)
+    out.close()
+    run = subprocess.run([exe, "-q", "-m", "pre", "-f", out.name, path],
+                         capture_output=True, timeout=60)
+    os.unlink(out.name)
+    text = (run.stdout + run.stderr).decode("latin-1")
+    bad = [l for l in text.splitlines()
+           if "ignored" in l.lower() or "unexpected" in l.lower() or "error" in l.lower()
+           or "warning" in l.lower()]
+    if run.returncode != 0 or bad:
+        sys.stdout.write(f"--- hp2xx does not accept {os.path.basename(path)} ---\n{text}\n")
+        return False
+    return True
+
+
+def main():
+    case, bindir = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="zatcase.")
+    ok = False
+    try:
+        for name in os.listdir(case):
+            if name in CONTROL:
+                continue
+            src = os.path.join(case, name)
+            if os.path.isdir(src):
+                shutil.copytree(src, os.path.join(work, name))
+            else:
+                shutil.copy(src, work)
+        with open(os.path.join(case, "cmd")) as f:
+            argv = shlex.split(f.read().strip())
+        argv[0] = os.path.join(bindir, argv[0])
+        env = dict(os.environ)
+        for var in [v for v in env if v.startswith("HPGL_")]:
+            del env[var]
+        env_file = os.path.join(case, "env")
+        if os.path.exists(env_file):
+            with open(env_file) as f:
+                for line in f:
+                    line = line.rstrip("\n")
+                    if "=" in line:
+                        k, v = line.split("=", 1)
+                        env[k] = v
+        stdin_file = os.path.join(case, "stdin")
+        stdin = open(stdin_file, "rb") if os.path.exists(stdin_file) else subprocess.DEVNULL
+        run = subprocess.run(argv, cwd=work, stdin=stdin, capture_output=True, env=env, timeout=300)
+        ok = True
+        status_file = os.path.join(case, "status")
+        want_status = int(open(status_file).read().strip()) if os.path.exists(status_file) else 0
+        if run.returncode != want_status:
+            sys.stdout.write(f"--- exit status {run.returncode}, expected {want_status} ---\n")
+            ok = False
+        for stream, got in (("stdout", run.stdout), ("stderr", run.stderr)):
+            path = os.path.join(case, stream)
+            if os.path.exists(path):
+                ok &= compare(stream, open(path, "rb").read(), got)
+        if b"Sanitizer" in run.stderr or b"runtime error:" in run.stderr:
+            sys.stdout.write("--- sanitizer report ---\n" + run.stderr.decode("latin-1"))
+            ok = False
+        expect = os.path.join(case, "expect")
+        if os.path.isdir(expect):
+            for root, _, files in os.walk(expect):
+                for name in sorted(files):
+                    want_path = os.path.join(root, name)
+                    rel = os.path.relpath(want_path, expect)
+                    got_path = os.path.join(work, rel)
+                    if not os.path.exists(got_path):
+                        sys.stdout.write(f"--- {rel} was not written ---\n")
+                        ok = False
+                        continue
+                    ok &= compare(rel, open(want_path, "rb").read(), open(got_path, "rb").read())
+        for root, _, files in os.walk(work):
+            for name in files:
+                if name.lower().endswith(".hp"):
+                    ok &= hp2xx_check(os.path.join(root, name))
+        if not ok:
+            sys.stdout.write(f"(working folder kept: {work})\n")
+            sys.exit(1)
+    finally:
+        if ok:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

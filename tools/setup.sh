@@ -1,0 +1,43 @@
+#!/bin/sh
+# Sets up a Debian 12 machine for the suite, builds it, then either runs kzat
+# on the shipped example ("run") or runs every test, once in a plain build and
+# once under AddressSanitizer and UndefinedBehaviorSanitizer ("test").
+# Safe to run again: every step is idempotent.
+set -eu
+mode=${1:-run}
+cd "$(dirname "$0")/.."
+
+packages="g++ cmake make python3 libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev \
+pkg-config hp2xx hershey-fonts-data fonts-urw-base35 fonts-lmodern gnuplot-nox"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+
+case "$mode" in
+run)
+  (cd examples && ../build/bin/kzat hello.zat)
+  echo "The picture is in examples/hello.hp"
+  ;;
+test)
+  ctest --test-dir build --output-on-failure -j "$jobs"
+  cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DZAT_SANITIZE=ON -DZAT_BENCH=OFF
+  cmake --build build-san -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-san --output-on-failure -j "$jobs"
+  ;;
+*)
+  echo "usage: $0 run|test" >&2
+  exit 2
+  ;;
+esac
