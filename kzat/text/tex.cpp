@@ -1,6 +1,8 @@
 #include "kzat/text/tex.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -155,7 +157,7 @@ std::string substitute(const std::string &body, const std::vector<std::string> &
 }
 
 // The leading decimal number of a text: sign, digits, point, digits (no
-// exponents, no "nan": a dimension is always a plain number).
+// "nan" or "inf": a dimension is always a plain number).
 double leading_number(const std::string &s) {
   size_t p = 0;
   while (p < s.size() && std::isspace(static_cast<unsigned char>(s[p]))) p++;
@@ -171,7 +173,18 @@ double leading_number(const std::string &s) {
       else v = v * 10 + (c - '0');
     } else break;
   }
-  return sign * v;
+  // An exponent counts only with digits after it, so that "2em" stays 2.
+  if (p + 1 < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+    size_t q = p + 1;
+    int esign = 1;
+    if (s[q] == '-' || s[q] == '+') esign = s[q++] == '-' ? -1 : 1;
+    if (q < s.size() && std::isdigit(static_cast<unsigned char>(s[q]))) {
+      int e = 0;
+      for (; q < s.size() && std::isdigit(static_cast<unsigned char>(s[q])) && e < 400; q++) e = e * 10 + (s[q] - '0');
+      v *= std::pow(10.0, esign * std::min(e, 300));
+    }
+  }
+  return sign * std::min(v, 1e30); // stays finite in a float word
 }
 
 double dimension(const std::string &s) {
