@@ -1,20 +1,22 @@
-// The core's links to the modules above it. Until the font store, the glyph
-// renderer, the typesetter, the marker tables and the subroutine store are
-// merged in, each link below does nothing and answers "nothing known": no glyph is
-// drawn, every font name is font 1, no marker and no subroutine exists.
+// The core's links to the modules above it. The font store and the glyph
+// renderer are wired in; until the typesetter, the marker tables and the
+// subroutine store are merged in, their links do nothing and answer "nothing
+// known": every font name is font 1, no marker and no subroutine exists.
 #include "kzat/graphics/links.h"
 
 #include <cmath>
 #include <numbers>
 
 #include "kzat/driver/msg.h"
+#include "kzat/text/font.h"
+#include "kzat/text/myfont.h"
 
-void link_font_load(int) {}
-void link_font_plotter() {}
-void link_font_char_box(int, int, double *x1, double *y1, double *x2, double *y2) {
-  *x1 = *y1 = *x2 = *y2 = 0;
+void link_font_load(int font) { font_load(font); }
+void link_font_plotter() { font_plotter(); }
+void link_font_char_box(int font, int code, double *x1, double *y1, double *x2, double *y2) {
+  font_char_box(font, code, *x1, *y1, *x2, *y2);
 }
-void link_draw_glyph(int, int) {}
+void link_draw_glyph(int font, int code) { myfont_draw_char(font, code); }
 int link_font_number(const char *) { return 1; }
 void link_reset_chardefs() {}
 void link_text_draw(const char *, double, int) {}
