@@ -206,7 +206,6 @@ long number(const std::string &s) {
   return v & 0xffff;
 }
 
-void emit(std::vector<int32_t> &pc, int32_t op) { pc.push_back(op); }
 void emit(std::vector<int32_t> &pc, int32_t op, double a) {
   pc.push_back(op);
   pc.push_back(tex_word(a));
@@ -275,7 +274,7 @@ void family_font(const std::string &text, size_t &p, int style) {
 
 // Runs control sequence name with its arguments from text at p.
 void run_control(const std::string &name, const std::string &text, size_t &p, std::vector<int32_t> &pc) {
-  int prim = keyword_text(name.c_str());
+  int prim = text_primitive_lookup(name.c_str());
   if (prim == 0) {
     if (MathDef *m = find_mathdef(name)) emit_mathchar(pc, m->code);
     else msg_printf("Unrecognized control sequence {%s} \n", name.c_str());
