@@ -127,6 +127,7 @@ void list_fonts() {
     if (++shown % 4 == 0) msg_printf("  {%s} \n", n.c_str());
     else msg_printf("  {%s} ", n.c_str());
   }
+  if (shown % 4) msg_printf("\n"); // messages reach the user a whole line at a time
 }
 
 std::string upper_name(const char *name) {
