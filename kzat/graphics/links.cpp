@@ -1,11 +1,12 @@
 // The core's links to the modules above it. The font store, the glyph
-// renderer and the subroutine store are wired in; until the typesetter and
-// the marker tables are merged in, their links do nothing and answer "nothing
-// known": every font name is font 1 and no marker exists.
+// renderer, the typesetter and the subroutine store are wired in; until the
+// marker tables are merged in, their links do nothing and answer "nothing
+// known": no marker exists.
 #include "kzat/graphics/links.h"
 
 #include "kzat/text/font.h"
 #include "kzat/text/myfont.h"
+#include "kzat/text/text.h"
 #include "lib/expr/sub.h"
 
 void link_font_load(int font) { font_load(font); }
@@ -14,9 +15,9 @@ void link_font_char_box(int font, int code, double *x1, double *y1, double *x2, 
   font_char_box(font, code, *x1, *y1, *x2, *y2);
 }
 void link_draw_glyph(int font, int code) { myfont_draw_char(font, code); }
-int link_font_number(const char *) { return 1; }
-void link_reset_chardefs() {}
-void link_text_draw(const char *, double, int) {}
+int link_font_number(const char *name) { return text_font_number(name); }
+void link_reset_chardefs() { text_reset_chardefs(); }
+void link_text_draw(const char *text, double width, int just) { text_draw(text, width, just); }
 
 int link_font_marker_count() { return 0; }
 link_font_marker_rec link_font_marker(int) { return {}; }
