@@ -1,8 +1,11 @@
 // The core's links to the modules above it. The font store, the glyph
 // renderer and the subroutine store are wired in; until the typesetter and
 // the marker tables are merged in, their links do nothing and answer "nothing
-// known": every font name is font 1 and no marker exists.
+// known" (no text is set, no marker exists), except the font-name lookup below.
 #include "kzat/graphics/links.h"
+
+#include <cctype>
+#include <string>
 
 #include "kzat/text/font.h"
 #include "kzat/text/myfont.h"
@@ -14,7 +17,16 @@ void link_font_char_box(int font, int code, double *x1, double *y1, double *x2, 
   font_char_box(font, code, *x1, *y1, *x2, *y2);
 }
 void link_draw_glyph(int font, int code) { myfont_draw_char(font, code); }
-int link_font_number(const char *) { return 1; }
+// Until the typesetter's font-name lookup (with its list of valid names) is
+// merged in, names are looked up in the font list directly.
+int link_font_number(const char *name) {
+  std::string want = name;
+  for (char &c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (font_highest() == 0) font_read_list();
+  for (int f = 1; f <= font_highest(); f++)
+    if (font_name(f) == want) return f;
+  return 1;
+}
 void link_reset_chardefs() {}
 void link_text_draw(const char *, double, int) {}
 
