@@ -346,19 +346,7 @@ double eval_word_cell(int32_t word) {
   return cell;
 }
 
-std::string eval_str(const int32_t *pcode, int plen, int &cp) {
-  std::string s;
-  int w = cp;
-  for (; w < plen; w++) {
-    char chars[4];
-    std::memcpy(chars, &pcode[w], 4);
-    int k = 0;
-    while (k < 4 && chars[k]) s.push_back(chars[k++]);
-    if (k < 4) break;
-  }
-  cp = std::min(w, plen - 1);
-  return s;
-}
+std::string eval_str(const int32_t *pcode, int plen, int &cp) { return polish_unpack(pcode, plen, cp); }
 
 void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
   bool trace = general_debug(trace_bit);
