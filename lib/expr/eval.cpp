@@ -56,7 +56,8 @@ std::string format_number(const char *fmt, double v) {
 // One evaluation of one expression body.
 class Run {
 public:
-  Run(const int32_t *pcode, int end, int &otyp) : p(pcode), end_(end), otyp_(otyp) {}
+  Run(const int32_t *pcode, int end, int &otyp)
+      : p(pcode), end_(end), otyp_(otyp), variant(general_variant()), trace(general_debug(trace_bit)) {}
   bool abandoned = false; // the value stack was full or an item was cut off
 
   void item(int &i);
@@ -65,6 +66,8 @@ private:
   const int32_t *p;
   int end_;
   int &otyp_;
+  const ExprVariant &variant; // the program variant in force
+  bool trace;           // the evaluator's debugging bit is set
 
   bool push() {
     if (es.nstk >= eval_stack_max) {
@@ -123,7 +126,7 @@ void Run::binary(int code) {
 }
 
 void Run::builtin(const FnEntry &fn, int position) {
-  const ExprHooks &h = general_variant().hooks;
+  const ExprHooks &h = variant.hooks;
   int t = es.nstk;
   double &x = num(t);
   auto number = [&](double v) {
@@ -259,10 +262,8 @@ void Run::builtin(const FnEntry &fn, int position) {
 }
 
 void Run::item(int &i) {
-  const ExprVariant &v = general_variant();
-  bool trace = general_debug(trace_bit);
   int c = p[i];
-  if (trace && v.program == ExprProgram::kzat) general_msg(" c=%d ", c);
+  if (trace && variant.program == ExprProgram::kzat) general_msg(" c=%d ", c);
   switch (c) {
   case 1:
     i += 1;
@@ -305,7 +306,7 @@ void Run::item(int &i) {
     return;
   }
   case 36:
-    if (v.string_equal) {
+    if (variant.string_equal) {
       otyp_ = 1;
       bool same = str(es.nstk - 1) == str(es.nstk);
       pop();
@@ -324,7 +325,7 @@ void Run::item(int &i) {
     if (fn) builtin(*fn, i);
     else general_msg("Unrecognezed pcode exp prim %d at position=%d \n", c, i);
   } else if (c > code_user_sub) {
-    if (v.subroutines) sub_call(c - code_user_sub, SubStack{es.stk + 1, es.stk_str + 1, &es.nstk, eval_stack_max});
+    if (variant.subroutines) sub_call(c - code_user_sub, SubStack{es.stk + 1, es.stk_str + 1, &es.nstk, eval_stack_max});
   } else {
     general_msg("Unrecognezed pcode exp prim %d at position=%d \n", c, i);
   }
