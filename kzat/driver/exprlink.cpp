@@ -1,5 +1,6 @@
 #include "kzat/driver/exprlink.h"
 
+#include "kzat/compiler/names.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/exec/exec.h"
@@ -32,10 +33,10 @@ void exprlink_install() {
   v.hooks.font_number = font_number;
   v.hooks.text_measure = text_measure;
   v.hooks.text_end = text_get_end;
-  // Awaiting their modules (until then CVTCOLOR and CVTMARKER give 0, XPOS and
-  // YPOS give 0, XG and YG return their argument):
-  //   v.hooks.color_by_name = color_by_name;   // name tables (compiler)
-  //   v.hooks.marker_by_name = marker_by_name; // name tables (compiler)
+  v.hooks.color_by_name = color_by_name;
+  v.hooks.marker_by_name = marker_by_name;
+  // Awaiting their modules (until then XPOS and YPOS give 0, XG and YG return
+  // their argument):
   //   v.hooks.current_point = g_get_xy;        // graphics core
   //   v.hooks.map_x = map_x; v.hooks.map_y = map_y; // graph drawing
   general_install(v);
