@@ -119,10 +119,8 @@ TEST_F(TextTest, FontNamesBecomeNumbers) {
   std::string out = console([] { EXPECT_EQ(text_font_number("XYZ"), 1); });
   EXPECT_EQ(out, "0: Invalid font name {XYZ}, NFNT 10 expecting one of: \n\t0:   {T}   {MI} \n");
   std::vector<int32_t> pc{7};
-  int plen = 1;
-  text_font_constant("MI", pc, plen);
+  text_font_constant("MI", pc);
   EXPECT_EQ(pc, (std::vector<int32_t>{7, 8, 10}));
-  EXPECT_EQ(plen, 3);
 }
 
 } // namespace
