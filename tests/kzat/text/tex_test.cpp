@@ -82,6 +82,13 @@ TEST_F(TextTest, OpenGroupsBeyondNineStillClose) {
   EXPECT_NE(l.find("c[0.5]"), std::string::npos) << l; // back to height 1 after twelve levels
 }
 
+TEST_F(TextTest, LongSupArgumentKeepsEveryCharacter) {
+  auto pc = compile("x^{" + std::string(400, 'a') + "}");
+  size_t chars = 0;
+  for (size_t i = 0; i < pc.size(); i += tex_op_size(pc[i])) chars += pc[i] == tex_char;
+  EXPECT_EQ(chars, 401u);
+}
+
 TEST(TextHash, HashesSignedBytesInSixteenBits) {
   EXPECT_EQ(text_hash("a"), 97 % 101);
   EXPECT_EQ(text_hash("ab"), (97 * 31 + 98) % 101);
