@@ -243,9 +243,10 @@ void do_write(const int32_t *rec, int len, int &pos) {
       pos++;
       continue;
     }
-    pos += 2; // the item marker and the compiled type
+    int type = rec_word(rec, len, pos + 1); // as compiled: 1 number, 2 string
+    pos += 2;
     Value v = value_at(rec, len, pos);
-    if (v.type == 2) {
+    if (type == 2) {
       out += v.text;
     } else {
       char num[40];
@@ -561,7 +562,7 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
     g_curve_end();
     pos = len;
     break;
-  case cmd_dfont: g_dfont(rec_text(rec, len, pos).c_str()); break;
+  case cmd_dfont: g_dfont(text_at(rec, len, pos).c_str()); break; // compiled as one string expression
   case cmd_else: ex.skip_endif = true; break;
   case cmd_end: do_end(rec, len); break;
   case cmd_fill: g_fill(); break;
