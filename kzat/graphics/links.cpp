@@ -1,7 +1,7 @@
 // The core's links to the modules above it. The font store, the glyph
-// renderer and the subroutine store are wired in; until the typesetter and
-// the marker tables are merged in, their links do nothing and answer "nothing
-// known" (no text is set, no marker exists), except the font-name lookup below.
+// renderer and the subroutine store are wired in; until the typesetter is
+// merged in, its links do nothing (no text is set, character definitions are
+// not reset) and font names are looked up in the font list directly.
 #include "kzat/graphics/links.h"
 
 #include <cctype>
@@ -30,13 +30,6 @@ int link_font_number(const char *name) {
 void link_reset_chardefs() {}
 void link_text_draw(const char *, double, int) {}
 
-int link_font_marker_count() { return 0; }
-link_font_marker_rec link_font_marker(int) { return {}; }
-void link_font_marker_resolve(int, int, double, double) {}
-
-int link_sub_marker_count() { return 0; }
-link_sub_marker_rec link_sub_marker(int) { return {"", 0}; }
-void link_sub_marker_set_index(int, int) {}
 int link_sub_find(const char *name) {
   int typ = 0, np = 0;
   return sub_find(name, &typ, &np);
