@@ -1,14 +1,12 @@
 // The core's links to the modules above it. The font store, the glyph
-// renderer and the subroutine store are wired in; until the typesetter is
-// merged in, its links do nothing (no text is set, character definitions are
-// not reset) and font names are looked up in the font list directly.
+// renderer, the typesetter and the subroutine store are wired in.
 #include "kzat/graphics/links.h"
 
-#include <cctype>
 #include <string>
 
 #include "kzat/text/font.h"
 #include "kzat/text/myfont.h"
+#include "kzat/text/text.h"
 #include "lib/expr/sub.h"
 
 void link_font_load(int font) { font_load(font); }
@@ -17,18 +15,9 @@ void link_font_char_box(int font, int code, double *x1, double *y1, double *x2, 
   font_char_box(font, code, *x1, *y1, *x2, *y2);
 }
 void link_draw_glyph(int font, int code) { myfont_draw_char(font, code); }
-// Until the typesetter's font-name lookup (with its list of valid names) is
-// merged in, names are looked up in the font list directly.
-int link_font_number(const char *name) {
-  std::string want = name;
-  for (char &c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (font_highest() == 0) font_read_list();
-  for (int f = 1; f <= font_highest(); f++)
-    if (font_name(f) == want) return f;
-  return 1;
-}
-void link_reset_chardefs() {}
-void link_text_draw(const char *, double, int) {}
+int link_font_number(const char *name) { return text_font_number(name); }
+void link_reset_chardefs() { text_reset_chardefs(); }
+void link_text_draw(const char *text, double width, int just) { text_draw(text, width, just); }
 
 int link_sub_find(const char *name) {
   int typ = 0, np = 0;

@@ -92,7 +92,7 @@ private:
     return false;
   }
   void binary(int code);
-  void builtin(const FnEntry &fn);
+  void builtin(const FnEntry &fn, int position);
 };
 
 void Run::binary(int code) {
@@ -122,7 +122,7 @@ void Run::binary(int code) {
   pop();
 }
 
-void Run::builtin(const FnEntry &fn) {
+void Run::builtin(const FnEntry &fn, int position) {
   const ExprHooks &h = general_variant().hooks;
   int t = es.nstk;
   double &x = num(t);
@@ -137,7 +137,7 @@ void Run::builtin(const FnEntry &fn) {
   };
   switch (fn.op) {
   case FnOp::none:
-    general_msg("Unrecognezed pcode exp prim %d at position=%d \n", fn.code, t);
+    general_msg("Unrecognezed pcode exp prim %d at position=%d \n", fn.code, position);
     break;
   case FnOp::keep: break; // the argument's entry stays as the result
   case FnOp::plus: break;
@@ -321,7 +321,7 @@ void Run::item(int &i) {
     // The other string operators leave both operands on the stack.
   } else if (c >= 61 && c < code_user_sub) {
     const FnEntry *fn = fn_by_code(c);
-    if (fn) builtin(*fn);
+    if (fn) builtin(*fn, i);
     else general_msg("Unrecognezed pcode exp prim %d at position=%d \n", c, i);
   } else if (c > code_user_sub) {
     if (v.subroutines) sub_call(c - code_user_sub, SubStack{es.stk + 1, es.stk_str + 1, &es.nstk, eval_stack_max});
@@ -406,11 +406,15 @@ void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &os
     general_msg("oval %g \n", oval);
     if (otyp == 2) general_msg("Evaluated string = {%s} \n", ostr.c_str());
   }
-  es.nstk--;
-  if (es.nstk < 0) {
-    general_msg("Stack stuffed up in EVAL %d \n", es.nstk);
-    es.nstk = 0;
+  int below = es.nstk - 1;
+  if (below < 0) {
+    general_msg("Stack stuffed up in EVAL %d \n", below);
+    below = 0;
   }
+  // Entries an operation left beside the result (the string operators other
+  // than "+", POS and CELL in eqmatch, CVTRGB) go with it, so that repeated
+  // evaluations cannot fill the stack.
+  es.nstk = std::min(below, entry);
 }
 
 void eval(const std::vector<int32_t> &pcode, int &cp, double &oval, std::string &ostr, int &otyp) {
