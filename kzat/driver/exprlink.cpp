@@ -1,15 +1,19 @@
 #include "kzat/driver/exprlink.h"
 
 #include "kzat/compiler/names.h"
+#include "kzat/compiler/qualifier.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/text/text.h"
 #include "lib/expr/general.h"
 
 namespace {
 
 void message(const char *text) { msg_printf("%s", text); }
+
+int32_t font_number(const char *name) { return text_font_number(name); }
 
 // A subroutine body line runs like any stored line; a line number outside the
 // stored records (a definition cut short) runs nothing.
@@ -27,15 +31,15 @@ void exprlink_install() {
   v.debug = &zat_debug;
   v.hooks.device_type = g_get_type;
   v.hooks.run_line = run_line;
+  v.hooks.font_number = font_number;
+  v.hooks.text_measure = text_measure;
+  v.hooks.text_end = text_get_end;
   v.hooks.color_by_name = color_by_name;
   v.hooks.marker_by_name = marker_by_name;
-  // Awaiting their modules (until then CVTFONT gives 0,
-  // TWIDTH, THEIGHT, TDEPTH, XEND, YEND, XPOS and YPOS give 0, XG and YG return
+  // Awaiting their modules (until then XPOS and YPOS give 0, XG and YG return
   // their argument):
-  //   v.hooks.font_number = text_font_number;  // text layout
-  //   v.hooks.text_measure = ...;              // text layout: text_measure
-  //   v.hooks.text_end = text_get_end;         // text layout
   //   v.hooks.current_point = g_get_xy;        // graphics core
   //   v.hooks.map_x = map_x; v.hooks.map_y = map_y; // graph drawing
   general_install(v);
+  qualifier_set_font_constant(text_font_constant); // SET FONT names resolved while compiling
 }

@@ -31,6 +31,8 @@ struct MyfontState {
   size_t block_len = 0;            // its length (index word 0)
   uint16_t index[myfont_index_words] = {}; // its index
   Slot slots[myfont_cache_slots + 1]; // slots 1..79; 0 unused
+  long hits = 0;                   // glyphs found in the cache
+  long misses = 0;                 // glyphs copied from the data block
 };
 MyfontState mf;
 
@@ -186,8 +188,10 @@ void myfont_run(const uint8_t *p, size_t n, double h, double ox, double oy, cons
 std::basic_string_view<uint8_t> myfont_glyph(int font, int c) {
   if (Slot *hit = find_slot(font, c)) {
     if (hit->uses < INT16_MAX) hit->uses++;
+    mf.hits++;
     return {hit->program, hit->length};
   }
+  mf.misses++;
   if (mf.loaded != font) load_vectors(font);
   // Code 0 has no index word of its own: word 0 is the block length.
   if (c <= 0 || c >= myfont_index_words || mf.index[c] >= mf.block_len) return {};
@@ -239,6 +243,11 @@ void myfont_free() {
 }
 
 int myfont_loaded_font() { return mf.loaded; }
+
+void myfont_cache_counts(long &hits, long &misses) {
+  hits = mf.hits;
+  misses = mf.misses;
+}
 
 void myfont_reset() {
   myfont_free();

@@ -70,6 +70,7 @@ void myfont_draw_char(int font, int c);
 void myfont_free();
 std::basic_string_view<uint8_t> myfont_glyph(int font, int c);
 int myfont_loaded_font();
+void myfont_cache_counts(long &hits, long &misses); // glyph lookups since the start (benchmark)
 size_t myfont_measure(const uint8_t *p, size_t n);
 void myfont_run(const uint8_t *p, size_t n, double h, double ox, double oy, const MyfontPen &pen);
 void myfont_reset();

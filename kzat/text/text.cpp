@@ -127,6 +127,7 @@ void list_fonts() {
     if (++shown % 4 == 0) msg_printf("  {%s} \n", n.c_str());
     else msg_printf("  {%s} ", n.c_str());
   }
+  if (shown % 4) msg_printf("\n"); // messages reach the user a whole line at a time
 }
 
 std::string upper_name(const char *name) {
@@ -261,8 +262,9 @@ int text_font_number(const char *name) {
   return 1;
 }
 
-void text_font_constant(const char *name, std::vector<int32_t> &pcode, int &plen) {
+void text_font_constant(const char *name, std::vector<int32_t> &pcode) {
   std::string s = upper_name(name);
+  int plen = static_cast<int>(pcode.size());
   if (is_expression(s)) {
     int rtype = 1;
     polish(("cvtfont(" + s + ")").c_str(), pcode, plen, rtype);
@@ -274,10 +276,8 @@ void text_font_constant(const char *name, std::vector<int32_t> &pcode, int &plen
     list_fonts();
     f = 1;
   }
-  pcode.resize(plen);
   pcode.push_back(pcode_constant);
   pcode.push_back(f);
-  plen += 2;
 }
 
 const std::vector<int32_t> &text_last_pcode() { return tx.pcode; }

@@ -18,8 +18,8 @@
 // text_get_end(x, y): the end point of the last text drawn or measured.
 // text_font_number(name): the number of the font called name; 1 after a
 //   list of the valid names when there is none.
-// text_font_constant(name, pcode, plen): SET FONT at compile time: appends
-//   the font's number as a constant item, or CVTFONT(name) for an expression.
+// text_font_constant(name, pcode): SET FONT at compile time: appends the
+//   font's number as a constant item, or CVTFONT(name) for an expression.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -33,7 +33,7 @@ void text_draw_last(int just);
 void text_end(const char *text, double &x, double &y);
 void text_get_end(double &x, double &y);
 int text_font_number(const char *name);
-void text_font_constant(const char *name, std::vector<int32_t> &pcode, int &plen);
+void text_font_constant(const char *name, std::vector<int32_t> &pcode);
 
 // The pcode of the last text (for the tests and the benchmark).
 const std::vector<int32_t> &text_last_pcode();

@@ -56,7 +56,8 @@ std::string format_number(const char *fmt, double v) {
 // One evaluation of one expression body.
 class Run {
 public:
-  Run(const int32_t *pcode, int end, int &otyp) : p(pcode), end_(end), otyp_(otyp) {}
+  Run(const int32_t *pcode, int end, int &otyp)
+      : p(pcode), end_(end), otyp_(otyp), variant(general_variant()), trace(general_debug(trace_bit)) {}
   bool abandoned = false; // the value stack was full or an item was cut off
 
   void item(int &i);
@@ -65,6 +66,8 @@ private:
   const int32_t *p;
   int end_;
   int &otyp_;
+  const ExprVariant &variant; // the program variant in force
+  bool trace;           // the evaluator's debugging bit is set
 
   bool push() {
     if (es.nstk >= eval_stack_max) {
@@ -123,7 +126,7 @@ void Run::binary(int code) {
 }
 
 void Run::builtin(const FnEntry &fn, int position) {
-  const ExprHooks &h = general_variant().hooks;
+  const ExprHooks &h = variant.hooks;
   int t = es.nstk;
   double &x = num(t);
   auto number = [&](double v) {
@@ -259,10 +262,8 @@ void Run::builtin(const FnEntry &fn, int position) {
 }
 
 void Run::item(int &i) {
-  const ExprVariant &v = general_variant();
-  bool trace = general_debug(trace_bit);
   int c = p[i];
-  if (trace && v.program == ExprProgram::kzat) general_msg(" c=%d ", c);
+  if (trace && variant.program == ExprProgram::kzat) general_msg(" c=%d ", c);
   switch (c) {
   case 1:
     i += 1;
@@ -305,7 +306,7 @@ void Run::item(int &i) {
     return;
   }
   case 36:
-    if (v.string_equal) {
+    if (variant.string_equal) {
       otyp_ = 1;
       bool same = str(es.nstk - 1) == str(es.nstk);
       pop();
@@ -324,7 +325,7 @@ void Run::item(int &i) {
     if (fn) builtin(*fn, i);
     else general_msg("Unrecognezed pcode exp prim %d at position=%d \n", c, i);
   } else if (c > code_user_sub) {
-    if (v.subroutines) sub_call(c - code_user_sub, SubStack{es.stk + 1, es.stk_str + 1, &es.nstk, eval_stack_max});
+    if (variant.subroutines) sub_call(c - code_user_sub, SubStack{es.stk + 1, es.stk_str + 1, &es.nstk, eval_stack_max});
   } else {
     general_msg("Unrecognezed pcode exp prim %d at position=%d \n", c, i);
   }
@@ -346,19 +347,7 @@ double eval_word_cell(int32_t word) {
   return cell;
 }
 
-std::string eval_str(const int32_t *pcode, int plen, int &cp) {
-  std::string s;
-  int w = cp;
-  for (; w < plen; w++) {
-    char chars[4];
-    std::memcpy(chars, &pcode[w], 4);
-    int k = 0;
-    while (k < 4 && chars[k]) s.push_back(chars[k++]);
-    if (k < 4) break;
-  }
-  cp = std::min(w, plen - 1);
-  return s;
-}
+std::string eval_str(const int32_t *pcode, int plen, int &cp) { return polish_unpack(pcode, plen, cp); }
 
 void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
   bool trace = general_debug(trace_bit);
