@@ -202,7 +202,7 @@ void define_line(CompileLine &ln) {
   expect(ln, "MARKER");
   if (ln.ntok < 4) {
     // A marker needs both its name and the subroutine that draws it.
-    msg_printf("Expecting {%s} found {%s} %d \n", "marker name and subroutine", ln.cur(), ln.ct);
+    msg_printf("Expecting {%s} found {%s} %d \n", "subroutine name", ln.word(4), 4);
     ln.ct = ln.ntok + 1;
     return;
   }
@@ -424,7 +424,7 @@ void compile_line(int stored, const char *source, char **tok, int ntok, std::vec
       call_expr(ln, tok[1] + 1);
     } else if (is(ln.word(2), "=")) {
       assignment(ln, tok[1], ln.word(3));
-    } else if (const char *eq = std::strchr(tok[1], '=')) {
+    } else if (const char *eq = std::strchr(tok[1], '='); eq && eq != tok[1]) {
       assignment(ln, std::string(tok[1], static_cast<size_t>(eq - tok[1])), eq + 1);
     } else {
       ln.put_head(cmd_empty);

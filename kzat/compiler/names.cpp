@@ -212,10 +212,20 @@ constexpr std::array<NameEntry, 3> set_cap_names{{
     {"SQUARE", 0, 0, 2},
 }};
 
+// Every entry of a table is written out: an array longer than its list would
+// end in unnamed entries.
+template <size_t N> constexpr bool all_named(const std::array<NameEntry, N> &t) {
+  for (const NameEntry &e : t)
+    if (e.name == nullptr) return false;
+  return true;
+}
+static_assert(all_named(colors) && all_named(justify) && all_named(arrow_ends) && all_named(join_types) &&
+              all_named(set) && all_named(set_join_names) && all_named(set_cap_names));
+
 // Every slot of an option table is in 1 .. size, so its area holds it.
 template <size_t N> constexpr bool slots_fit(const std::array<NameEntry, N> &t) {
   for (const NameEntry &e : t)
-    if (e.slot < 1 || e.slot > static_cast<int>(N)) return false;
+    if (e.name == nullptr || e.slot < 1 || e.slot > static_cast<int>(N)) return false;
   return true;
 }
 static_assert(slots_fit(box) && slots_fit(circle) && slots_fit(arrow) && slots_fit(step) &&
@@ -225,7 +235,11 @@ static_assert(slots_fit(box) && slots_fit(circle) && slots_fit(arrow) && slots_f
 // A colour given as a string variable may name another string variable; the
 // chain is followed this far and then taken as a plain name.
 constexpr int color_depth_max = 8;
-int color_depth = 0; // CVTCOLOR conversions in progress
+
+struct Names {
+  int color_depth = 0; // CVTCOLOR conversions in progress
+};
+Names ns;
 
 // Compiles fn(word) as a number expression and evaluates it to the 32-bit
 // integer the conversion functions carry in their result cell.
@@ -283,10 +297,10 @@ int32_t table_lookup(NameTable table, const char *word) {
 int32_t color_by_name(const char *word) {
   unsigned char first = static_cast<unsigned char>(word[0]);
   if (first == '.' || first == '(' || std::isdigit(first)) return convert("CVTGREY", word);
-  if (std::strchr(word, '$') && color_depth < color_depth_max) {
-    color_depth++;
+  if (std::strchr(word, '$') && ns.color_depth < color_depth_max) {
+    ns.color_depth++;
     int32_t c = convert("CVTCOLOR", word);
-    color_depth--;
+    ns.color_depth--;
     return c;
   }
   return table_lookup(names_colors, word);

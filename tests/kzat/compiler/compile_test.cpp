@@ -3,6 +3,7 @@
 // end-of-file check.
 #include "compile_fixture.h"
 
+#include "kzat/compiler/qualifier.h"
 #include "kzat/compiler/record.h"
 #include "kzat/driver/driver.h"
 
@@ -105,6 +106,17 @@ TEST_F(Records, ColourAndMarkerItemForms) {
        "SET | 501 | " + num("0.5") + " | 503 | 17 | 507 | " + num("2") + " | 508 | 1 | 509 | 2 | 506 | " +
            num("3") + " | 505 | " + num("1") + " | 510 | " + num("2")},
   });
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(Records, SetFontUsesTheFontListOnceInstalled) {
+  EXPECT_EQ(line("set font rm"), "SET | 502 | EXPR 5: ARG 2: STR \"RM\" FN CVTFONT"); // looked up when run
+  qualifier_set_font_constant([](const char *name, std::vector<int32_t> &pcode) {
+    if (std::string(name) == "RM") pcode.insert(pcode.end(), {rec_constant, 4});
+  });
+  EXPECT_EQ(line("set font rm hei 1"), "SET | 502 | " + cst(4) + " | 501 | " + num("1"));
+  EXPECT_EQ(line("set font zz hei 1"), "SET | 502 | EXPR 0: | 501 | " + num("1")); // the layout holds
+  qualifier_set_font_constant(nullptr);
   EXPECT_EQ(out, "");
 }
 
@@ -227,6 +239,11 @@ TEST_F(Messages, ReportedWithTheirLayout) {
       {"set wobble hei 2", "SET | 500 | 501 | " + n2,
        "Found {WOBBLE} expecting one of: \n\t\tHEI, FONT, JUSTIFY, \n\t\tJUST, COLOR, DASHLEN, \n"
        "\t\tLDIST, DASH, LSTYLE, \n\t\tLWIDTH, JOIN, CAP, \n\t\tFONTLWIDTH, \n"},
+      {"define marker m", "DEFINE", "Expecting {subroutine name} found {} 4 \n"},
+      {"a$ = 3", "Assignment | 1 | " + num("3"), "Expecting string {3} \n"},
+      {"=3", "0", "Unrecognized command verb {=3}   0 \n"},
+      {"box 1 2 name a name b", "BOX | " + n1 + " | " + n2 + " | AREA 0 0 0 8 0 0 0 | EXPR 2: STR \"A\" | EXPR 2: STR \"B\"",
+       "Duplicate or illegal combination of qualifiers 4 0x4 \n"},
       {"marker nothing", "MARKER | " + cst(0) + " | 0", "Invalid marker name {NOTHING} \n"},
       {"@nosuch 1", "CALL | EXPR 0:", "Expression contained unquoted string\nAborting expression parsing. \n"},
   };
