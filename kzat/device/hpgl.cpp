@@ -51,8 +51,7 @@ constexpr std::array<std::string_view, 14> style_table = {
 static_assert(style_table.size() == '=' - '0' + 1);
 
 struct Hpgl {
-  FILE *out = nullptr;          // the plotter file while a page is open
-  int page_open = 0;            // 1 from d_open until the close string is written
+  FILE *out = nullptr;          // the plotter file from d_open until the close string is written
   double xscale = 400;          // plotter units per page cm
   double yscale = 400;
   double shrink = 1;            // the factor a large page was shrunk by
@@ -194,7 +193,6 @@ void op_open(double w, double h) {
   }
   read_env();
   std::fprintf(hp.out, "%s\n", hp.open_str.c_str());
-  hp.page_open = 1;
   double sx = hp.width / w, sy = hp.height / h;
   double s = sy < sx ? sy : sx;
   // The factor is a fraction, so it is shown as one ("0.76") rather than as a whole number.
@@ -212,7 +210,6 @@ void write_close() {
   std::fprintf(hp.out, ";\n %s \n", hp.close_str.c_str());
   std::fclose(hp.out);
   hp.out = nullptr;
-  hp.page_open = 0;
 }
 
 void op_close() {

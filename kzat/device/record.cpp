@@ -20,7 +20,7 @@ void rec(const char *name, std::initializer_list<double> args) {
   std::string e = name;
   for (double a : args) {
     char t[32];
-    std::snprintf(t, sizeof t, " %g", a);
+    std::snprintf(t, sizeof t, " %.12g", a);
     e += t;
   }
   rc.log.push_back(e);

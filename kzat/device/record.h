@@ -5,7 +5,7 @@
 // core itself sends).
 //
 // Each entry is the operation's name without "d_" and its arguments, numbers
-// as "%g", texts in braces, colours in hex: "line 2 1", "set_color 1ff0000",
+// as "%.12g", texts in braces, colours in hex: "line 2 1", "set_color 1ff0000",
 // "set_line_style {2}", "arc 1 0 90 0 0".
 //
 // record_device(): the device table.

@@ -7,7 +7,7 @@
 
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"
-#include "kzat/graphics/links.h"
+#include "lib/expr/general.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ struct Curve {
 };
 Curve cv;
 
-void polar(double r, double angle, double *dx, double *dy) { link_polar_xy(r, angle, dx, dy); }
+void polar(double r, double angle, double *dx, double *dy) { polar_xy(r, angle, dx, dy); }
 
 } // namespace
 
@@ -91,8 +91,8 @@ void g_flat_arcto(double x1, double y1, double x2, double y2, double r) {
   double x0, y0;
   g_get_xy(&x0, &y0);
   double r1 = 0, a1 = 0, r2 = 0, a2 = 0;
-  link_xy_polar(x1 - x0, y1 - y0, &r1, &a1);
-  link_xy_polar(x2 - x1, y2 - y1, &r2, &a2);
+  xy_polar(x1 - x0, y1 - y0, &r1, &a1);
+  xy_polar(x2 - x1, y2 - y1, &r2, &a2);
   double h = 180 - a2 + a1;
   double sign = 1;
   if (90 < h / 2 && h / 2 < 180) sign = -1;

@@ -122,12 +122,11 @@ void g_flush() {
 }
 
 void g_set_path(int on) {
-  int mode = on == 1 ? 1 : 0;
-  if (mode == gs.r.in_path) return;
+  if (on == gs.r.in_path) return;
   g_flush();
-  gs.r.in_path = static_cast<int16_t>(mode);
+  gs.r.in_path = on == 1 ? 1 : 0;
   gs.r.in_line = 0;
-  d_set_path(mode);
+  d_set_path(on);
 }
 int g_get_path() { return gs.r.in_path; }
 void g_newpath() { d_newpath(); }
@@ -377,7 +376,8 @@ void g_set_matrix(const double m[9]) {
   double cy[4] = {gs.ymin, gs.ymin, gs.ymax, gs.ymax};
   double px[4], py[4];
   for (int i = 0; i < 4; i++) g_dev(cx[i], cy[i], &px[i], &py[i]);
-  bool had_bounds = gs.xmin < gs.xmax;
+  // A box of one point or of a vertical line (xmin = xmax) is not empty either.
+  bool had_bounds = gs.xmin <= gs.xmax;
   if (std::memcmp(m, gs.r.matrix, sizeof gs.r.matrix) != 0) d_set_matrix(m);
   std::memcpy(gs.r.matrix, m, sizeof gs.r.matrix);
   // The flag follows every installed matrix, so g_dev never copies through

@@ -1,15 +1,15 @@
-// The core's links to the modules above it. The font store and the glyph
-// renderer are wired in; until the typesetter, the marker tables and the
-// subroutine store are merged in, their links do nothing and answer "nothing
-// known": every font name is font 1, no marker and no subroutine exists.
+// The core's links to the modules above it. The font store, the glyph
+// renderer and the subroutine store are wired in; until the typesetter and
+// the marker tables are merged in, their links do nothing and answer "nothing
+// known" (no text is set, no marker exists), except the font-name lookup below.
 #include "kzat/graphics/links.h"
 
-#include <cmath>
-#include <numbers>
+#include <cctype>
+#include <string>
 
-#include "kzat/driver/msg.h"
 #include "kzat/text/font.h"
 #include "kzat/text/myfont.h"
+#include "lib/expr/sub.h"
 
 void link_font_load(int font) { font_load(font); }
 void link_font_plotter() { font_plotter(); }
@@ -17,7 +17,16 @@ void link_font_char_box(int font, int code, double *x1, double *y1, double *x2, 
   font_char_box(font, code, *x1, *y1, *x2, *y2);
 }
 void link_draw_glyph(int font, int code) { myfont_draw_char(font, code); }
-int link_font_number(const char *) { return 1; }
+// Until the typesetter's font-name lookup (with its list of valid names) is
+// merged in, names are looked up in the font list directly.
+int link_font_number(const char *name) {
+  std::string want = name;
+  for (char &c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (font_highest() == 0) font_read_list();
+  for (int f = 1; f <= font_highest(); f++)
+    if (font_name(f) == want) return f;
+  return 1;
+}
 void link_reset_chardefs() {}
 void link_text_draw(const char *, double, int) {}
 
@@ -28,22 +37,16 @@ void link_font_marker_resolve(int, int, double, double) {}
 int link_sub_marker_count() { return 0; }
 link_sub_marker_rec link_sub_marker(int) { return {"", 0}; }
 void link_sub_marker_set_index(int, int) {}
-int link_sub_find(const char *) { return 0; }
-void link_sub_call(int, double, double) {}
+int link_sub_find(const char *name) {
+  int typ = 0, np = 0;
+  return sub_find(name, &typ, &np);
+}
 
-// The polar conversions, computed as the general helpers define them (their
-// pi of eight decimals in polar_xy, the full one in xy_polar), until those
-// helpers are merged in.
-void link_polar_xy(double r, double angle, double *dx, double *dy) {
-  *dx = r * std::cos(angle * 3.14159265 / 180);
-  *dy = r * std::sin(angle * 3.14159265 / 180);
+void link_sub_call(int sub, double a, double b) {
+  // A stack of its own: the two arguments, and room for the result the call leaves.
+  double num[4] = {0, a, b, 0};
+  std::string str[4];
+  int count = 2;
+  sub_call(sub, SubStack{num, str, &count, 3});
 }
-void link_xy_polar(double dx, double dy, double *r, double *angle) {
-  if (dx == 0 && dy == 0) {
-    msg_printf("Cannot work out angle of zero length vector\n");
-    return;
-  }
-  if (dx == 0) *angle = dy < 0 ? -90 : 90;
-  else *angle = std::atan2(dy, dx) * 180 / std::numbers::pi;
-  *r = std::sqrt(std::pow(dx, 2) + std::pow(dy, 2));
-}
+

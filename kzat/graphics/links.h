@@ -47,9 +47,3 @@ link_sub_marker_rec link_sub_marker(int i);
 void link_sub_marker_set_index(int i, int index);
 int link_sub_find(const char *name);
 void link_sub_call(int sub, double a, double b);
-
-// link_polar_xy(r, angle, dx, dy) / link_xy_polar(dx, dy, r, angle): the
-// general helpers' polar conversions (degrees); xy_polar reports a zero
-// vector and leaves its outputs alone.
-void link_polar_xy(double r, double angle, double *dx, double *dy);
-void link_xy_polar(double dx, double dy, double *r, double *angle);

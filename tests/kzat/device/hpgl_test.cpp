@@ -123,6 +123,21 @@ TEST_F(Plotter, LongPolylineIsWrittenInPiecesOfAboutSeventy) {
   }
 }
 
+TEST_F(Plotter, CharactersOfTheTextFontsAreDrawnInThePlotterFont) {
+  open_quiet(10, 10);
+  g_move(1, 1);
+  g_close();
+  size_t before = file().size();
+  hpgl_reset();
+  open_quiet(10, 10);
+  g_move(1, 1);
+  g_char(1, 'A');
+  g_close();
+  std::string s = joined();
+  EXPECT_GT(s.size(), before + 20) << s;
+  EXPECT_NE(s.find("; PD ; PA "), std::string::npos) << s;
+}
+
 TEST_F(Plotter, PenSelectionByColour) {
   struct Case {
     colortyp c;

@@ -95,6 +95,24 @@ TEST_F(Core, BoundsSurviveARotationReexpressedInNewCoordinates) {
   EXPECT_NEAR(y2, h, 1e-8);
 }
 
+TEST_F(Core, BoundsOfAVerticalLineSurviveATranslation) {
+  g_init_bounds();
+  g_move(2, 0);
+  g_line(2, 3);
+  g_translate(1, 1);
+  double x1, y1, x2, y2;
+  g_get_bounds(&x1, &y1, &x2, &y2);
+  EXPECT_EQ(x1, 1);
+  EXPECT_EQ(x2, 1);
+  EXPECT_EQ(y1, -1);
+  EXPECT_EQ(y2, 2);
+  g_init_bounds();
+  g_translate(1, 1); // an empty box stays empty
+  g_get_bounds(&x1, &y1, &x2, &y2);
+  EXPECT_EQ(x1, 1e30);
+  EXPECT_EQ(y2, -1e30);
+}
+
 TEST_F(Core, SecondOpenChangesNothingAndZeroPageBecomesTenByTen) {
   g_open(5, 5);
   double w, h;
