@@ -144,6 +144,13 @@ TEST_F(Vectors, AMissingVectorFileIsReplacedByFontOnes) {
       testing::ExitedWithCode(1), "Font vector texcmr.fve not found");
 }
 
+TEST_F(Vectors, ThePlotterSwitchForgetsGlyphsOfTheOldFiles) {
+  EXPECT_EQ(first_x(1, 'a'), 1);
+  write("PLSR.FVE", vector_file({{'a', {1, 9, 9, 15}}}));
+  font_plotter();
+  EXPECT_EQ(first_x(1, 'a'), 9);
+}
+
 // Drawing through the graphics core on the recording device.
 class Drawing : public Vectors {
 protected:
