@@ -473,17 +473,9 @@ void list_items(const int32_t *p, int from, int end, std::string &out) {
       out += (c == item_variable ? "VAR " : "SVAR ") + std::to_string(p[i + 1]);
       i++;
     } else if (c == item_string) {
-      std::string s;
       int w = i + 1;
-      for (; w < end; w++) {
-        char chars[4];
-        std::memcpy(chars, &p[w], 4);
-        int k = 0;
-        while (k < 4 && chars[k]) s.push_back(chars[k++]);
-        if (k < 4) break;
-      }
-      out += "STR \"" + s + "\"";
-      i = std::min(w, end - 1);
+      out += "STR \"" + polish_unpack(p, end, w) + "\"";
+      i = w;
     } else if (c >= 11 && c <= 23) {
       out += std::string("OP ") + operators[c - 10].text;
     } else if (c >= 31 && c <= 43) {
@@ -508,4 +500,18 @@ std::string polish_listing(const int32_t *pcode, int plen, int cp) {
   std::string out = "EXPR " + std::to_string(n) + ":";
   list_items(pcode, cp + 2, std::min(cp + 2 + n, plen), out);
   return out;
+}
+
+std::string polish_unpack(const int32_t *pcode, int end, int &cp) {
+  std::string s;
+  int w = cp;
+  for (; w < end; w++) {
+    char chars[4];
+    std::memcpy(chars, &pcode[w], 4);
+    int k = 0;
+    while (k < 4 && chars[k]) s.push_back(chars[k++]);
+    if (k < 4) break;
+  }
+  cp = std::max(std::min(w, end - 1), cp);
+  return s;
 }

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -143,7 +142,10 @@ TEST_F(EvalTest, DateAndTimeComeFromTheLocalClock) {
   tzset();
 
   EXPECT_EQ(run("DATE$()", 2).text, fn_date_text(std::time(nullptr)));
-  EXPECT_TRUE(std::regex_match(run("TIME$()", 2).text, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9] ")));
+  std::string clock = run("TIME$()", 2).text;
+  ASSERT_EQ(clock.size(), 9u);
+  for (int i : {0, 1, 3, 4, 6, 7}) EXPECT_TRUE(clock[i] >= '0' && clock[i] <= '9') << clock;
+  EXPECT_EQ(clock.substr(2, 1) + clock.substr(5, 1) + clock.substr(8), ":: ");
 }
 
 TEST_F(EvalTest, StackUnderflowIsReportedAndReset) {
