@@ -1,6 +1,105 @@
-// The output device's entry points as the driver uses them.
+// The output device: one table of d_ operations behind the graphics core.
 //
-// d_exit_close(): writes the closing string on the abort and exit paths.
+// The core reaches a device only through the d_ functions below, which call
+// the slot of the device in use. A device fills every slot; what it cannot
+// draw itself (arcs, circles, Bézier curves, rounded corners, boxes, box
+// fills) it hands back to the core's fallbacks in kzat/graphics/curves.h,
+// which draw through g_move, g_line and g_bezier. Every coordinate a device
+// receives is in user coordinates; it maps points with g_dev.
+//
+// Devices: the HPGL plotter (kzat/device/hpgl.h, in use from the start) and
+// the recording device (kzat/device/record.h) that keeps what it receives.
 #pragma once
+#include <cstdint>
+#include <string>
 
-void d_exit_close();
+// A colour: bits 0-7 blue, 8-15 green, 16-23 red, 24-31 the kind byte
+// (1 plain colour, 2 fill pattern, 255 CLEAR); 0 means no colour given.
+using colortyp = uint32_t;
+
+// One slot per device operation, in the order of the device interface.
+struct zat_device {
+  void (*raw_output)(const char *text);          // a page-description line (EPS inclusion)
+  void (*dfont)(const char *name);               // a device-font name (DFONT)
+  void (*message)(const char *text);             // a text for the user
+  void (*comment)(const char *text);             // a trace line
+  std::string (*get_type)();                     // the device description
+  void (*set_path)(int on);                      // path mode on or off
+  void (*newpath)();                             // a new path begins
+  void (*open)(double width, double height);     // the page opens (cm)
+  void (*exit_close)();                          // close on the abort and exit paths
+  void (*close)();                               // the page ends
+  void (*set_line_cap)(int cap);                 // 0 butt, 1 round, 2 square
+  void (*set_line_join)(int join);               // 0 mitre, 1 round, 2 bevel
+  void (*set_line_width)(double width);          // cm
+  void (*set_dash_len)(double len);              // cm per dash unit
+  void (*set_line_style)(const char *style);     // the whole style text
+  void (*fill)();                                // fill the path
+  void (*stroke)();                              // stroke the path
+  void (*clip)();                                // clip to the path
+  void (*set_matrix)(const double m[9]);         // the new user-to-page matrix
+  void (*move)(double x, double y);              // the current point moved
+  void (*reverse)();                             // reverse the path
+  void (*closepath)();                           // close the path (path mode)
+  void (*line)(double x, double y);              // line from the current point
+  void (*clear)();                               // the state was reset
+  void (*flush)();                               // the polyline ends
+  void (*arcto)(double x1, double y1, double x2, double y2, double r); // rounded corner
+  void (*arc)(double r, double t1, double t2, double cx, double cy);   // counter-clockwise arc
+  void (*narc)(double r, double t1, double t2, double cx, double cy);  // clockwise arc
+  void (*box_fill)(double x1, double y1, double x2, double y2);        // filled rectangle
+  void (*box_stroke)(double x1, double y1, double x2, double y2);      // rectangle outline
+  void (*circle_stroke)(double r);               // circle about the current point
+  void (*circle_fill)(double r);                 // filled circle about the current point
+  void (*bezier)(double x1, double y1, double x2, double y2, double x3, double y3); // cubic
+  void (*set_color)(colortyp color);             // drawing colour
+  void (*set_fill)(colortyp color);              // fill colour
+  void (*beginclip)();                           // a clipping group begins
+  void (*endclip)();                             // the clipping group ends
+  void (*draw_char)(int font, int code);         // one glyph at the current point
+};
+
+// d_use(dev): makes dev the device in use (it must fill every slot) and
+//   returns the one it replaces. d_current(): the device in use.
+const zat_device *d_use(const zat_device *dev);
+const zat_device *d_current();
+
+// The operations, each calling the slot of the device in use.
+void d_raw_output(const char *text);
+void d_dfont(const char *name);
+void d_message(const char *text);
+void d_comment(const char *text);
+std::string d_get_type();
+void d_set_path(int on);
+void d_newpath();
+void d_open(double width, double height);
+void d_exit_close(); // also called by the fatal path; harmless when nothing is open
+void d_close();
+void d_set_line_cap(int cap);
+void d_set_line_join(int join);
+void d_set_line_width(double width);
+void d_set_dash_len(double len);
+void d_set_line_style(const char *style);
+void d_fill();
+void d_stroke();
+void d_clip();
+void d_set_matrix(const double m[9]);
+void d_move(double x, double y);
+void d_reverse();
+void d_closepath();
+void d_line(double x, double y);
+void d_clear();
+void d_flush();
+void d_arcto(double x1, double y1, double x2, double y2, double r);
+void d_arc(double r, double t1, double t2, double cx, double cy);
+void d_narc(double r, double t1, double t2, double cx, double cy);
+void d_box_fill(double x1, double y1, double x2, double y2);
+void d_box_stroke(double x1, double y1, double x2, double y2);
+void d_circle_stroke(double r);
+void d_circle_fill(double r);
+void d_bezier(double x1, double y1, double x2, double y2, double x3, double y3);
+void d_set_color(colortyp color);
+void d_set_fill(colortyp color);
+void d_beginclip();
+void d_endclip();
+void d_char(int font, int code);

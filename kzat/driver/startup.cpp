@@ -166,9 +166,15 @@ void set_signals() {
   sigaction(SIGINT, &si, nullptr);
 }
 
-const std::string &root_dir() { return st.root; }
-std::string font_path(const std::string &name) { return st.root + "font/" + name; }
-std::string exe_path(const std::string &name) { return st.root + "exe/" + name; }
+// Code that runs without start-up (the unit tests) finds the data folders
+// beside its own executable too.
+const std::string &root_dir() {
+  if (st.root.empty()) st.root = exe_dir();
+  return st.root;
+}
+void set_root_dir(const std::string &dir) { st.root = dir; }
+std::string font_path(const std::string &name) { return root_dir() + "font/" + name; }
+std::string exe_path(const std::string &name) { return root_dir() + "exe/" + name; }
 
 std::string env_get(const char *name) {
   const char *v = std::getenv(name);

@@ -5,6 +5,7 @@
 //   (0 run finished, 1 fatal path, 2 stopped by the user or a usage error,
 //   or a named script that could not be read).
 // root_dir(): the folder of the executable, with a trailing "/".
+// set_root_dir(dir): another root folder ("" finds the executable's again).
 // font_path(name) / exe_path(name): name inside the font/ and exe/ folders.
 // env_get(name): the variable's value, "" when unset.
 // out_file_name(): the name given by /OUT=, "" when none.
@@ -15,6 +16,7 @@
 int zat_main(int argc, char **argv);
 
 const std::string &root_dir();
+void set_root_dir(const std::string &dir);
 std::string font_path(const std::string &name);
 std::string exe_path(const std::string &name);
 std::string env_get(const char *name);

@@ -1,0 +1,235 @@
+// Flattening of composite primitives into moves and lines, the CURVE
+// command's smooth curve, and segment clipping.
+#include "kzat/graphics/curves.h"
+
+#include <cmath>
+#include <utility>
+
+#include "kzat/driver/msg.h"
+#include "kzat/graphics/graphics.h"
+#include "lib/expr/general.h"
+
+namespace {
+
+constexpr double single_line_below = 0.1; // a shorter Bézier is one line to its end
+constexpr double arc_piece_max = 60;      // degrees of the largest arc piece
+constexpr double arc_control = 3;         // chord / 3 gives an arc piece's control distance
+constexpr double corner_control = 2.5;    // chord / 2.5 for a rounded corner
+constexpr double deg_to_rad = 0.017453292516666667; // 3.141592653 / 180
+constexpr int hatch_max_luminance = 1500; // paler fills are left blank
+constexpr double hatch_per_luminance = 700; // spacing (L + 50) / 700 cm
+constexpr double hatch_slope = 0.4;
+constexpr int curve_max = 28;             // displacements a CURVE command may give
+constexpr float curve_tension = 0.25f;
+
+struct Curve {
+  double x[30], y[30];   // the points, 0 before the start
+  double tx[30], ty[30]; // tangents at the inner points
+  int n = 0;             // displacements read after the start point
+};
+Curve cv;
+
+void polar(double r, double angle, double *dx, double *dy) { polar_xy(r, angle, dx, dy); }
+
+} // namespace
+
+void g_flat_bezier(double x1, double y1, double x2, double y2, double x3, double y3) {
+  double x0, y0;
+  g_get_xy(&x0, &y0);
+  double d = std::fabs(x3 - x0) + std::fabs(y3 - y0);
+  int n = 10;
+  if (d > 3.0) n = 20;
+  if (d < 0.5) n = 5;
+  if (d < 0.3) n = 3;
+  if (d < single_line_below) {
+    g_line(x3, y3);
+    return;
+  }
+  double ax = 3 * (x1 - x0), bx = 3 * (x2 - x1) - ax, cx = x3 - x0 - ax - bx;
+  double ay = 3 * (y1 - y0), by = 3 * (y2 - y1) - ay, cy = y3 - y0 - ay - by;
+  // The first point is the start itself: a line of no length opens the polyline there.
+  for (int i = 0; i <= n; i++) {
+    double t = static_cast<double>(i) / n;
+    g_line(cx * t * t * t + bx * t * t + ax * t + x0, cy * t * t * t + by * t * t + ay * t + y0);
+  }
+}
+
+void g_flat_arc(double r, double t1, double t2, double cx, double cy) {
+  if (!std::isfinite(r) || !std::isfinite(t1) || !std::isfinite(t2)) return; // nothing sensible to draw
+  if (t2 < t1) t2 += 360;
+  double n = std::floor((t2 - t1) / arc_piece_max) + 1;
+  double h = (t2 - t1) / n;
+  for (double k = 1; k <= n; k++) {
+    double a = t1 + (k - 1) * h, b = t1 + k * h;
+    double px, py, qx, qy;
+    polar(r, a, &px, &py);
+    polar(r, b, &qx, &qy);
+    double c = std::hypot(qx - px, qy - py);
+    double ox, oy;
+    polar(c / arc_control, a + 90, &ox, &oy);
+    double c1x = px + ox, c1y = py + oy;
+    polar(c / arc_control, b - 90, &ox, &oy);
+    double c2x = qx + ox, c2y = qy + oy;
+    if (g_get_path()) {
+      g_line(cx + px, cy + py);
+      g_bezier(cx + c1x, cy + c1y, cx + c2x, cy + c2y, cx + qx, cy + qy);
+    } else {
+      g_move(cx + px, cy + py);
+      g_bezier(cx + c1x, cy + c1y, cx + c2x, cy + c2y, cx + qx, cy + qy);
+      g_move(cx, cy);
+    }
+  }
+}
+
+void g_flat_circle(double r) {
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  g_flat_arc(r, 0, 360, cx, cy);
+}
+
+void g_flat_arcto(double x1, double y1, double x2, double y2, double r) {
+  double x0, y0;
+  g_get_xy(&x0, &y0);
+  double r1 = 0, a1 = 0, r2 = 0, a2 = 0;
+  xy_polar(x1 - x0, y1 - y0, &r1, &a1);
+  xy_polar(x2 - x1, y2 - y1, &r2, &a2);
+  double h = 180 - a2 + a1;
+  double sign = 1;
+  if (90 < h / 2 && h / 2 < 180) sign = -1;
+  if (-90 < h / 2 && h / 2 < 0) sign = -1;
+  double d = sign * r / std::tan(deg_to_rad * h / 2);
+  // A path that turns straight back has no corner to round: it keeps a sharp one.
+  if (!std::isfinite(d)) d = 0;
+  double ox, oy;
+  polar(-d, a1, &ox, &oy);
+  double t1x = x1 + ox, t1y = y1 + oy;
+  polar(d, a2, &ox, &oy);
+  double t2x = x1 + ox, t2y = y1 + oy;
+  g_line(t1x, t1y);
+  double c = std::hypot(t2x - t1x, t2y - t1y);
+  polar(c / corner_control + r1 - d, a1, &ox, &oy);
+  double c1x = x0 + ox, c1y = y0 + oy;
+  polar(-c / corner_control - r2 + d, a2, &ox, &oy);
+  double c2x = x2 + ox, c2y = y2 + oy;
+  g_bezier(c1x, c1y, c2x, c2y, t2x, t2y);
+  g_line(x2, y2);
+}
+
+void g_flat_box_stroke(double x1, double y1, double x2, double y2) {
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  g_move(x1, y1);
+  g_line(x2, y1);
+  g_line(x2, y2);
+  g_line(x1, y2);
+  g_closepath();
+  g_move(cx, cy);
+}
+
+void g_flat_box_fill(double x1, double y1, double x2, double y2) {
+  colortyp fill = g_get_fill();
+  int lum = 3 * static_cast<int>(fill >> 16 & 0xff) + 2 * static_cast<int>(fill >> 8 & 0xff) +
+            static_cast<int>(fill & 0xff);
+  if (lum > hatch_max_luminance) return;
+  double s = (lum + 50) / hatch_per_luminance;
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  double w = x2 - x1, h = y2 - y1;
+  if (w == 0 || h == 0) return;
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  colortyp old = g_get_color();
+  g_set_color(fill);
+  for (double y = y1 - w; y < y2; y += s) {
+    double sx = x1, sy = y, ex = x2, ey = y + s - hatch_slope;
+    bool outside = sx < x1 || sx > x2 || sy < y1 || sy > y2 || ex < x1 || ex > x2 || ey < y1 || ey > y2;
+    if (!outside || clip_segment(&sx, &sy, &ex, &ey, x1, y1, x2, y2) == 0) {
+      g_move(sx, sy);
+      g_line(ex, ey);
+    }
+    if (y + s == y) break; // a box so large that the spacing is lost in rounding
+  }
+  g_set_color(old);
+  g_move(cx, cy);
+}
+
+void g_curve_begin() {
+  g_get_xy(&cv.x[0], &cv.y[0]);
+  cv.n = 0;
+}
+
+bool g_curve_add(double dx, double dy) {
+  if (cv.n == curve_max) {
+    msg_printf("Too many param in curve\n");
+    return false;
+  }
+  cv.n++;
+  cv.x[cv.n] = cv.x[cv.n - 1] + dx;
+  cv.y[cv.n] = cv.y[cv.n - 1] + dy;
+  return true;
+}
+
+void g_curve_end() {
+  int n = cv.n;
+  double ex = cv.x[1] - cv.x[0], ey = cv.y[1] - cv.y[0];
+  if (n == 0) return;
+  // Point 1 becomes the current point; point 0 lies one first displacement before it.
+  for (int i = 0; i <= n; i++) {
+    cv.x[i] -= ex;
+    cv.y[i] -= ey;
+  }
+  for (int i = 1; i <= n - 1; i++) {
+    cv.tx[i] = (cv.x[i + 1] - cv.x[i - 1]) * curve_tension;
+    cv.ty[i] = (cv.y[i + 1] - cv.y[i - 1]) * curve_tension;
+  }
+  for (int i = 1; i <= n - 2; i++) {
+    double px, py;
+    g_get_xy(&px, &py);
+    g_bezier(px + cv.tx[i], py + cv.ty[i], cv.x[i + 1] - cv.tx[i + 1], cv.y[i + 1] - cv.ty[i + 1], cv.x[i + 1],
+             cv.y[i + 1]);
+  }
+}
+
+int clip_segment(double *x1, double *y1, double *x2, double *y2, double xmin, double ymin, double xmax, double ymax) {
+  if (*x2 > xmax) {
+    if (*x1 > xmax || *x2 == *x1) return 1;
+    *y2 = *y1 + (xmax - *x1) * (*y2 - *y1) / (*x2 - *x1);
+    *x2 = xmax;
+  }
+  if (*x1 > xmax) {
+    if (*x1 == *x2) return 1;
+    *y1 = *y2 + (xmax - *x2) * (*y1 - *y2) / (*x1 - *x2);
+    *x1 = xmax;
+  }
+  if (*y2 > ymax) {
+    if (*y1 > ymax || *y2 == *y1) return 1;
+    *x2 = *x1 + (ymax - *y1) * (*x2 - *x1) / (*y2 - *y1);
+    *y2 = ymax;
+  }
+  if (*y1 > ymax) {
+    if (*y1 == *y2) return 1;
+    *x1 = *x2 + (ymax - *y2) * (*x1 - *x2) / (*y1 - *y2);
+    *y1 = ymax;
+  }
+  if (*x2 < xmin) {
+    if (*x1 < xmin || *x2 == *x1) return 1;
+    *y2 = *y1 + (xmin - *x1) * (*y2 - *y1) / (*x2 - *x1);
+    *x2 = xmin;
+  }
+  if (*x1 < xmin) {
+    if (*x1 == *x2) return 1;
+    *y1 = *y2 + (xmin - *x2) * (*y1 - *y2) / (*x1 - *x2);
+    *x1 = xmin;
+  }
+  if (*y2 < ymin) {
+    if (*y1 < ymin || *y2 == *y1) return 1;
+    *x2 = *x1 + (ymin - *y1) * (*x2 - *x1) / (*y2 - *y1);
+    *y2 = ymin;
+  }
+  if (*y1 < ymin) {
+    if (*y1 == *y2) return 1;
+    *x1 = *x2 + (ymin - *y2) * (*x1 - *x2) / (*y1 - *y2);
+    *y1 = ymin;
+  }
+  return 0;
+}

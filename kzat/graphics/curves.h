@@ -1,0 +1,40 @@
+// Curves and the flattening of composite primitives.
+//
+// A device that draws only straight lines fills its slots for arcs, circles,
+// Bézier curves, rounded corners, boxes and box fills with these routines.
+// They work in user coordinates and reach the device only through g_move,
+// g_line, g_bezier and g_closepath, so the current transformation applies.
+// The step counts, the 60-degree arc pieces and the control distances are
+// fixed so that every device draws the same lines.
+//
+// g_flat_bezier(x1, y1, x2, y2, x3, y3): the cubic from the current point as
+//   lines: 3, 5, 10 or 20 steps by the end-point distance |dx| + |dy|, one
+//   line below 0.1 cm.
+// g_flat_arc(r, t1, t2, cx, cy): the counter-clockwise arc in pieces of at
+//   most 60 degrees, each a Bézier; outside path mode each piece starts with a
+//   move and the pen ends at the centre.
+// g_flat_circle(r): the arc 0 to 360 about the current point.
+// g_flat_arcto(x1, y1, x2, y2, r): line towards corner (x1, y1), rounded with
+//   radius r, on to (x2, y2).
+// g_flat_box_stroke / g_flat_box_fill: the outline as four lines; the fill as
+//   diagonal hatching in the fill colour, spacing by its luminance. Both leave
+//   the current point where it was.
+// g_curve_begin(), g_curve_add(dx, dy), g_curve_end(): the CURVE command's
+//   smooth curve through points given relative to each other; add returns
+//   false (after the message) once 28 points are held.
+// clip_segment(x1, y1, x2, y2, xmin, ymin, xmax, ymax): clips the segment to
+//   the box in place; returns 1 when nothing of it is left, else 0.
+#pragma once
+
+void g_flat_bezier(double x1, double y1, double x2, double y2, double x3, double y3);
+void g_flat_arc(double r, double t1, double t2, double cx, double cy);
+void g_flat_circle(double r);
+void g_flat_arcto(double x1, double y1, double x2, double y2, double r);
+void g_flat_box_stroke(double x1, double y1, double x2, double y2);
+void g_flat_box_fill(double x1, double y1, double x2, double y2);
+
+void g_curve_begin();
+bool g_curve_add(double dx, double dy);
+void g_curve_end();
+
+int clip_segment(double *x1, double *y1, double *x2, double *y2, double xmin, double ymin, double xmax, double ymax);

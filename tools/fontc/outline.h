@@ -1,0 +1,20 @@
+// Glyph outlines read with FreeType, as glyph programs: each contour a move,
+// lines and cubic Bezier curves (quadratic ones raised to cubic) and a close,
+// the whole glyph filled. Coordinates are scaled from font units to the grid
+// of 1000 units per em.
+//
+// outline_open(path, error): the face, null with the reason on failure.
+// outline_close(face): releases it.
+// outline_by_name(face, name, out) / outline_by_char(face, unicode, out):
+//   the glyph's program and metrics; false when the face has no such glyph.
+#pragma once
+#include <string>
+
+#include "tools/fontc/fontfile.h"
+
+struct OutlineFace;
+
+OutlineFace *outline_open(const std::string &path, std::string &error);
+void outline_close(OutlineFace *face);
+bool outline_by_name(OutlineFace *face, const std::string &name, FontChar &out);
+bool outline_by_char(OutlineFace *face, unsigned long unicode, FontChar &out);

@@ -1,0 +1,18 @@
+// Text fonts from a Type 1 outline and its metric file. A Latin-1 font puts
+// the ISO Latin-1 characters at codes 32..255 and each ligature glyph at a
+// free code from 128 on; a symbol font keeps the codes of its own encoding.
+// Widths, boxes and kerning pairs come from the metric file; the ligatures
+// are those it lists, plus the f-ligatures of the glyphs it has when it lists
+// none (a fixed-pitch font gets no f-ligatures, as a typewriter has none).
+//
+// textfont_build(t1, afm, latin1, font): compiles the font; "" on success,
+//   else the reason.
+// textfont_latin1_name(c): the glyph name of Latin-1 code c, "" for none.
+#pragma once
+#include <string>
+
+#include "tools/fontc/fontfile.h"
+
+std::string textfont_build(const std::string &t1, const std::string &afm, bool latin1,
+                           FontData &font);
+const char *textfont_latin1_name(int c);
