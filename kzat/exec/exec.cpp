@@ -1,7 +1,6 @@
 #include "kzat/exec/exec.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "kzat/compiler/keyword.h"
@@ -147,8 +146,6 @@ bool skipping(int code, const int32_t *rec, int len) {
 }
 
 // --- commands -----------------------------------------------------------------
-
-void line_to(double x, double y, int mask) { arrow_line(x, y, mask); }
 
 void do_for(int line, const int32_t *rec, int len) {
   int var = rec_word(rec, len, 1);
@@ -512,7 +509,7 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
       msg_printf("x=%f, y=%f \n", x, y);
       msg_printf("arrow mask %d \n", mask);
     }
-    line_to(x, y, mask);
+    arrow_line(x, y, mask);
     break;
   }
   case cmd_amove:
@@ -689,7 +686,7 @@ void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
     arrow_set_fillpath(g_get_type().find("FILLPATH") != std::string::npos);
   }
   msg_line = line;
-  if (len <= 0 || rec[0] == 0) return;
+  if (len <= 0 || !rec || rec[0] == 0) return;
   int code = rec[0];
   const char *name = verb_name(code);
   char comment[120];
