@@ -1,7 +1,6 @@
 #include "kzat/exec/exec.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "kzat/compiler/keyword.h"
@@ -148,8 +147,6 @@ bool skipping(int code, const int32_t *rec, int len) {
 
 // --- commands -----------------------------------------------------------------
 
-void line_to(double x, double y, int mask) { arrow_line(x, y, mask); }
-
 void do_for(int line, const int32_t *rec, int len) {
   int var = rec_word(rec, len, 1);
   int pos = 2;
@@ -243,9 +240,10 @@ void do_write(const int32_t *rec, int len, int &pos) {
       pos++;
       continue;
     }
-    pos += 2; // the item marker and the compiled type
+    int type = rec_word(rec, len, pos + 1); // as compiled: 1 number, 2 string
+    pos += 2;
     Value v = value_at(rec, len, pos);
-    if (v.type == 2) {
+    if (type == 2) {
       out += v.text;
     } else {
       char num[40];
@@ -511,7 +509,7 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
       msg_printf("x=%f, y=%f \n", x, y);
       msg_printf("arrow mask %d \n", mask);
     }
-    line_to(x, y, mask);
+    arrow_line(x, y, mask);
     break;
   }
   case cmd_amove:
@@ -561,7 +559,7 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
     g_curve_end();
     pos = len;
     break;
-  case cmd_dfont: g_dfont(rec_text(rec, len, pos).c_str()); break;
+  case cmd_dfont: g_dfont(text_at(rec, len, pos).c_str()); break; // compiled as one string expression
   case cmd_else: ex.skip_endif = true; break;
   case cmd_end: do_end(rec, len); break;
   case cmd_fill: g_fill(); break;
@@ -688,7 +686,7 @@ void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
     arrow_set_fillpath(g_get_type().find("FILLPATH") != std::string::npos);
   }
   msg_line = line;
-  if (len <= 0 || rec[0] == 0) return;
+  if (len <= 0 || !rec || rec[0] == 0) return;
   int code = rec[0];
   const char *name = verb_name(code);
   char comment[120];

@@ -1,8 +1,8 @@
 // The core's links to the modules above it. The font store, the glyph
-// renderer, the typesetter and the subroutine store are wired in; until the
-// marker tables are merged in, their links do nothing and answer "nothing
-// known": no marker exists.
+// renderer, the typesetter and the subroutine store are wired in.
 #include "kzat/graphics/links.h"
+
+#include <string>
 
 #include "kzat/text/font.h"
 #include "kzat/text/myfont.h"
@@ -19,13 +19,6 @@ int link_font_number(const char *name) { return text_font_number(name); }
 void link_reset_chardefs() { text_reset_chardefs(); }
 void link_text_draw(const char *text, double width, int just) { text_draw(text, width, just); }
 
-int link_font_marker_count() { return 0; }
-link_font_marker_rec link_font_marker(int) { return {}; }
-void link_font_marker_resolve(int, int, double, double) {}
-
-int link_sub_marker_count() { return 0; }
-link_sub_marker_rec link_sub_marker(int) { return {"", 0}; }
-void link_sub_marker_set_index(int, int) {}
 int link_sub_find(const char *name) {
   int typ = 0, np = 0;
   return sub_find(name, &typ, &np);

@@ -8,6 +8,7 @@
 #include "kzat/driver/msg.h"
 #include "kzat/driver/startup.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/graphics/gstack.h"
 #include "kzat/text/font.h"
 #include "lib/platform/files.h"
 
@@ -107,13 +108,13 @@ Slot &victim() {
   return mf.slots[best];
 }
 
-// The graphics core as the pen of a drawn glyph. A white fill changes only
-// the fill colour, which is put back.
+// The graphics core as the pen of a drawn glyph. A white fill leaves the
+// state as it was.
 void pen_fill_white() {
-  colortyp fill = g_get_fill();
+  g_gsave();
   g_set_fill(white);
   g_fill();
-  g_set_fill(fill);
+  g_grestore();
 }
 
 const MyfontPen core_pen = {g_move, g_line, g_bezier, g_closepath, g_fill, g_stroke, pen_fill_white,

@@ -1,9 +1,7 @@
 #include "tools/fontc/textfont.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <string_view>
 
 #include "tools/fontc/afm.h"
 #include "tools/fontc/outline.h"
@@ -85,11 +83,6 @@ void add_ligature(Build &b, FontData &font, const std::string &first, const std:
 }
 
 } // namespace
-
-const char *textfont_latin1_name(int c) {
-  if (c < 32 || c > 255) return "";
-  return latin1[c - 32] ? latin1[c - 32] : "";
-}
 
 std::string textfont_build(const std::string &t1, const std::string &afm_path, bool latin,
                            FontData &font) {

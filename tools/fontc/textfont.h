@@ -7,7 +7,6 @@
 //
 // textfont_build(t1, afm, latin1, font): compiles the font; "" on success,
 //   else the reason.
-// textfont_latin1_name(c): the glyph name of Latin-1 code c, "" for none.
 #pragma once
 #include <string>
 
@@ -15,4 +14,3 @@
 
 std::string textfont_build(const std::string &t1, const std::string &afm, bool latin1,
                            FontData &font);
-const char *textfont_latin1_name(int c);

@@ -144,6 +144,13 @@ TEST_F(Vectors, AMissingVectorFileIsReplacedByFontOnes) {
       testing::ExitedWithCode(1), "Font vector texcmr.fve not found");
 }
 
+TEST_F(Vectors, ThePlotterSwitchForgetsGlyphsOfTheOldFiles) {
+  EXPECT_EQ(first_x(1, 'a'), 1);
+  write("PLSR.FVE", vector_file({{'a', {1, 9, 9, 15}}}));
+  font_plotter();
+  EXPECT_EQ(first_x(1, 'a'), 9);
+}
+
 // Drawing through the graphics core on the recording device.
 class Drawing : public Vectors {
 protected:
@@ -152,7 +159,8 @@ protected:
     Vectors::SetUp();
     // Font 1's "T" is a filled triangle with a width command; "L" strokes.
     write("AA.FVE", vector_file({{'T', {8, 20, 1, 0, 0, 2, 100, 0, 2, 0xCE, 100, 4, 5, 15}},
-                                 {'L', {1, 0, 100, 2, 0, 0x9C, 6, 15}}}));
+                                 {'L', {1, 0, 100, 2, 0, 0x9C, 6, 15}},
+                                 {'W', {1, 0, 0, 2, 100, 0, 4, 7, 6, 15}}}));
     g_reset();
     old = d_use(record_device());
     record_set_flatten(true);
@@ -202,6 +210,17 @@ TEST_F(Drawing, InsideAPathThePathModeStaysOnAndFontWidthIsUsed) {
   EXPECT_EQ(g_get_path(), 1);
   EXPECT_EQ(log_of("set_line_width").front(), "set_line_width 0.01");
   EXPECT_EQ(log_of("stroke"), Log{"stroke"});
+}
+
+TEST_F(Drawing, AWhiteFillLeavesTheFillColourOfTheGlyph) {
+  g_set_color(0x0100FF00);
+  record_clear();
+  myfont_draw_char(1, 'W');
+  EXPECT_EQ(log_of("set_fill").front(), "set_fill 100ff00");
+  EXPECT_NE(std::find(record_log().begin(), record_log().end(), "set_fill 1ffffff"), record_log().end());
+  EXPECT_EQ(log_of("fill"), Log{"fill"});
+  EXPECT_EQ(log_of("stroke"), Log{"stroke"});
+  EXPECT_EQ(g_get_fill(), 0x0100FF00u);
 }
 
 } // namespace

@@ -1,0 +1,81 @@
+// Arrow heads: barbs for a line-only device, a filled triangle for a device
+// that fills paths; either way the line ends at its target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kzat/device/record.h"
+#include "kzat/exec/arrow.h"
+#include "kzat/graphics/graphics.h"
+
+namespace {
+
+class Arrow : public ::testing::Test {
+protected:
+  const zat_device *old = nullptr;
+  void SetUp() override {
+    g_reset();
+    old = d_use(record_device());
+    record_set_flatten(false);
+    g_open(20, 20);
+    g_set_hei(2); // barbs of 1 cm
+    g_move(1, 1);
+    record_clear();
+  }
+  void TearDown() override {
+    arrow_set_fillpath(false);
+    d_use(old);
+    g_reset();
+  }
+  // The log without the polyline flushes.
+  static std::vector<std::string> drawn() {
+    std::vector<std::string> out;
+    for (const auto &e : record_log())
+      if (e != "flush") out.push_back(e);
+    return out;
+  }
+  static int count(const std::string &op) {
+    const auto &log = record_log();
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string &e) {
+      return e == op || e.rfind(op + " ", 0) == 0;
+    }));
+  }
+};
+
+TEST_F(Arrow, NoMaskIsAPlainLine) {
+  arrow_line(4, 1, 0);
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"line 4 1"}));
+}
+
+TEST_F(Arrow, BarbsRunBackAlongTheLineTenDegreesOff) {
+  arrow_line(4, 1, 2);
+  // line, then barb, back to the tip, barb, back to the tip.
+  const auto log = drawn();
+  ASSERT_EQ(log.size(), 5u) << ::testing::PrintToString(log);
+  EXPECT_EQ(log[0], "line 4 1");
+  double x, y;
+  ASSERT_EQ(std::sscanf(log[1].c_str(), "line %lf %lf", &x, &y), 2);
+  EXPECT_NEAR(x, 4 - std::cos(10 * 3.14159265 / 180), 1e-7);
+  EXPECT_NEAR(std::abs(y - 1), std::sin(10 * 3.14159265 / 180), 1e-7);
+  EXPECT_EQ(log[2], "move 4 1");
+  EXPECT_EQ(log[4], "move 4 1");
+  EXPECT_EQ(count("fill"), 0);
+}
+
+TEST_F(Arrow, AFillingDeviceGetsClosedTrianglesAtBothEnds) {
+  arrow_set_fillpath(true);
+  arrow_line(4, 1, 3);
+  EXPECT_EQ(count("closepath"), 2);
+  EXPECT_EQ(count("fill"), 2);
+  EXPECT_EQ(g_get_path(), 0); // path mode is left as it was
+  double x, y;
+  g_get_xy(&x, &y);
+  EXPECT_EQ(x, 4);
+  EXPECT_EQ(y, 1);
+}
+
+} // namespace
