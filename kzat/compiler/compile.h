@@ -1,14 +1,24 @@
-// The statement compiler's entry points as the driver uses them.
+// The statement compiler: one tokenized script line to one statement record
+// (layout in record.h). Arguments are compiled with the expression compiler,
+// option names are resolved from the name tables; subroutine headers, marker
+// definitions and include files take effect at compile time. Lines inside a
+// raw-text block (BEGIN TEXT, GRAPH, an axis, KEY or TABLE up to the matching
+// END) are stored as text for their block runners. Problems are reported with
+// msg_printf and compiling goes on: a faulty line still gets a record.
 //
-// compile_line(stored, source, tok, ntok, rec): compiles the tokens tok[1..ntok]
-//   of one line (source is its unjoined text) into rec, which ends up holding
-//   at least one word (0 for an empty line).
-// compile_eof_check(): reports a block left open at the end of the script.
-// markers_reset(): forgets the markers a previous compile defined.
+// compile_line(stored, source, tok, ntok, rec): compiles tok[1..ntok] (source is
+//   the line's unjoined text) for stored line `stored`, appending to rec, which
+//   ends up holding at least one word (0 for an empty line). Sets msg_line.
+// compile_eof_check(): reports a block left open at the end of the script and
+//   leaves the compiler ready for a new script.
+// markers_reset(): the built-in markers only, before a new script.
+// compile_listing(): readable listing of the record compile_line made last.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 void compile_line(int stored, const char *source, char **tok, int ntok, std::vector<int32_t> &rec);
 void compile_eof_check();
 void markers_reset();
+const std::string &compile_listing();

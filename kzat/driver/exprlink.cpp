@@ -1,5 +1,6 @@
 #include "kzat/driver/exprlink.h"
 
+#include "kzat/compiler/names.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/exec/exec.h"
@@ -26,11 +27,11 @@ void exprlink_install() {
   v.debug = &zat_debug;
   v.hooks.device_type = g_get_type;
   v.hooks.run_line = run_line;
-  // Awaiting their modules (until then CVTCOLOR, CVTMARKER and CVTFONT give 0,
+  v.hooks.color_by_name = color_by_name;
+  v.hooks.marker_by_name = marker_by_name;
+  // Awaiting their modules (until then CVTFONT gives 0,
   // TWIDTH, THEIGHT, TDEPTH, XEND, YEND, XPOS and YPOS give 0, XG and YG return
   // their argument):
-  //   v.hooks.color_by_name = color_by_name;   // name tables (compiler)
-  //   v.hooks.marker_by_name = marker_by_name; // name tables (compiler)
   //   v.hooks.font_number = text_font_number;  // text layout
   //   v.hooks.text_measure = ...;              // text layout: text_measure
   //   v.hooks.text_end = text_get_end;         // text layout

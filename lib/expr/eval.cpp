@@ -63,9 +63,9 @@ public:
   void item(int &i);
 
 private:
-  const int32_t *p;
-  int end_;
-  int &otyp_;
+  const int32_t *p;     // the pcode buffer
+  int end_;             // the word after the body (or the buffer end)
+  int &otyp_;           // the result type being set by the items
   const ExprVariant &variant; // the program variant in force
   bool trace;           // the evaluator's debugging bit is set
 

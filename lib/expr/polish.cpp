@@ -115,16 +115,16 @@ public:
   void run(const char *expr);
 
 private:
-  std::vector<int32_t> &p;
-  int &plen_;
-  int &rtype_;
+  std::vector<int32_t> &p; // the caller's buffer
+  int &plen_;              // the caller's word count
+  int &rtype_;             // expected type in, compiled type out
   int unary = 1;          // 1: an operand comes next, 2: an operator
   int curpri = 0;         // 100 per open bracket
   int last_typ = 0;       // type of the last operand or function result
   bool not_string = false; // unknown words become new variables
   bool isa_string = false; // an unquoted string was compiled
   std::vector<std::pair<int, int>> ops; // waiting operators: code, priority
-  bool failed = false;
+  bool failed = false;     // a failure discards this compilation
 
   void fail() { failed = true; }
   bool stack_op(int code, int priority, bool prefix);

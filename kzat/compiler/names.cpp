@@ -1,0 +1,319 @@
+#include "kzat/compiler/names.h"
+
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kzat/compiler/record.h"
+#include "kzat/driver/msg.h"
+#include "kzat/graphics/markers.h"
+#include "lib/expr/eval.h"
+#include "lib/expr/polish.h"
+
+namespace {
+
+constexpr int debug_compiler = 8; // zat_debug bit of the statement compiler
+
+// The values stand as the system has always had them: MAGENTA is red and green,
+// YELLOW green and blue; the GREYnn levels darken as nn grows.
+constexpr std::array<NameEntry, 38> colors{{
+    {"CLEAR",   0, 0, static_cast<int32_t>(0xFF000000u)},
+    {"BLACK",   0, 0, 0x01000000},
+    {"WHITE",   0, 0, 0x01FFFFFF},
+    {"RED",     0, 0, 0x01FF0000},
+    {"GREEN",   0, 0, 0x0100FF00},
+    {"BLUE",    0, 0, 0x010000FF},
+    {"MAGENTA", 0, 0, 0x01FFFF00},
+    {"YELLOW",  0, 0, 0x0100FFFF},
+    {"GREY",    0, 0, 0x017F7F7F},
+    {"GREY90",  0, 0, 0x01060606},
+    {"GREY80",  0, 0, 0x01191919},
+    {"GREY70",  0, 0, 0x01323232},
+    {"GREY60",  0, 0, 0x014B4B4B},
+    {"GREY50",  0, 0, 0x01646464},
+    {"GREY40",  0, 0, 0x017D7D7D},
+    {"GREY30",  0, 0, 0x01969696},
+    {"GREY20",  0, 0, 0x01AFAFAF},
+    {"GREY10",  0, 0, 0x01C8C8C8},
+    {"GREY5",   0, 0, 0x01F0F0F0},
+    {"GREY1",   0, 0, 0x01FDFDFD},
+    {"GRID",    0, 0, 0x02002020},
+    {"GRID1",   0, 0, 0x02040F0F},
+    {"GRID2",   0, 0, 0x02001010},
+    {"GRID3",   0, 0, 0x02052020},
+    {"GRID4",   0, 0, 0x02104040},
+    {"GRID5",   0, 0, 0x02206060},
+    {"SHADE",   0, 0, 0x02000020},
+    {"SHADE1",  0, 0, 0x0204000C},
+    {"SHADE2",  0, 0, 0x02000010},
+    {"SHADE3",  0, 0, 0x02050020},
+    {"SHADE4",  0, 0, 0x02100040},
+    {"SHADE5",  0, 0, 0x02200060},
+    {"RSHADE",  0, 0, 0x02002000},
+    {"RSHADE1", 0, 0, 0x02040C00},
+    {"RSHADE2", 0, 0, 0x02001000},
+    {"RSHADE3", 0, 0, 0x02052000},
+    {"RSHADE4", 0, 0, 0x02104000},
+    {"RSHADE5", 0, 0, 0x02206000},
+}};
+
+constexpr std::array<NameEntry, 30> justify{{
+    {"LEFT",   0, 0, 0x0100},
+    {"CENT",   0, 0, 0x0110},
+    {"CENTER", 0, 0, 0x0110},
+    {"CENTRE", 0, 0, 0x0110},
+    {"RIGHT",  0, 0, 0x0120},
+    {"LT",     0, 0, 0x0002},
+    {"TL",     0, 0, 0x0002},
+    {"CL",     0, 0, 0x0001},
+    {"LC",     0, 0, 0x0001},
+    {"BL",     0, 0, 0x0000},
+    {"LB",     0, 0, 0x0000},
+    {"CB",     0, 0, 0x0010},
+    {"BC",     0, 0, 0x0010},
+    {"RB",     0, 0, 0x0020},
+    {"BR",     0, 0, 0x0020},
+    {"CR",     0, 0, 0x0021},
+    {"RC",     0, 0, 0x0021},
+    {"TR",     0, 0, 0x0022},
+    {"RT",     0, 0, 0x0022},
+    {"TC",     0, 0, 0x0012},
+    {"CT",     0, 0, 0x0012},
+    {"CC",     0, 0, 0x0011},
+    {"CI",     0, 0, 0x1011},
+    {"C",      0, 0, 0x1011},
+    {"VI",     0, 0, 0x2000},
+    {"V",      0, 0, 0x2000},
+    {"HO",     0, 0, 0x3000},
+    {"H",      0, 0, 0x3000},
+    {"BOX",    0, 0, 0x5011},
+    {"BO",     0, 0, 0x5011},
+}};
+
+constexpr std::array<NameEntry, area_box> box{{
+    {"JUSTIFY",  opt_justify, 1, 0},
+    {"JUST",     opt_justify, 1, 0},
+    {"NOSTROKE", opt_keyword, 2, 1},
+    {"NOBORDER", opt_keyword, 2, 1},
+    {"NOBOX",    opt_keyword, 2, 1},
+    {"FILL",     opt_color,   3, 0},
+    {"NAME",     opt_string,  4, 0},
+}};
+
+constexpr std::array<NameEntry, area_circle> circle{{
+    {"JUSTIFY",  opt_justify, 1, 0},
+    {"JUST",     opt_justify, 1, 0},
+    {"NOSTROKE", opt_keyword, 2, 1},
+    {"FILL",     opt_color,   3, 0},
+    {"NAME",     opt_string,  4, 0},
+}};
+
+constexpr std::array<NameEntry, area_arrow> arrow{{
+    {"ARROW", opt_arrow, 1, 0},
+}};
+
+constexpr std::array<NameEntry, 3> arrow_ends{{
+    {"START", 0, 0, arrow_start},
+    {"END",   0, 0, arrow_end},
+    {"BOTH",  0, 0, arrow_both},
+}};
+
+constexpr std::array<NameEntry, area_step> step{{
+    {"STEP", opt_number, 1, 0},
+}};
+
+constexpr std::array<NameEntry, area_pie> pie{{
+    {"FILL", opt_color, 1, 0},
+}};
+
+constexpr std::array<NameEntry, area_size> size{{
+    {"BOX", opt_keyword, 1, 1},
+}};
+
+// Keywords of slot 1, so that END's qualifier area holds the type in slot 1.
+constexpr std::array<NameEntry, area_end> blocks{{
+    {"PATH",      opt_keyword, 1, blk_path},
+    {"BOX",       opt_keyword, 1, blk_box},
+    {"SCALE",     opt_keyword, 1, blk_scale},
+    {"ROTATE",    opt_keyword, 1, blk_rotate},
+    {"ROT",       opt_keyword, 1, blk_rotate},
+    {"TRANSLATE", opt_keyword, 1, blk_translate},
+    {"TRAN",      opt_keyword, 1, blk_translate},
+    {"IF",        opt_keyword, 1, blk_if},
+    {"SUB",       opt_keyword, 1, blk_sub},
+    {"NAME",      opt_keyword, 1, blk_name},
+    {"TEXT",      opt_keyword, 1, blk_text},
+    {"GRAPH",     opt_keyword, 1, blk_graph},
+    {"XAXIS",     opt_keyword, 1, blk_xaxis},
+    {"YAXIS",     opt_keyword, 1, blk_yaxis},
+    {"X2AXIS",    opt_keyword, 1, blk_x2axis},
+    {"Y2AXIS",    opt_keyword, 1, blk_y2axis},
+    {"CURVE",     opt_keyword, 1, blk_curve},
+    {"KEY",       opt_keyword, 1, blk_key},
+    {"ORIGIN",    opt_keyword, 1, blk_origin},
+    {"TABLE",     opt_keyword, 1, blk_table},
+    {"CLIP",      opt_keyword, 1, blk_clip},
+}};
+
+constexpr std::array<NameEntry, area_begin_path> begin_path{{
+    {"STROKE", opt_keyword, 1, 1},
+    {"FILL",   opt_color,   2, 0},
+    {"CLIP",   opt_keyword, 3, 1},
+}};
+
+constexpr std::array<NameEntry, area_begin_box> begin_box{{
+    {"ADD",      opt_number,  1, 0},
+    {"FILL",     opt_color,   2, 0},
+    {"NOSTROKE", opt_keyword, 3, 1},
+    {"NOBORDER", opt_keyword, 3, 1},
+    {"NOBOX",    opt_keyword, 3, 1},
+    {"NAME",     opt_string,  4, 0},
+}};
+
+constexpr std::array<NameEntry, area_begin_text> begin_text{{
+    {"WIDTH", opt_number, 1, 0},
+    {"DEPTH", opt_number, 2, 0},
+}};
+
+constexpr std::array<NameEntry, 4> join_types{{
+    {"->",  0, 0, join_right},
+    {"<-",  0, 0, join_left},
+    {"<->", 0, 0, join_both},
+    {"-",   0, 0, join_plain},
+}};
+
+constexpr std::array<NameEntry, 13> set{{
+    {"HEI",        0, 0, set_hei},
+    {"FONT",       0, 0, set_font},
+    {"JUSTIFY",    0, 0, set_just},
+    {"JUST",       0, 0, set_just},
+    {"COLOR",      0, 0, set_color},
+    {"DASHLEN",    0, 0, set_dashlen},
+    {"LDIST",      0, 0, set_dashlen},
+    {"DASH",       0, 0, set_lstyle},
+    {"LSTYLE",     0, 0, set_lstyle},
+    {"LWIDTH",     0, 0, set_lwidth},
+    {"JOIN",       0, 0, set_join},
+    {"CAP",        0, 0, set_cap},
+    {"FONTLWIDTH", 0, 0, set_fontlwidth},
+}};
+
+constexpr std::array<NameEntry, 3> set_join_names{{
+    {"MITRE", 0, 0, 0},
+    {"ROUND", 0, 0, 1},
+    {"BEVEL", 0, 0, 2},
+}};
+
+constexpr std::array<NameEntry, 3> set_cap_names{{
+    {"BUTT",   0, 0, 0},
+    {"ROUND",  0, 0, 1},
+    {"SQUARE", 0, 0, 2},
+}};
+
+// Every entry of a table is written out: an array longer than its list would
+// end in unnamed entries.
+template <size_t N> constexpr bool all_named(const std::array<NameEntry, N> &t) {
+  for (const NameEntry &e : t)
+    if (e.name == nullptr) return false;
+  return true;
+}
+static_assert(all_named(colors) && all_named(justify) && all_named(arrow_ends) && all_named(join_types) &&
+              all_named(set) && all_named(set_join_names) && all_named(set_cap_names));
+
+// Every slot of an option table is in 1 .. size, so its area holds it.
+template <size_t N> constexpr bool slots_fit(const std::array<NameEntry, N> &t) {
+  for (const NameEntry &e : t)
+    if (e.name == nullptr || e.slot < 1 || e.slot > static_cast<int>(N)) return false;
+  return true;
+}
+static_assert(slots_fit(box) && slots_fit(circle) && slots_fit(arrow) && slots_fit(step) &&
+              slots_fit(pie) && slots_fit(size) && slots_fit(blocks) && slots_fit(begin_path) &&
+              slots_fit(begin_box) && slots_fit(begin_text));
+
+// A colour given as a string variable may name another string variable; the
+// chain is followed this far and then taken as a plain name.
+constexpr int color_depth_max = 8;
+
+struct Names {
+  int color_depth = 0; // CVTCOLOR conversions in progress
+};
+Names ns;
+
+// Compiles fn(word) as a number expression and evaluates it to the 32-bit
+// integer the conversion functions carry in their result cell.
+int32_t convert(const char *fn, const char *word) {
+  std::string text = std::string(fn) + "(" + word + ")";
+  std::vector<int32_t> code;
+  int plen = 0, type = 1;
+  polish(text.c_str(), code, plen, type);
+  if (plen == 0) return 0;
+  int cp = 0;
+  double cell = 0;
+  std::string str;
+  int otyp = 0;
+  eval(code.data(), plen, cp, cell, str, otyp);
+  return eval_cell_word(cell);
+}
+
+} // namespace
+
+const NameTable names_colors{colors};
+const NameTable names_justify{justify};
+const NameTable names_box{box};
+const NameTable names_circle{circle};
+const NameTable names_arrow{arrow};
+const NameTable names_arrow_ends{arrow_ends};
+const NameTable names_step{step};
+const NameTable names_pie{pie};
+const NameTable names_size{size};
+const NameTable names_blocks{blocks};
+const NameTable names_begin_path{begin_path};
+const NameTable names_begin_box{begin_box};
+const NameTable names_begin_text{begin_text};
+const NameTable names_join_types{join_types};
+const NameTable names_set{set};
+const NameTable names_set_join{set_join_names};
+const NameTable names_set_cap{set_cap_names};
+
+int names_find(NameTable table, const char *word) {
+  for (size_t i = 0; i < table.size(); i++)
+    if (std::strcmp(table[i].name, word) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+int32_t table_lookup(NameTable table, const char *word) {
+  int i = names_find(table, word);
+  if (i >= 0) {
+    if (zat_debug & debug_compiler) msg_printf("Got match {%s} \n", word);
+    return table[static_cast<size_t>(i)].value;
+  }
+  msg_printf("Found {%s} expecting one of: \n", word);
+  for (const NameEntry &e : table) msg_printf("\t\t%s \n", e.name);
+  return 0;
+}
+
+int32_t color_by_name(const char *word) {
+  unsigned char first = static_cast<unsigned char>(word[0]);
+  if (first == '.' || first == '(' || std::isdigit(first)) return convert("CVTGREY", word);
+  if (std::strchr(word, '$') && ns.color_depth < color_depth_max) {
+    ns.color_depth++;
+    int32_t c = convert("CVTCOLOR", word);
+    ns.color_depth--;
+    return c;
+  }
+  return table_lookup(names_colors, word);
+}
+
+int32_t just_by_name(const char *word) { return table_lookup(names_justify, word); }
+
+int32_t marker_by_name(const char *word) {
+  for (int i = 0; i < marker_sub_count(); i++)
+    if (marker_sub(i)->name == word) return -(i + 1);
+  // The newest definition of a name hides the older ones.
+  for (int j = marker_font_count(); j >= 1; j--)
+    if (marker_font(j)->name == word) return j;
+  msg_printf("Invalid marker name {%s} \n", word);
+  return 0;
+}

@@ -1,0 +1,144 @@
+// Statement pcode: the compiled form of one script line, as the statement
+// compiler writes it and the executor reads it. One record is an array of
+// 32-bit words; word 0 is the command code of the line's verb (0 for an empty
+// line or an unrecognised verb, which the executor passes over).
+//
+// Elements after the code word:
+//
+//   expression     1 N body...        N + 2 words (lib/expr/polish.h); a missing or
+//                                     failed argument is the empty expression 1 0
+//   constant item  8 value            a colour, fill, marker or font given by name
+//   text           chars 0 pad        (length + 1 + 3) / 4 words, no length word
+//   code word      v                  block type, keyword value, variable or subroutine index
+//   x y            expr expr          two numeric expressions
+//   area           n words            qualifier area over a table of n option names:
+//                                     slot k is word k - 1 and holds 0 (option absent),
+//                                     a keyword / justify / arrow value, or, for an option
+//                                     with an argument, the distance from the slot to that
+//                                     argument's item; arguments follow the area in the
+//                                     order they were written
+//
+// Layout per verb (n number expression, s string expression, ? any type):
+//
+//   ALINE / RLINE   x y area[1]            slot 1 arrow: 1 start, 2 end, 3 both
+//   AMOVE RMOVE ICON SCALE TRAN   x y
+//   ARC / NARC      n(radius) x y(angles)
+//   ARCTO           x y x y n(radius)
+//   BEZIER RBEZIER PRINT   x y x y x y
+//   BOX             x y area[7]            slots: 1 justify, 2 nostroke, 3 fill, 4 name(s)
+//   CIRCLE          n area[5]              slots as BOX
+//   CLOSEPATH       [n]
+//   CURVE           (111 x y)... 999
+//   DFONT           s                      the rest of the line, for g_dfont
+//   END             area[21]               slot 1 the block type
+//   FOR / FOPEN     var n(start) n(limit) area[1]   slot 1 step (n)
+//   IF              n
+//   JOIN / INPUT    s word(join type) s    1 "->", 2 "<-", 3 "<->", 4 "-"
+//   MARKER          marker-item (n | 0)    a size factor expression, or the word 0
+//   MOVE SAVE DRAW BIGFILE   s
+//   NEXT ROT RETURN n
+//   PIE             n x y area[1]          slot 1 fill
+//   POSTSCRIPT      s x y
+//   SET             (500+type value)...    see set_* below
+//   SIZE            x y area[1]            slot 1: 1 = BOX
+//   SUB             subroutine index
+//   TEXT / TEXTDEF  text
+//   WRITE           (49 type ?)...         type 1 number, 2 string, 0 failed
+//   assignment 51   var-index ?            typed by the variable
+//   CALL 52         ?                      NAME(arg,...) as one expression
+//   BEGIN 5         block type, then by type:
+//     PATH 1     area[3]: 1 stroke, 2 fill, 3 clip
+//     BOX 2      area[6]: 1 add (n), 2 fill, 3 nostroke, 4 name (s)
+//     SCALE 3, TRANSLATE 5   x y        ROTATE 4   n        NAME 8   s
+//     TEXT 9     area[2]: 1 width (n), 2 depth (n); then the word 0
+//     GRAPH 10, XAXIS 11 .. Y2AXIS 14, KEY 16, TABLE 18   the word 0
+//     IF 6, SUB 7, CURVE 15, ORIGIN 17, CLIP 19, unknown 0   nothing
+//   Lines inside a raw-text block (TEXT, GRAPH, axes, KEY, TABLE):  5 type text;
+//   the line ending the block: 5 0.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+static_assert(sizeof(int32_t) == 4, "a pcode word is 32 bits");
+
+// Command codes (word 0).
+constexpr int32_t cmd_empty = 0, cmd_aline = 1, cmd_amove = 2, cmd_arc = 3, cmd_arcto = 4,
+                  cmd_begin = 5, cmd_bezier = 6, cmd_box = 7, cmd_circle = 8, cmd_closepath = 9,
+                  cmd_curve = 10, cmd_define = 11, cmd_dfont = 12, cmd_else = 13, cmd_end = 14,
+                  cmd_fclose = 15, cmd_fill = 16, cmd_fopen = 17, cmd_for = 18, cmd_goto = 19,
+                  cmd_gsave = 20, cmd_icon = 21, cmd_if = 22, cmd_include = 23, cmd_input = 24,
+                  cmd_join = 25, cmd_marker = 26, cmd_move = 27, cmd_narc = 28, cmd_newpath = 29,
+                  cmd_next = 30, cmd_pie = 31, cmd_print = 32, cmd_rbezier = 33, cmd_region = 34,
+                  cmd_reverse = 35, cmd_rline = 36, cmd_rmove = 37, cmd_rotate = 38, cmd_save = 39,
+                  cmd_scale = 40, cmd_set = 41, cmd_size = 42, cmd_stroke = 43, cmd_sub = 44,
+                  cmd_text = 45, cmd_translate = 46, cmd_until = 47, cmd_while = 48, cmd_write = 49,
+                  cmd_return = 50, cmd_assign = 51, cmd_call = 52, cmd_comment = 53,
+                  cmd_grestore = 54, cmd_postscript = 55, cmd_draw = 56, cmd_plotter = 57,
+                  cmd_bigfile = 58, cmd_textdef = 59, cmd_defmarker = 60;
+constexpr int32_t cmd_max = 60; // codes above this are not commands
+
+// Block types (BEGIN's word 1, END's slot 1, a block line's word 1).
+constexpr int32_t blk_none = 0, blk_path = 1, blk_box = 2, blk_scale = 3, blk_rotate = 4,
+                  blk_translate = 5, blk_if = 6, blk_sub = 7, blk_name = 8, blk_text = 9,
+                  blk_graph = 10, blk_xaxis = 11, blk_yaxis = 12, blk_x2axis = 13, blk_y2axis = 14,
+                  blk_curve = 15, blk_key = 16, blk_origin = 17, blk_table = 18, blk_clip = 19;
+
+// Element markers.
+constexpr int32_t rec_expression = 1; // an expression: 1, body length, body
+constexpr int32_t rec_constant = 8;   // a constant item: 8, value
+constexpr int32_t rec_block_line = 5; // word 0 of a raw-text block line (= cmd_begin)
+
+// Qualifier area sizes (names in the option table, synonyms counted) and slots.
+constexpr int area_arrow = 1;      // ALINE, RLINE: slot 1 arrow ends
+constexpr int area_box = 7;        // BOX
+constexpr int area_circle = 5;     // CIRCLE
+constexpr int area_step = 1;       // FOR, FOPEN: slot 1 STEP
+constexpr int area_pie = 1;        // PIE: slot 1 FILL
+constexpr int area_size = 1;       // SIZE: slot 1 BOX
+constexpr int area_end = 21;       // END: slot 1 block type
+constexpr int area_begin_path = 3; // BEGIN PATH: 1 STROKE, 2 FILL, 3 CLIP
+constexpr int area_begin_box = 6;  // BEGIN BOX: 1 ADD, 2 FILL, 3 NOSTROKE, 4 NAME
+constexpr int area_begin_text = 2; // BEGIN TEXT: 1 WIDTH, 2 DEPTH
+constexpr int slot_just = 1, slot_nostroke = 2, slot_fill = 3, slot_name = 4; // BOX and CIRCLE
+
+// Arrow ends (ALINE / RLINE slot 1), a bit set.
+constexpr int32_t arrow_start = 1, arrow_end = 2, arrow_both = 3;
+// JOIN types.
+constexpr int32_t join_right = 1, join_left = 2, join_both = 3, join_plain = 4;
+// CURVE point marker and end word.
+constexpr int32_t curve_point = 111, curve_end = 999;
+// SET items: the word set_item + option type, then the option's value.
+constexpr int32_t set_item = 500;
+constexpr int32_t set_hei = 1, set_font = 2, set_just = 3, set_color = 4, set_dashlen = 5,
+                  set_lstyle = 6, set_lwidth = 7, set_join = 8, set_cap = 9, set_fontlwidth = 10;
+// WRITE item: cmd_write, the compiled type, the expression.
+
+// Word pos of a record, 0 past its end.
+inline int32_t rec_word(const int32_t *rec, int len, int pos) {
+  return pos >= 0 && pos < len ? rec[pos] : 0;
+}
+// Slot k (from 1) of the area starting at word area.
+inline int32_t rec_slot(const int32_t *rec, int len, int area, int k) {
+  return rec_word(rec, len, area + k - 1);
+}
+// Word index of the argument of option slot k (slot + distance), -1 when absent.
+inline int rec_option_pos(const int32_t *rec, int len, int area, int k) {
+  int32_t d = rec_slot(rec, len, area, k);
+  return d > 0 ? area + k - 1 + d : -1;
+}
+// Words a text of n characters occupies.
+constexpr int rec_text_words(size_t n) { return static_cast<int>((n + 1 + 3) / 4); }
+// The text stored from word pos on (never reads past the record).
+inline std::string rec_text(const int32_t *rec, int len, int pos) {
+  if (pos < 0 || pos >= len) return {};
+  const char *p = reinterpret_cast<const char *>(rec + pos);
+  return std::string(p, strnlen(p, static_cast<size_t>(len - pos) * 4));
+}
+// Words of the expression or constant item at pos (1 for anything else).
+inline int rec_item_words(const int32_t *rec, int len, int pos) {
+  int32_t w = rec_word(rec, len, pos);
+  if (w == rec_expression) return 2 + (rec_word(rec, len, pos + 1) & 0xff);
+  if (w == rec_constant) return 2;
+  return 1;
+}
