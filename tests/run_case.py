@@ -17,6 +17,7 @@ usage: run_case.py CASE_DIR BIN_DIR
 """
 import difflib
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -40,19 +41,19 @@ def compare(label, want, got):
 
 
 def hp2xx_check(path):
+    """hp2xx must read the file with no ignored command and no unexpected event."""
     exe = shutil.which("hp2xx")
     if not exe:
         return True
-    out = tempfile.NamedTemporaryFile(suffix=".pre", delete=False)
-    out.close()
-    run = subprocess.run([exe, "-q", "-m", "pre", "-f", out.name, path],
-                         capture_output=True, timeout=60)
-    os.unlink(out.name)
+    fd, out = tempfile.mkstemp(suffix=".eps")
+    os.close(fd)
+    run = subprocess.run([exe, "-m", "eps", "-f", out, path], capture_output=True, timeout=60)
+    os.unlink(out)
     text = (run.stdout + run.stderr).decode("latin-1")
-    bad = [l for l in text.splitlines()
-           if "ignored" in l.lower() or "unexpected" in l.lower() or "error" in l.lower()
-           or "warning" in l.lower()]
-    if run.returncode != 0 or bad:
+    ignored = re.search(r"HPGL command\(s\) ignored:\s*(\d+)", text)
+    unexpected = re.search(r"Unexpected event\(s\):\s*(\d+)", text)
+    if (run.returncode != 0 or not ignored or not unexpected
+            or int(ignored.group(1)) or int(unexpected.group(1))):
         sys.stdout.write(f"--- hp2xx does not accept {os.path.basename(path)} ---\n{text}\n")
         return False
     return True

@@ -37,7 +37,12 @@ void msg_printf(const char *fmt, ...) {
   std::vsnprintf(work, sizeof work, fmt, ap);
   va_end(ap);
   std::string text(work);
-  if (text.size() > msg_max) text.resize(msg_max);
+  if (text.size() > msg_max) {
+    // A cut message keeps its line end, so the next message is not glued to it.
+    bool ended = text.back() == '\n';
+    text.resize(msg_max);
+    if (ended) text.back() = '\n';
+  }
 
   std::string out;
   if (!ms.prefix_printed) {

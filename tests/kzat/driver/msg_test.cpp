@@ -1,0 +1,77 @@
+// Messages: the source echo, the line-number prefix, the cut and the count.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "kzat/driver/msg.h"
+#include "kzat/driver/textbuf.h"
+
+namespace {
+
+std::string write_script(const std::string &text) {
+  std::string name = ::testing::TempDir() + "msg_test.zat";
+  FILE *f = std::fopen(name.c_str(), "w");
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+  return name;
+}
+
+std::string capture(void (*body)()) {
+  testing::internal::CaptureStdout();
+  body();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+class MsgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    textbuf_clear();
+    textbuf_expand(500);
+    textbuf_load(write_script("size 10 10\namove 1 1\naline 2 1\n"));
+    msg_reset();
+    zat_trace = 0;
+  }
+};
+
+TEST_F(MsgTest, EchoesEachLineOnceAndPrefixesEveryOutputLine) {
+  std::string out = capture([] {
+    msg_line = 2;
+    msg_printf("first %d \n", 1);
+    msg_printf("second ");
+    msg_printf("continued\n");
+    msg_line = 3;
+    msg_printf("third\n");
+  });
+  EXPECT_EQ(out,
+            "=== amove 1 1\n"
+            "2: first 1 \n"
+            "2: second continued\n"
+            "=== aline 2 1\n"
+            "3: third\n");
+  EXPECT_EQ(msg_error_count(), 3); // one per output line, not per call
+}
+
+TEST_F(MsgTest, TraceSuppressesTheEchoAndLongMessagesAreCut) {
+  std::string out = capture([] {
+    zat_trace = 1;
+    msg_line = 1;
+    msg_printf("%s\n", std::string(100, 'x').c_str());
+    zat_trace = 0;
+  });
+  // 80 characters survive the cut, the last being the line end.
+  EXPECT_EQ(out, "1: " + std::string(79, 'x') + "\n");
+}
+
+TEST_F(MsgTest, EndOfBufferLineIsEchoedAsEob) {
+  EXPECT_EQ(textbuf_line(4), "[EOB]");
+  EXPECT_EQ(textbuf_line(5), "");
+  std::string out = capture([] {
+    msg_line = 4;
+    msg_printf("Missing END\n");
+  });
+  EXPECT_EQ(out, "=== [EOB]\n4: Missing END\n");
+}
+
+} // namespace

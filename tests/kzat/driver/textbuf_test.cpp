@@ -1,0 +1,54 @@
+// The source text buffer: growth, the default script, long lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "kzat/driver/textbuf.h"
+
+namespace {
+
+std::string write_file(const std::string &name, const std::string &text) {
+  std::string path = ::testing::TempDir() + name;
+  FILE *f = std::fopen(path.c_str(), "w");
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+  return path;
+}
+
+void fresh() {
+  textbuf_clear();
+  textbuf_expand(500);
+}
+
+TEST(TextBuf, GrowsOnceAtLine201For250Lines) {
+  std::string text;
+  for (int i = 1; i <= 250; i++) text += "amove " + std::to_string(i) + " 0\n";
+  fresh();
+  ASSERT_TRUE(textbuf_load(write_file("tb250.zat", text)));
+  EXPECT_EQ(textbuf_count(), 250);
+  EXPECT_EQ(textbuf_capacity(), 1402);
+  EXPECT_EQ(textbuf_line(250), "amove 250 0");
+}
+
+TEST(TextBuf, MissingOrEmptyScriptBecomesTheDefaultPicture) {
+  for (bool missing : {true, false}) {
+    fresh();
+    std::string name = missing ? ::testing::TempDir() + "no_such_script.zat" : write_file("empty.zat", "");
+    EXPECT_EQ(textbuf_load(name), !missing);
+    ASSERT_EQ(textbuf_count(), 2);
+    EXPECT_EQ(textbuf_line(1), "size 24 18");
+    EXPECT_EQ(textbuf_line(2), "");
+  }
+}
+
+TEST(TextBuf, LongLinesAndAMissingLastNewlineSurviveWhole) {
+  std::string longline(5000, 'a');
+  fresh();
+  ASSERT_TRUE(textbuf_load(write_file("long.zat", "x\n" + longline + "\nlast")));
+  EXPECT_EQ(textbuf_count(), 3);
+  EXPECT_EQ(textbuf_line(2), longline);
+  EXPECT_EQ(textbuf_line(3), "last");
+}
+
+} // namespace
