@@ -10,6 +10,7 @@
 
 #include "kzat/device/device.h"
 #include "kzat/driver/driver.h"
+#include "kzat/driver/exprlink.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
 #include "kzat/driver/textbuf.h"
@@ -182,6 +183,7 @@ void set_exit_status(int status) {
 int exit_status() { return st.status; }
 
 int zat_main(int argc, char **argv) {
+  exprlink_install();
   reserve_alloc();
   mem_install();
   st.root = exe_dir();

@@ -1,19 +1,139 @@
-// Placeholder: cuts at blanks only, until the real tokenizer lands.
 #include "lib/expr/token.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 
-void token_space() {}
-void token_norm() {}
+#include "lib/expr/general.h"
+
+namespace {
+
+using SeparatorTable = std::array<unsigned char, 256>;
+
+constexpr char expression_separators[] = " \t,-+*)(<>=/!^@";
+constexpr char statement_separators[] = " \t!";
+constexpr char equal_separators[] = " \t,+*)(<>=/!^@";
+constexpr int token_warn = 280; // tokens beyond this draw the warning
+
+struct TokenState {
+  SeparatorTable term_table1{}; // expression set
+  SeparatorTable term_table2{}; // statement set
+  SeparatorTable term_table3{}; // expression set without "-"
+  const SeparatorTable *term_table = nullptr; // the set in force
+  bool table_loaded = false;    // the three tables are built
+  bool in_quote = false;        // inside double quotes while copying a token
+};
+TokenState ts;
+
+// Code 0 is a separator in every table because the text end ends a token.
+void build(SeparatorTable &t, const char *chars) {
+  t.fill(0);
+  t[0] = 1;
+  for (const char *c = chars; *c; c++) t[static_cast<unsigned char>(*c)] = 1;
+}
+
+void ensure_tables() {
+  if (!ts.table_loaded) token_init();
+}
+
+bool is_separator(char c) { return (*ts.term_table)[static_cast<unsigned char>(c)] != 0; }
+
+void subscript() { general_msg("Subscript out of range in tokenizer (use shorter lines) \n"); }
+
+} // namespace
+
+void token_init() {
+  build(ts.term_table1, expression_separators);
+  build(ts.term_table2, statement_separators);
+  build(ts.term_table3, equal_separators);
+  ts.table_loaded = true;
+  ts.term_table = &ts.term_table1;
+}
+
+void token_norm() {
+  ensure_tables();
+  ts.term_table = &ts.term_table1;
+}
+
+void token_space() {
+  ensure_tables();
+  ts.term_table = &ts.term_table2;
+}
+
+void token_equal() {
+  ensure_tables();
+  ts.term_table = &ts.term_table3;
+}
+
+char *find_non_space(char *text) {
+  while (*text == ' ' || *text == '\t') text++;
+  return text;
+}
+
+char *find_term(char *start) {
+  ensure_tables();
+  char *p = start;
+  while (*p) {
+    if (*p == '"') {
+      p++;
+      while (*p && *p != '"') p++;
+      if (!*p) break;
+    }
+    if (is_separator(*p)) break;
+    p++;
+  }
+  if (p > start) return p - 1;
+  if (*start == ' ' || *start == '\t' || *start == '\0') return start - 1;
+  return start;
+}
+
 void token(char *lin, char **tok, int *ntok, char *outbuff) {
   *ntok = 0;
-  char *p = lin;
+  ts.in_quote = false;
+  ensure_tables();
+  char *p = find_non_space(lin);
   while (*p) {
-    while (*p == ' ' || *p == '\t') p++;
-    if (!*p || *p == '!') break;
+    if (*p == ' ' || *p == '\t') {
+      *p = ' ';
+      p = find_non_space(p + 1);
+      continue;
+    }
+    if (*p == '!') break;
+    char *e = find_term(p);
+    long length = e - p + 1;
+    if (length <= 0) break;
     tok[++*ntok] = outbuff;
-    while (*p && *p != ' ' && *p != '\t') *outbuff++ = static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
+    for (long i = 0; i < length; i++) {
+      char c = p[i];
+      if (c == '"') ts.in_quote = !ts.in_quote;
+      else if (!ts.in_quote) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      *outbuff++ = c;
+    }
+    ts.in_quote = false;
+    *outbuff++ = '\0';
+    p = e + 1;
+    if (*ntok > token_warn) subscript();
+  }
+  if (*ntok > 0) {
+    if (tok[*ntok][0] == '\n') --*ntok;
+    if (*ntok > 0 && std::strcmp(tok[*ntok], " ") == 0) --*ntok;
+    if (*ntok > 0) {
+      char *last = tok[*ntok];
+      size_t n = std::strlen(last);
+      if (n > 0 && last[n - 1] == '\n') last[n - 1] = '\0';
+    }
+  }
+}
+
+void token_data(const char *line, char **tok, int *ntok, char *outbuff) {
+  *ntok = 0;
+  const char *p = line;
+  auto separator = [](char c) { return c == ' ' || c == ',' || c == '=' || c == '\t' || c == '\n'; };
+  while (*p) {
+    while (*p && separator(*p)) p++;
+    if (!*p || *p == '"' || *p == '!' || *p == ';') break;
+    tok[++*ntok] = outbuff;
+    while (*p && !separator(*p)) *outbuff++ = static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
     *outbuff++ = '\0';
   }
 }

@@ -1,6 +1,31 @@
-// Placeholder interface of the tokenizer; the expression library replaces it.
+// The tokenizer: cuts one line into words.
+//
+// Two callers, two separator sets: statement mode (token_space) cuts a script
+// line at blanks only, so every argument expression stays one word; expression
+// mode (token_norm) cuts at every operator, bracket and comma as well, so the
+// expression compiler sees numbers, names and single operator characters. A
+// third set (token_equal) is the expression set without "-". Everything outside
+// double quotes is upper-cased; quoted text keeps its case and its quotes; "!"
+// outside quotes starts a comment. More than 280 tokens on a line draw a
+// warning for each further token, through the program's message routine.
 #pragma once
 
-void token_space();
+// Builds the three separator tables and selects the expression set.
+void token_init();
+// Select the expression set, the statement set, or the expression set without "-".
 void token_norm();
+void token_space();
+void token_equal();
+// Cuts lin into tok[1..*ntok]; the texts go one after another into outbuff,
+// each with a zero byte. outbuff must hold 2 * strlen(lin) + 2 bytes and tok
+// strlen(lin) + 1 slots (every character a token at worst). Tabs between
+// tokens in lin are overwritten by blanks; slots after *ntok are untouched.
 void token(char *lin, char **tok, int *ntok, char *outbuff);
+// kzat's data-file splitter: words separated by blank, comma, "=", tab and
+// newline, up-cased; a word starting with a double quote, "!" or ";" ends the
+// line. Same buffer sizes as token.
+void token_data(const char *line, char **tok, int *ntok, char *outbuff);
+// First character of text that is neither blank nor tab (or the text end).
+char *find_non_space(char *text);
+// Last character of the token that begins at start (start - 1 for an empty token).
+char *find_term(char *start);

@@ -1,0 +1,52 @@
+// The expression compiler: infix expression text to postfix expression pcode.
+//
+// Expression pcode, 32-bit words:
+//
+//   word 0   1            the expression marker
+//   word 1   N            body length in words (low byte; a body holds at most 255)
+//   2..N+1   body         items in postfix order:
+//     1  len              header of a nested argument expression (skipped by eval)
+//     2  lo hi            number: the 8 bytes of a double, low-order half first
+//     3  index            numeric variable
+//     4  index            string variable
+//     5  text...          string constant: characters, a zero byte, zero padding to a word
+//     11..23              numeric binary operator, 10 + operator number
+//     31..43              string binary operator, 30 + operator number
+//     61..199             prefix operator or built-in function (fn.h)
+//     200 + n             call of user subroutine n
+//
+//   A statement may hold the constant form instead: 8 value (a 32-bit integer).
+//
+// 1+2*3 is 1 11 | 2 n1 | 2 n2 | 2 n3 | 13 | 11. A function argument is a whole
+// expression of its own copied into the body just before the function code:
+// SIN(X) is 1 5 | 1 2 3 x | 85 (kzat codes). Operator priorities: comparisons,
+// .AND. and .OR. 1, + - 2, * / 3, ^ 4, prefix + - ABS 10, plus 100 per open
+// bracket; equal priorities associate to the left.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int32_t pcode_expression = 1; // marker word of an expression
+constexpr int32_t pcode_constant = 8;   // marker word of the constant form
+constexpr int pcode_body_max = 255;     // what the length byte holds
+constexpr int item_number = 2, item_variable = 3, item_string_variable = 4, item_string = 5;
+constexpr int code_user_sub = 200;      // 200 + subroutine number
+
+// Compiles expr and writes it at word plen of pcode (kzat; eqmatch and surfgen
+// start at word 0); pcode is cut to plen first and grows as needed. rtype: in,
+// the expected type (0 any, 1 number, 2 string); out, the compiled type. After
+// a failure plen and pcode are as on entry and rtype is 0.
+void polish(const char *expr, std::vector<int32_t> &pcode, int &plen, int &rtype);
+// Failures (and "Too many right brackets") counted in surfgen since the last reset.
+int polish_errors();
+void polish_reset_errors();
+// Readable listing of the expression or constant item at cp, one item per
+// field: "EXPR 11: NUM 1 NUM 2 NUM 3 OP * OP +", "EXPR 5: ARG 2: VAR 0 FN SIN",
+// "CONST 7". Never reads outside pcode[0 .. plen - 1].
+std::string polish_listing(const int32_t *pcode, int plen, int cp);
+// The number item's two words for value, and back.
+void polish_split(double value, int32_t &lo, int32_t &hi);
+double polish_join(int32_t lo, int32_t hi);
+// Words a string constant item of text occupies after its code word.
+int polish_string_words(const char *text);
