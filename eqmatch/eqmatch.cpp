@@ -1,6 +1,7 @@
 // The curve fitter's dialogue, data reading, objective and script writer; see eqmatch.h.
 #include "eqmatch/eqmatch.h"
 
+#include "eqmatch/batch.h"
 #include "eqmatch/findmin.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/general.h"
@@ -185,6 +186,7 @@ bool v_polish(const std::string &equation) {
   eq.naz = 1;
   for (int p = 0; p <= LAST_CONST; p++)
     if (eq.v_idx[p] != -1) eq.naz = p + 1;
+  batch_compile(eq.cpcode, eq.v_idx[LETTER_X]);
   return true;
 }
 
@@ -197,9 +199,14 @@ double myfunc(double *p) {
   int vx = eq.v_idx[LETTER_X];
   const eqmatch_points &pt = eq.pts;
   double sum = 0;
-  for (size_t i = 0; i < pt.x.size(); i++) {
-    if (vx != -1) var_set(vx, pt.x[i]);
-    sum += std::pow(pt.y[i] - v_eval(), 2.0);
+  // The block-wise run gives the same sum faster; what it cannot do the
+  // evaluator does, point by point.
+  if (!batch_sum(pt.x.data(), pt.y.data(), pt.x.size(), sum)) {
+    sum = 0;
+    for (size_t i = 0; i < pt.x.size(); i++) {
+      if (vx != -1) var_set(vx, pt.x[i]);
+      sum += std::pow(pt.y[i] - v_eval(), 2.0);
+    }
   }
   double f = sum / static_cast<double>(pt.x.size());
   if (eq.count % PROGRESS_EVERY == 0) {

@@ -153,6 +153,8 @@ TEST_F(Eqmatch, LinearFitsMatchTheExactLeastSquaresSolution) {
       {"a + b*x", [](double x) { return 3 - 0.7 * x; }, 2},
       {"a + b*x + c*x^2", [](double x) { return 1 + 2 * x - 0.25 * x * x; }, 3},
       {"c*x^2 + b*x + a + 0*d", [](double x) { return -4 + 0.5 * x + 0.1 * x * x; }, 3},
+      // a string inside keeps the fit on the evaluator, one point at a time
+      {"len(\"ab\")*0 + a + b*x", [](double x) { return 0.5 + 4 * x; }, 2},
   };
   for (const Case &c : cases) {
     var_reset();
