@@ -24,6 +24,7 @@ double depth = 0; // how far the trough below runs under its start value 10
 double trough(double *p) { return 10 - depth + depth * (p[1] - 1) * (p[1] - 1); }
 
 double plane_dist(double *p) { return std::pow(p[1] - 3, 2) + std::pow(p[2] - 4, 2); }
+double lifted(double *p) { return plane_dist(p) + 1; } // a minimum that is not 0
 
 double step(double x) { return x < 0.3 ? 1 : 0; }
 
@@ -87,13 +88,13 @@ TEST(Powell, StopsWhenASweepGainsLessThanTheFraction) {
 }
 
 TEST(Powell, EndsTheProgramAfter200Sweeps) {
-  // A negative fraction can never be met.
+  // A negative fraction can never be met (while the values are not 0).
   auto run = [] {
     Matrix xi(2);
     double p[3] = {0, 0, 0};
     int iter = 0;
     double fret = 0;
-    powell(p, xi.m, 2, -1, iter, fret, bowl);
+    powell(p, xi.m, 2, -1, iter, fret, lifted);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(1),
       "^Numerical Recipes run-time error\\.\\.\\.\nToo many iterations in routine POWELL\n"
