@@ -17,6 +17,7 @@
 #include <cstring>
 #include <algorithm>
 #include <exception>
+#include <fstream>
 
 namespace {
 
@@ -69,17 +70,6 @@ void no_room(size_t bytes) { std::printf("Unable to allocate storage for data %z
 
 bool is_number_start(char c) {
   return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
-}
-
-// Reads one whole line, however long; false at the end of the file.
-bool read_line(FILE *f, std::string &line) {
-  line.clear();
-  int c;
-  while ((c = std::fgetc(f)) != EOF) {
-    if (c == '\n') return true;
-    line.push_back(static_cast<char>(c));
-  }
-  return !line.empty();
 }
 
 void write_script(double fret) {
@@ -144,13 +134,13 @@ void load_data(const std::string &name, int xcol, int ycol) {
   eq.pts = eqmatch_points{};
   eq.xyz_alloc = 0;
   pnt_alloc(FIRST_ROOM);
-  FILE *f = std::fopen(name.c_str(), "r");
+  std::ifstream f(name);
   if (!f) {
     std::printf("Unable to open data file %s \n", name.c_str());
     std::exit(1);
   }
-  std::string line;
-  while (read_line(f, line)) {
+  std::string line; // read whole, however long
+  while (std::getline(f, line)) {
     line = line.substr(0, line.find('!'));
     double x = 0, y = 0;
     bool gotx = false, goty = false;
@@ -173,7 +163,6 @@ void load_data(const std::string &name, int xcol, int ycol) {
       if (x < eq.pts.xmin) eq.pts.xmin = x;
     }
   }
-  std::fclose(f);
 }
 
 bool v_polish(const std::string &equation) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -21,7 +22,7 @@ constexpr double DEFAULT_STEPS = 30.0; // steps of a range answer without a step
 constexpr double PI_VALUE = 3.141592654;
 
 struct surfgen_state {
-  FILE *in = nullptr;         // the command file answers come from, null for standard input
+  std::istream *in = nullptr; // the command file answers come from, null for standard input
   std::string datafile;       // base name + ".z"
   std::string cmdfile;        // base name + ".let"
   double xmin = 0, xmax = 0, xstep = 0; // the x range
@@ -42,16 +43,6 @@ std::string with_let(const std::string &name) {
 std::string base_name(const std::string &answer) {
   size_t slash = answer.rfind('/');
   return answer.substr(0, answer.find('.', slash == std::string::npos ? 0 : slash + 1));
-}
-
-bool read_file_line(FILE *f, std::string &line) {
-  line.clear();
-  int c;
-  while ((c = std::fgetc(f)) != EOF) {
-    if (c == '\n') return true;
-    line.push_back(static_cast<char>(c));
-  }
-  return !line.empty();
 }
 
 // A number for the command file: as "%g" writes it when that reads back as
@@ -96,11 +87,11 @@ double value_at(double x, double y) {
   std::exit(1);
 }
 
-void surfgen_input(FILE *in) { sg.in = in; }
+void surfgen_input(std::istream *in) { sg.in = in; }
 
 std::string get_line() {
   std::string line;
-  bool got = sg.in ? read_file_line(sg.in, line) : con_read_line(line);
+  bool got = sg.in ? static_cast<bool>(std::getline(*sg.in, line)) : con_read_line(line);
   if (!got) {
     std::printf("\nERROR, End of input file \n");
     std::exit(2);
@@ -130,16 +121,16 @@ long surfgen_count(double min, double max, double step) {
 }
 
 int surfgen_main(int argc, char **argv) {
-  FILE *in = nullptr;
+  std::ifstream in;
   if (argc > 1) {
     std::string name = with_let(argv[1]);
-    in = std::fopen(name.c_str(), "r");
+    in.open(name);
     if (!in) {
       std::printf("Unable to open let file {%s} \n", name.c_str());
       return 1;
     }
+    surfgen_input(&in);
   }
-  surfgen_input(in);
 
   std::string answer;
   do {
@@ -210,8 +201,8 @@ int surfgen_main(int argc, char **argv) {
     std::printf("\nUnable to write {%s} \n", sg.datafile.c_str());
     return 1;
   }
-  if (in) std::fclose(in);
-  sg.in = nullptr;
+  surfgen_input(nullptr);
+  in.close();
   std::printf("\n");
 
   FILE *cmd = std::fopen(sg.cmdfile.c_str(), "w");

@@ -8,14 +8,14 @@
 // question ends the program with exit status 2; a file that cannot be opened
 // and a range that gives no grid end it with a message and exit status 1.
 #pragma once
-#include <cstdio>
+#include <istream>
 #include <string>
 
 // Runs the program with its command line; returns the exit status.
 int surfgen_main(int argc, char **argv);
 
 // Reads answers from in from now on (standard input when null).
-void surfgen_input(FILE *in);
+void surfgen_input(std::istream *in);
 
 // The next answer, without its newline and cut at its first "!" (the rest is
 // a comment). End of input ends the program with exit status 2.

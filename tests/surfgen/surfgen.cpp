@@ -46,9 +46,9 @@ TEST(Surfgen, GridSizeRefusesStepsThatGiveNoGrid) {
 TEST(Surfgen, AnswersLoseCommentsBlanksAndCarriageReturns) {
   std::string path = testing::TempDir() + "answers.let";
   std::ofstream(path) << "demo.z ! the data file\r\n0, 30, 1\n\n! all comment\nx*y";
-  FILE *in = std::fopen(path.c_str(), "r");
+  std::ifstream in(path);
   ASSERT_TRUE(in);
-  surfgen_input(in);
+  surfgen_input(&in);
   EXPECT_EQ(get_line(), "demo.z ");
   EXPECT_EQ(get_line(), "0, 30, 1");
   EXPECT_EQ(get_line(), "");
@@ -56,7 +56,6 @@ TEST(Surfgen, AnswersLoseCommentsBlanksAndCarriageReturns) {
   EXPECT_EQ(get_line(), "x*y"); // a last line without a newline
   EXPECT_EXIT(get_line(), testing::ExitedWithCode(2), "");
   surfgen_input(nullptr);
-  std::fclose(in);
   std::string eq = " x * y\t+ 1 ";
   stripblank(eq);
   EXPECT_EQ(eq, "x*y+1");
