@@ -32,17 +32,16 @@ struct surfgen_state {
 };
 surfgen_state sg;
 
-// ".let" is added when the last component of the name has no ".".
-std::string with_let(const std::string &name) {
+// The first "." of the last path component: a "." in a folder name such as
+// "../" starts no extension. npos when there is none.
+size_t extension_dot(const std::string &name) {
   size_t slash = name.rfind('/');
-  if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) return name + ".let";
-  return name;
+  return name.find('.', slash == std::string::npos ? 0 : slash + 1);
 }
 
-// The base name: the answer cut at the first "." of its last path component.
-std::string base_name(const std::string &answer) {
-  size_t slash = answer.rfind('/');
-  return answer.substr(0, answer.find('.', slash == std::string::npos ? 0 : slash + 1));
+// ".let" is added to a command file name without an extension.
+std::string with_let(const std::string &name) {
+  return extension_dot(name) == std::string::npos ? name + ".let" : name;
 }
 
 // A number for the command file: as "%g" writes it when that reads back as
@@ -140,7 +139,7 @@ int surfgen_main(int argc, char **argv) {
   // Blanks around the name (before a "!" comment, say) are no part of it.
   answer.erase(answer.find_last_not_of(" \t") + 1);
   answer.erase(0, answer.find_first_not_of(" \t"));
-  std::string base = base_name(answer);
+  std::string base = answer.substr(0, extension_dot(answer));
   sg.cmdfile = base + ".let";
   sg.datafile = base + ".z";
   std::printf("Storing data in {%s} and commands in {%s} \n", sg.datafile.c_str(), sg.cmdfile.c_str());
