@@ -6,7 +6,8 @@ The folder holds the NIST files (<Name>.dat) and a README.md whose summary
 table gives each model in eqmatch's expression language. Every problem that
 is a fit of y = f(x) is run from both NIST starting points: the data lines
 (61 to the end, columns y then x) are copied into a file of their own and
-answered as "data.dat,2,1", with the precision given (default 1e-10).
+answered as "data.dat,2,1", once with each precision given (default: the
+program's own 1e-4, and 1e-10).
 
 The table gives, per run, the significant digits (log relative error, LRE)
 reached of the certified constants (the worst constant) and of the certified
@@ -17,7 +18,7 @@ every printed digit is right. The evaluation count is the last one on a
 progress line (printed every 20 evaluations), so the true count is at most
 19 more.
 
-usage: tools/nist_table.py NIST_DIR [--eqmatch PATH] [--precision P] [--jobs N]
+usage: tools/nist_table.py NIST_DIR [--eqmatch PATH] [--precision P ...] [--jobs N]
 """
 import argparse
 import concurrent.futures
@@ -86,7 +87,7 @@ def run_one(exe, name, model, start, certified, rss, data, precision):
     if run.returncode != 0:
         why = run.stderr.strip().splitlines()
         reason = why[1] if len(why) > 1 else (out.strip().splitlines() or ["no output"])[-1]
-        return {"end": "stopped: " + reason.lower(), "evals": evals}
+        return {"end": reason, "evals": evals}
     consts = re.findall(r"^((?:[a-w] = \S+ )+)$", out, re.M)[-1]
     values = [float(v) for v in re.findall(r"[a-w] = (\S+)", consts)]
     m = re.search(r"^(\d+) Iterations, sum of squares devided by n = (\S+)", out, re.M)
@@ -104,7 +105,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("folder")
     ap.add_argument("--eqmatch", default=os.path.join(os.path.dirname(__file__), "..", "build", "bin", "eqmatch"))
-    ap.add_argument("--precision", default="1e-10")
+    ap.add_argument("--precision", nargs="+", default=["1e-4", "1e-10"])
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     args = ap.parse_args()
     exe = os.path.abspath(args.eqmatch)
@@ -119,20 +120,27 @@ def main():
                 continue
             start1, start2, certified, rss, data = read_problem(path)
             for which, start in (("1", start1), ("2", start2)):
-                fut = pool.submit(run_one, exe, name, model, start, certified, rss, data, args.precision)
-                runs.append((name, difficulty, which, fut))
-        print(f"Precision {args.precision}; digits are the log relative error, at most {PRINTED_DIGITS:.0f} "
-              "(the digits eqmatch prints).\n")
-        print("| Problem | Difficulty | Start | Digits, constants (worst) | Digits, RSS | Sweeps | Evaluations | End |")
-        print("|---|---|---|---|---|---|---|---|")
-        for name, difficulty, which, fut in runs:
-            r = fut.result()
-            if r["end"] == "precision met":
-                print(f"| {name} | {difficulty} | {which} | {r['digits']:.1f} | {r['rss_digits']:.1f} | "
-                      f"{r['sweeps']} | {r['evals']} | precision met |")
-            else:
-                print(f"| {name} | {difficulty} | {which} | - | - | - | {r['evals']} | {r['end']} |")
-
+                futs = [pool.submit(run_one, exe, name, model, start, certified, rss, data, p)
+                        for p in args.precision]
+                runs.append((name, difficulty, which, futs))
+        print("Digits: log relative error of the worst constant / of the residual sum of squares, at most "
+              f"{PRINTED_DIGITS:.0f} (the digits eqmatch prints). Sweeps / evaluations made.\n")
+        head = "| Problem | Difficulty | Start |"
+        rule = "|---|---|---|"
+        for p in args.precision:
+            head += f" Digits, precision {p} | Sweeps / evaluations |"
+            rule += "---|---|"
+        print(head)
+        print(rule)
+        for name, difficulty, which, futs in runs:
+            row = f"| {name} | {difficulty} | {which} |"
+            for fut in futs:
+                r = fut.result()
+                if r["end"] == "precision met":
+                    row += f" {r['digits']:.1f} / {r['rss_digits']:.1f} | {r['sweeps']} / {r['evals']} |"
+                else:
+                    row += f" stopped: {r['end']} | - / {r['evals']} |"
+            print(row)
 
 if __name__ == "__main__":
     main()
