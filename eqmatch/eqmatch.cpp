@@ -10,12 +10,12 @@
 #include "lib/expr/var.h"
 #include "lib/platform/console.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <exception>
 #include <fstream>
 
@@ -58,14 +58,6 @@ std::string answer() {
   return line;
 }
 
-// The default script name: the data file name cut at the first "." of its
-// last path component (a "." in a folder name such as "./" is no extension).
-std::string default_script(const std::string &datafile) {
-  size_t slash = datafile.rfind('/');
-  size_t dot = datafile.find('.', slash == std::string::npos ? 0 : slash + 1);
-  return datafile.substr(0, dot) + ".zat";
-}
-
 void no_room(size_t bytes) { std::printf("Unable to allocate storage for data %zu\n", bytes); }
 
 bool is_number_start(char c) {
@@ -101,6 +93,13 @@ void write_script(double fret) {
 [[noreturn]] void zat_abort(const char *message) {
   std::printf("Abort {%s} \n", message);
   std::exit(1);
+}
+
+std::string eqmatch_script_name(const std::string &datafile) {
+  // A "." in a folder name such as "../" starts no extension.
+  size_t slash = datafile.rfind('/');
+  size_t dot = datafile.find('.', slash == std::string::npos ? 0 : slash + 1);
+  return datafile.substr(0, dot) + ".zat";
 }
 
 const eqmatch_points &eqmatch_data() { return eq.pts; }
@@ -303,7 +302,7 @@ int eqmatch_main() {
   eq.equation = answer();
   stripspace(eq.equation);
 
-  std::string script = default_script(file);
+  std::string script = eqmatch_script_name(file);
   std::printf("Output file name to write zat file [%s] ?", script.c_str());
   eq.outfile = answer();
   if (eq.outfile.empty()) eq.outfile = script;
@@ -312,12 +311,11 @@ int eqmatch_main() {
   eq.anstol = std::atof(answer().c_str());
   if (eq.anstol == 0) eq.anstol = DEFAULT_TOL;
 
-  std::string saved = eq.equation;
-  if (!v_polish(saved)) {
-    std::printf("Unable to fit, the equation does not compile {%s} \n", saved.c_str());
+  // The text stays as typed for build_equation; the compiler only reads it.
+  if (!v_polish(eq.equation)) {
+    std::printf("Unable to fit, the equation does not compile {%s} \n", eq.equation.c_str());
     return 1;
   }
-  eq.equation = saved;
   dofit();
   return 0;
 }

@@ -23,6 +23,10 @@ struct eqmatch_points {
 // Runs the whole dialogue; returns the program's exit status.
 int eqmatch_main();
 
+// The default script name for a data file: its name cut at the first "." of
+// the last path component, with ".zat" appended.
+std::string eqmatch_script_name(const std::string &datafile);
+
 // Reads the points of file name, x from field xcol and y from field ycol
 // (numbered from 1), replacing those held; a file that cannot be opened ends
 // the program (status 1). Words that are no number are reported and skipped.

@@ -135,10 +135,10 @@ int surfgen_main(int argc, char **argv) {
   do {
     std::printf("File to store data in ? ");
     answer = get_line();
+    // Blanks around the name (before a "!" comment, say) are no part of it.
+    answer.erase(answer.find_last_not_of(" \t") + 1);
+    answer.erase(0, answer.find_first_not_of(" \t"));
   } while (answer.empty());
-  // Blanks around the name (before a "!" comment, say) are no part of it.
-  answer.erase(answer.find_last_not_of(" \t") + 1);
-  answer.erase(0, answer.find_first_not_of(" \t"));
   std::string base = answer.substr(0, extension_dot(answer));
   sg.cmdfile = base + ".let";
   sg.datafile = base + ".z";
@@ -182,8 +182,8 @@ int surfgen_main(int argc, char **argv) {
   std::fprintf(out, "! nx %ld ny %ld xmin %g xmax %g ymin %g ymax %g \n", nx, ny, sg.xmin, sg.xmax, sg.ymin,
                sg.ymax);
   std::printf("Y = ");
-  // The coordinates are accumulated by repeated addition, as they always were,
-  // so a replayed grid matches an old one digit for digit.
+  // The coordinates are accumulated by repeated addition, not computed as
+  // min + i * step, so the grids match those of earlier versions digit for digit.
   double y = sg.ymin;
   for (long j = 0; j < ny; j++) {
     std::printf("%g ", y);

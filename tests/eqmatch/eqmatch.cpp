@@ -13,11 +13,20 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
+std::vector<std::string> written; // files to remove after the test
+
+// A file of the test's own: ctest runs the tests side by side.
+std::string temp_path(const std::string &name) {
+  written.push_back(testing::TempDir() + "eqmatch." + std::to_string(getpid()) + "." + name);
+  return written.back();
+}
+
 std::string write_file(const std::string &name, const std::string &text) {
-  std::string path = testing::TempDir() + name;
+  std::string path = temp_path(name);
   std::ofstream(path) << text;
   return path;
 }
@@ -42,6 +51,10 @@ protected:
   void SetUp() override {
     general_use_eqmatch(zat_abort);
     var_reset();
+  }
+  void TearDown() override {
+    for (const std::string &f : written) std::remove(f.c_str());
+    written.clear();
   }
   // Fits equation to the points of text (x in field 1, y in field 2).
   std::vector<double> fit(const std::string &text, const std::string &equation, std::vector<double> start,
@@ -122,6 +135,16 @@ TEST_F(Eqmatch, WritesTheConstantsIntoTheEquation) {
   }
 }
 
+TEST(EqmatchScriptName, CutsTheDataFileNameAtItsFirstFullStop) {
+  struct Case {
+    const char *data, *script;
+  } cases[] = {
+      {"test.dat", "test.zat"},   {"mydata", "mydata.zat"},           {"old.run\\file.dat", "old.zat"},
+      {"run.1.dat", "run.zat"},   {"../data/run.1.dat", "../data/run.zat"}, {"./x", "./x.zat"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(eqmatch_script_name(c.data), c.script) << c.data;
+}
+
 // The least-squares polynomial through the points, from the normal equations.
 std::vector<double> least_squares(const eqmatch_points &p, int terms) {
   long double m[4][5] = {};
@@ -185,7 +208,7 @@ std::map<char, double> gnuplot_fit(const std::string &data, const std::string &m
     gp += std::string(1, letters[i]) + " = " + std::to_string(start[i]) + "\n";
     via += (i ? "," : "") + std::string(1, letters[i]);
   }
-  std::string result = testing::TempDir() + "gnuplot.out";
+  std::string result = temp_path("gnuplot.out");
   gp += "f(x) = " + model + "\nfit f(x) '" + data + "' using 1:2 via " + via + "\n";
   gp += "set print '" + result + "'\n";
   for (char l : letters) gp += "print sprintf('" + std::string(1, l) + " %.17g', " + l + ")\n";

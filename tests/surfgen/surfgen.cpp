@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(Surfgen, GridSizeRefusesStepsThatGiveNoGrid) {
 }
 
 TEST(Surfgen, AnswersLoseCommentsBlanksAndCarriageReturns) {
-  std::string path = testing::TempDir() + "answers.let";
+  std::string path = testing::TempDir() + "surfgen." + std::to_string(getpid()) + ".answers.let";
   std::ofstream(path) << "demo.z ! the data file\r\n0, 30, 1\n\n! all comment\nx*y";
   std::ifstream in(path);
   ASSERT_TRUE(in);
@@ -56,6 +57,7 @@ TEST(Surfgen, AnswersLoseCommentsBlanksAndCarriageReturns) {
   EXPECT_EQ(get_line(), "x*y"); // a last line without a newline
   EXPECT_EXIT(get_line(), testing::ExitedWithCode(2), "");
   surfgen_input(nullptr);
+  std::remove(path.c_str());
   std::string eq = " x * y\t+ 1 ";
   stripblank(eq);
   EXPECT_EQ(eq, "x*y+1");
