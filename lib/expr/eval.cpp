@@ -56,15 +56,18 @@ std::string format_number(const char *fmt, double v) {
 // One evaluation of one expression body.
 class Run {
 public:
-  Run(const int32_t *pcode, int end, int &otyp) : p(pcode), end_(end), otyp_(otyp) {}
+  Run(const int32_t *pcode, int end, int &otyp)
+      : p(pcode), end_(end), otyp_(otyp), variant(general_variant()), trace(general_debug(trace_bit)) {}
   bool abandoned = false; // the value stack was full or an item was cut off
 
   void item(int &i);
 
 private:
-  const int32_t *p;
-  int end_;
-  int &otyp_;
+  const int32_t *p;     // the pcode buffer
+  int end_;             // the word after the body (or the buffer end)
+  int &otyp_;           // the result type being set by the items
+  const ExprVariant &variant; // the program variant in force
+  bool trace;           // the evaluator's debugging bit is set
 
   bool push() {
     if (es.nstk >= eval_stack_max) {
@@ -92,7 +95,7 @@ private:
     return false;
   }
   void binary(int code);
-  void builtin(const FnEntry &fn);
+  void builtin(const FnEntry &fn, int position);
 };
 
 void Run::binary(int code) {
@@ -122,8 +125,8 @@ void Run::binary(int code) {
   pop();
 }
 
-void Run::builtin(const FnEntry &fn) {
-  const ExprHooks &h = general_variant().hooks;
+void Run::builtin(const FnEntry &fn, int position) {
+  const ExprHooks &h = variant.hooks;
   int t = es.nstk;
   double &x = num(t);
   auto number = [&](double v) {
@@ -137,7 +140,7 @@ void Run::builtin(const FnEntry &fn) {
   };
   switch (fn.op) {
   case FnOp::none:
-    general_msg("Unrecognezed pcode exp prim %d at position=%d \n", fn.code, t);
+    general_msg("Unrecognezed pcode exp prim %d at position=%d \n", fn.code, position);
     break;
   case FnOp::keep: break; // the argument's entry stays as the result
   case FnOp::plus: break;
@@ -259,10 +262,8 @@ void Run::builtin(const FnEntry &fn) {
 }
 
 void Run::item(int &i) {
-  const ExprVariant &v = general_variant();
-  bool trace = general_debug(trace_bit);
   int c = p[i];
-  if (trace && v.program == ExprProgram::kzat) general_msg(" c=%d ", c);
+  if (trace && variant.program == ExprProgram::kzat) general_msg(" c=%d ", c);
   switch (c) {
   case 1:
     i += 1;
@@ -305,7 +306,7 @@ void Run::item(int &i) {
     return;
   }
   case 36:
-    if (v.string_equal) {
+    if (variant.string_equal) {
       otyp_ = 1;
       bool same = str(es.nstk - 1) == str(es.nstk);
       pop();
@@ -321,10 +322,10 @@ void Run::item(int &i) {
     // The other string operators leave both operands on the stack.
   } else if (c >= 61 && c < code_user_sub) {
     const FnEntry *fn = fn_by_code(c);
-    if (fn) builtin(*fn);
+    if (fn) builtin(*fn, i);
     else general_msg("Unrecognezed pcode exp prim %d at position=%d \n", c, i);
   } else if (c > code_user_sub) {
-    if (v.subroutines) sub_call(c - code_user_sub, SubStack{es.stk + 1, es.stk_str + 1, &es.nstk, eval_stack_max});
+    if (variant.subroutines) sub_call(c - code_user_sub, SubStack{es.stk + 1, es.stk_str + 1, &es.nstk, eval_stack_max});
   } else {
     general_msg("Unrecognezed pcode exp prim %d at position=%d \n", c, i);
   }
@@ -346,19 +347,7 @@ double eval_word_cell(int32_t word) {
   return cell;
 }
 
-std::string eval_str(const int32_t *pcode, int plen, int &cp) {
-  std::string s;
-  int w = cp;
-  for (; w < plen; w++) {
-    char chars[4];
-    std::memcpy(chars, &pcode[w], 4);
-    int k = 0;
-    while (k < 4 && chars[k]) s.push_back(chars[k++]);
-    if (k < 4) break;
-  }
-  cp = std::min(w, plen - 1);
-  return s;
-}
+std::string eval_str(const int32_t *pcode, int plen, int &cp) { return polish_unpack(pcode, plen, cp); }
 
 void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
   bool trace = general_debug(trace_bit);
@@ -406,11 +395,15 @@ void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &os
     general_msg("oval %g \n", oval);
     if (otyp == 2) general_msg("Evaluated string = {%s} \n", ostr.c_str());
   }
-  es.nstk--;
-  if (es.nstk < 0) {
-    general_msg("Stack stuffed up in EVAL %d \n", es.nstk);
-    es.nstk = 0;
+  int below = es.nstk - 1;
+  if (below < 0) {
+    general_msg("Stack stuffed up in EVAL %d \n", below);
+    below = 0;
   }
+  // Entries an operation left beside the result (the string operators other
+  // than "+", POS and CELL in eqmatch, CVTRGB) go with it, so that repeated
+  // evaluations cannot fill the stack.
+  es.nstk = std::min(below, entry);
 }
 
 void eval(const std::vector<int32_t> &pcode, int &cp, double &oval, std::string &ostr, int &otyp) {

@@ -15,7 +15,8 @@ constexpr int eval_stack_max = 59; // value stack entries in use at most
 
 // Evaluates the expression or constant item at word cp of pcode[0 .. plen-1]:
 // oval the result cell, ostr the string result ("" unless otyp is 2), otyp the
-// type. cp moves past the item. A constant item sets oval only.
+// type. cp moves past the item. A constant item sets oval only. Whatever the
+// expression pushed is gone afterwards: its result is its top entry.
 void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp);
 void eval(const std::vector<int32_t> &pcode, int &cp, double &oval, std::string &ostr, int &otyp);
 // The numeric value of the expression at word 0 (eqmatch and surfgen).

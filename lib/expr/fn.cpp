@@ -69,7 +69,7 @@ constexpr FnEntry kzat_table[] = {
     {"YPOS",       104, 1, 1, {A},       ypos},
 };
 
-// eqmatch: no subroutine of the table needs the graphics; INT has a code the
+// eqmatch: the functions that need no graphics or text; INT has a code the
 // evaluator does not handle, and POS and CELL leave their arguments.
 constexpr FnEntry eqmatch_table[] = {
     {"",      0,  0, 0, {},        none},
@@ -105,39 +105,18 @@ constexpr FnEntry eqmatch_table[] = {
 };
 
 // surfgen: as eqmatch, with CELL taking its first argument and POW added.
-constexpr FnEntry surfgen_table[] = {
-    {"",      0,  0, 0, {},        none},
-    {"+",     61, 1, 1, {N},       plus},
-    {"-",     62, 1, 1, {N},       negate},
-    {"ABS",   63, 1, 1, {N},       abs},
-    {"ATN",   64, 1, 1, {N},       atn},
-    {"CELL",  88, 1, 2, {N, N},    drop_top},
-    {"COS",   65, 1, 1, {N},       cos},
-    {"DATE$", 66, 2, 0, {},        date},
-    {"EXP",   67, 1, 1, {N},       exp},
-    {"FIX",   68, 1, 1, {N},       fix},
-    {"INT",   69, 1, 1, {N},       none},
-    {"LEFT$", 70, 2, 2, {S, N},    left},
-    {"LEN",   71, 1, 1, {S},       len},
-    {"LOG",   72, 1, 1, {N},       log},
-    {"LOG10", 73, 1, 1, {N},       log10},
-    {"MISS",  89, 1, 2, {N, N},    drop_top},
-    {"NOT",   74, 1, 1, {N},       keep},
-    {"NUM$",  75, 2, 1, {N},       num},
-    {"NUM1$", 76, 2, 1, {N},       num1},
-    {"POS",   77, 1, 2, {S, N},    keep},
-    {"POW",   90, 1, 2, {N, N},    pow},
-    {"RIGHT$",78, 2, 2, {S, N},    right},
-    {"RND",   79, 1, 1, {N},       keep},
-    {"SEG$",  80, 2, 3, {S, N, N}, seg},
-    {"SGN",   81, 1, 1, {N},       keep},
-    {"SIN",   82, 1, 1, {N},       sin},
-    {"SQR",   83, 1, 1, {N},       sqr},
-    {"SQRT",  84, 1, 1, {N},       sqrt},
-    {"TAN",   85, 1, 1, {N},       tan},
-    {"TIME$", 86, 2, 0, {},        time},
-    {"VAL",   87, 1, 1, {S},       keep},
-};
+constexpr auto make_surfgen_table() {
+  std::array<FnEntry, std::size(eqmatch_table) + 1> t{};
+  size_t k = 0;
+  for (const FnEntry &e : eqmatch_table) {
+    if (std::string_view(e.name) == "RIGHT$") t[k++] = {"POW", 90, 1, 2, {N, N}, pow};
+    t[k] = e;
+    if (std::string_view(e.name) == "CELL") t[k].op = drop_top;
+    k++;
+  }
+  return t;
+}
+constexpr auto surfgen_table = make_surfgen_table();
 
 constexpr bool by_name(const FnEntry &a, const FnEntry &b) {
   return std::string_view(a.name) < std::string_view(b.name);
@@ -147,11 +126,11 @@ static_assert(std::size(eqmatch_table) == 30);
 static_assert(std::size(surfgen_table) == 31);
 static_assert(std::is_sorted(std::begin(kzat_table), std::end(kzat_table), by_name));
 static_assert(std::is_sorted(std::begin(eqmatch_table), std::end(eqmatch_table), by_name));
-static_assert(std::is_sorted(std::begin(surfgen_table), std::end(surfgen_table), by_name));
+static_assert(std::is_sorted(surfgen_table.begin(), surfgen_table.end(), by_name));
 
 constexpr FnTable kzat_fns{kzat_table, static_cast<int>(std::size(kzat_table))};
 constexpr FnTable eqmatch_fns{eqmatch_table, static_cast<int>(std::size(eqmatch_table))};
-constexpr FnTable surfgen_fns{surfgen_table, static_cast<int>(std::size(surfgen_table))};
+constexpr FnTable surfgen_fns{surfgen_table.data(), static_cast<int>(surfgen_table.size())};
 
 constexpr int code_max = 200; // built-in codes lie below the subroutine codes
 

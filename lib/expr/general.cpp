@@ -73,17 +73,15 @@ void general_install(const ExprVariant &v) {
   fn_select(*gs.variant.functions);
 }
 
-void general_use_eqmatch(void (*fatal)(const char *text)) {
-  ExprVariant v = general_eqmatch();
+namespace {
+void install_with(ExprVariant v, void (*fatal)(const char *text)) {
   v.fatal = fatal;
   general_install(v);
 }
+} // namespace
 
-void general_use_surfgen(void (*fatal)(const char *text)) {
-  ExprVariant v = general_surfgen();
-  v.fatal = fatal;
-  general_install(v);
-}
+void general_use_eqmatch(void (*fatal)(const char *text)) { install_with(general_eqmatch(), fatal); }
+void general_use_surfgen(void (*fatal)(const char *text)) { install_with(general_surfgen(), fatal); }
 
 const ExprVariant &general_variant() { return gs.variant; }
 

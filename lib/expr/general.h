@@ -63,6 +63,7 @@ void general_install(const ExprVariant &v);
 // fatal(text) for the heap helpers' "Memory gone\n".
 void general_use_eqmatch(void (*fatal)(const char *text));
 void general_use_surfgen(void (*fatal)(const char *text));
+// The variant in force.
 const ExprVariant &general_variant();
 
 // printf-style message through the variant's message routine.

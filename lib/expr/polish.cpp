@@ -115,16 +115,16 @@ public:
   void run(const char *expr);
 
 private:
-  std::vector<int32_t> &p;
-  int &plen_;
-  int &rtype_;
+  std::vector<int32_t> &p; // the caller's buffer
+  int &plen_;              // the caller's word count
+  int &rtype_;             // expected type in, compiled type out
   int unary = 1;          // 1: an operand comes next, 2: an operator
   int curpri = 0;         // 100 per open bracket
   int last_typ = 0;       // type of the last operand or function result
   bool not_string = false; // unknown words become new variables
   bool isa_string = false; // an unquoted string was compiled
   std::vector<std::pair<int, int>> ops; // waiting operators: code, priority
-  bool failed = false;
+  bool failed = false;     // a failure discards this compilation
 
   void fail() { failed = true; }
   bool stack_op(int code, int priority, bool prefix);
@@ -473,17 +473,9 @@ void list_items(const int32_t *p, int from, int end, std::string &out) {
       out += (c == item_variable ? "VAR " : "SVAR ") + std::to_string(p[i + 1]);
       i++;
     } else if (c == item_string) {
-      std::string s;
       int w = i + 1;
-      for (; w < end; w++) {
-        char chars[4];
-        std::memcpy(chars, &p[w], 4);
-        int k = 0;
-        while (k < 4 && chars[k]) s.push_back(chars[k++]);
-        if (k < 4) break;
-      }
-      out += "STR \"" + s + "\"";
-      i = std::min(w, end - 1);
+      out += "STR \"" + polish_unpack(p, end, w) + "\"";
+      i = w;
     } else if (c >= 11 && c <= 23) {
       out += std::string("OP ") + operators[c - 10].text;
     } else if (c >= 31 && c <= 43) {
@@ -508,4 +500,18 @@ std::string polish_listing(const int32_t *pcode, int plen, int cp) {
   std::string out = "EXPR " + std::to_string(n) + ":";
   list_items(pcode, cp + 2, std::min(cp + 2 + n, plen), out);
   return out;
+}
+
+std::string polish_unpack(const int32_t *pcode, int end, int &cp) {
+  std::string s;
+  int w = cp;
+  for (; w < end; w++) {
+    char chars[4];
+    std::memcpy(chars, &pcode[w], 4);
+    int k = 0;
+    while (k < 4 && chars[k]) s.push_back(chars[k++]);
+    if (k < 4) break;
+  }
+  cp = std::max(std::min(w, end - 1), cp);
+  return s;
 }

@@ -48,5 +48,7 @@ std::string polish_listing(const int32_t *pcode, int plen, int cp);
 // The number item's two words for value, and back.
 void polish_split(double value, int32_t &lo, int32_t &hi);
 double polish_join(int32_t lo, int32_t hi);
+// The text packed from word cp on (stopping at end); cp moves to its last word.
+std::string polish_unpack(const int32_t *pcode, int end, int &cp);
 // Words a string constant item of text occupies after its code word.
 int polish_string_words(const char *text);

@@ -1,5 +1,6 @@
 #include "lib/expr/sub.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "lib/expr/general.h"
@@ -102,8 +103,11 @@ void sub_call(int n, SubStack stack) {
   int depth = var_frame_depth();
   var_alloc_local();
   if (var_frame_depth() == depth) {
-    // No frame could be pushed: the call is not made and yields 0, so that
-    // runaway recursion ends here instead of in the machine's own stack.
+    // No frame could be pushed: the call is not made; its arguments are
+    // consumed and it yields 0, so that runaway recursion ends here instead of
+    // in the machine's own stack.
+    int np = r ? static_cast<int>(r->ptyp.size()) : 0;
+    count = std::max(count - np, 0);
     if (count < stack.capacity) {
       stack.num[++count] = 0;
       stack.str[count].clear();

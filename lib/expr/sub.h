@@ -11,7 +11,9 @@
 #include <string>
 
 // The caller's value stack: entries 1 .. *count of num (numbers, or the cell
-// bytes of a 32-bit value) and str (strings, parallel), room for capacity.
+// bytes of a 32-bit value) and str (strings, parallel). Elements 0 .. capacity
+// must exist; the call pops its arguments and pushes its result, so a marker
+// drawing with two arguments passes arrays of at least 3 with capacity 2 or more.
 struct SubStack {
   double *num;      // number cells, entry i at num[i]
   std::string *str; // string values, parallel to num

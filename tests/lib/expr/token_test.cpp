@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "expr_fixture.h"
+#include "lib/expr/token.h"
+
+namespace {
+
+// The tokens of line joined with "|", in the mode selected by mode().
+std::string cut(const std::string &line, void (*mode)() = token_space) {
+  std::vector<char> lin(line.begin(), line.end());
+  lin.push_back('\0');
+  std::vector<char> out(2 * line.size() + 2);
+  std::vector<char *> tok(line.size() + 2);
+  int ntok = -1;
+  mode();
+  token(lin.data(), tok.data(), &ntok, out.data());
+  token_space();
+  std::string joined;
+  for (int i = 1; i <= ntok; i++) joined += (i > 1 ? "|" : "") + std::string(tok[i]);
+  return joined;
+}
+
+struct Cut {
+  const char *line;
+  void (*mode)();
+  const char *tokens;
+};
+
+class TokenTest : public ExprTest {};
+
+TEST_F(TokenTest, CutsLinesInEachMode) {
+  const Cut cases[] = {
+      {"amove 2 3", token_space, "AMOVE|2|3"},
+      {"x = a+1", token_space, "X|=|A+1"},
+      {"x=a+1", token_space, "X=A+1"},
+      {"text \"Hello World!\" ! a comment", token_space, "TEXT|\"Hello World!\""},
+      {"", token_space, ""},
+      {"  \t ", token_space, ""},
+      {"! only a comment", token_space, ""},
+      {"amove 2 3 ! comment", token_space, "AMOVE|2|3"},
+      {"amove 2 3\n", token_space, "AMOVE|2|3"},
+      {"amove 2 3 \n", token_space, "AMOVE|2|3"},
+      {"text \"open to the end", token_space, "TEXT|\"open to the end"},
+      {"caf\xe9 \xe9t\xe9", token_space, "CAF\xe9|\xe9T\xe9"},
+      {"sin(x)*-2", token_norm, "SIN|(|X|)|*|-|2"},
+      {"2-3", token_norm, "2|-|3"},
+      {"(-1)", token_norm, "(|-|1|)"},
+      {"a .and. \"b,c\"", token_norm, "A|.AND.|\"b,c\""},
+      {"2-3", token_equal, "2-3"},
+      {"a=b-1", token_equal, "A|=|B-1"},
+  };
+  for (const Cut &c : cases) EXPECT_EQ(cut(c.line, c.mode), c.tokens) << c.line;
+}
+
+TEST_F(TokenTest, TabsBetweenWordsBecomeBlanks) {
+  char line[] = "amove\t2\t\"a\tb\"";
+  std::vector<char> out(64);
+  char *tok[16];
+  int ntok = 0;
+  token_space();
+  token(line, tok, &ntok, out.data());
+  EXPECT_EQ(std::string(line), "amove 2 \"a\tb\"");
+  ASSERT_EQ(ntok, 3);
+  EXPECT_STREQ(tok[3], "\"a\tb\"");
+}
+
+TEST_F(TokenTest, WarnsForEveryTokenAfterThe280th) {
+  std::string line;
+  for (int i = 0; i < 283; i++) line += "a ";
+  EXPECT_EQ(cut(line).size(), 283u * 2 - 1);
+  std::string warning = "Subscript out of range in tokenizer (use shorter lines) \n";
+  EXPECT_EQ(messages, warning + warning + warning);
+}
+
+TEST_F(TokenTest, LongLinesNeedNoFixedBuffer) {
+  std::string word(100000, 'q');
+  EXPECT_EQ(cut("text " + word), "TEXT|" + std::string(100000, 'Q'));
+}
+
+TEST_F(TokenTest, DataLinesSplitAtTheirOwnSeparators) {
+  const char *line = "1.5, 2=x\t-3 \"comment 4\n";
+  std::vector<char> out(64);
+  char *tok[16];
+  int ntok = 0;
+  token_data(line, tok, &ntok, out.data());
+  ASSERT_EQ(ntok, 4);
+  EXPECT_STREQ(tok[1], "1.5");
+  EXPECT_STREQ(tok[3], "X");
+  EXPECT_STREQ(tok[4], "-3");
+}
+
+} // namespace
