@@ -6,9 +6,10 @@ The model has four constants, two of them inside the exponential:
 The points follow it with a = 5, b = 1.5, c = 4, d = 1 over x = 0 .. 10, with
 normally distributed noise of 0.05 (a fixed seed, so every run fits the same
 data). Both programs start from a = 4, b = 1, c = 5, d = 0.5. For each the
-wall-clock time of the whole run (reading the points included) and the mean
-squared residual it reaches are printed; eqmatch's is the figure it prints,
-gnuplot's its weighted sum of squares over the number of points.
+wall-clock time of the whole run (reading the points included; the best of
+three runs) and the mean squared residual it reaches are printed; eqmatch's
+is the figure it prints, gnuplot's its weighted sum of squares over the
+number of points.
 
 usage: bench/fit_vs_gnuplot.py [BIN_DIR] [POINTS]   (BIN_DIR default build/bin)
 """
@@ -37,10 +38,17 @@ def make_data(path, n):
             f.write(f"{x:.9g} {y:.9g}\n")
 
 
+RUNS = 3  # each program runs this often; the fastest run counts
+
+
 def timed(argv, cwd, stdin=None):
-    start = time.perf_counter()
-    run = subprocess.run(argv, cwd=cwd, input=stdin, capture_output=True, text=True)
-    return time.perf_counter() - start, run
+    best = None
+    for _ in range(RUNS):
+        start = time.perf_counter()
+        run = subprocess.run(argv, cwd=cwd, input=stdin, capture_output=True, text=True)
+        secs = time.perf_counter() - start
+        best = secs if best is None else min(best, secs)
+    return best, run
 
 
 def run_eqmatch(exe, work, precision):

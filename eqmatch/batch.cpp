@@ -13,12 +13,15 @@ namespace {
 
 constexpr size_t BLOCK = 256; // points per block: the stack of columns stays in the cache
 
-enum class Kind : uint8_t { number, variable, x, binary, function };
+// binary_number / binary_variable: a number or variable pushed only to be the
+// right operand of the operator that follows, applied without filling a column.
+enum class Kind : uint8_t { number, variable, x, binary, binary_number, binary_variable, function };
 
 struct Op {
-  Kind kind;       // what the item does
-  int code = 0;    // binary operator code (11 .. 23) or variable index
-  FnOp fn{};       // the built-in's operation
+  Kind kind;        // what the item does
+  int code = 0;     // binary operator code (11 .. 23)
+  int var = -1;     // variable index
+  FnOp fn{};        // the built-in's operation
   double value = 0; // the number, or the variable's value for this sum
 };
 
@@ -43,45 +46,49 @@ bool unary(FnOp op) {
   }
 }
 
-double apply(FnOp op, double x) {
+template <class F> void each(double *a, size_t n, F f) {
+  for (size_t i = 0; i < n; i++) a[i] = f(a[i]);
+}
+
+void apply(FnOp op, double *a, size_t n) {
   switch (op) {
-  case FnOp::negate: return -x;
-  case FnOp::abs: return std::fabs(x);
-  case FnOp::atn: return std::atan(x);
-  case FnOp::cos: return std::cos(x);
-  case FnOp::sin: return std::sin(x);
-  case FnOp::tan: return std::tan(x);
-  case FnOp::exp: return std::exp(x);
-  case FnOp::log: return std::log(x);
-  case FnOp::log10: return std::log10(x);
-  case FnOp::sqrt: return std::sqrt(x);
-  case FnOp::sqr: return std::pow(x, 2.0);
-  case FnOp::fix: return std::floor(x);
-  default: return x; // plus, keep
+  case FnOp::negate: each(a, n, [](double x) { return -x; }); break;
+  case FnOp::abs: each(a, n, [](double x) { return std::fabs(x); }); break;
+  case FnOp::atn: each(a, n, [](double x) { return std::atan(x); }); break;
+  case FnOp::cos: each(a, n, [](double x) { return std::cos(x); }); break;
+  case FnOp::sin: each(a, n, [](double x) { return std::sin(x); }); break;
+  case FnOp::tan: each(a, n, [](double x) { return std::tan(x); }); break;
+  case FnOp::exp: each(a, n, [](double x) { return std::exp(x); }); break;
+  case FnOp::log: each(a, n, [](double x) { return std::log(x); }); break;
+  case FnOp::log10: each(a, n, [](double x) { return std::log10(x); }); break;
+  case FnOp::sqrt: each(a, n, [](double x) { return std::sqrt(x); }); break;
+  case FnOp::sqr: each(a, n, [](double x) { return std::pow(x, 2.0); }); break;
+  case FnOp::fix: each(a, n, [](double x) { return std::floor(x); }); break;
+  default: break; // plus, keep
   }
 }
 
-// Applies binary operator code to a and b, element by element; false on a
-// division by exactly 0 (the evaluator reports each one).
-bool binary(int code, double *a, const double *b, size_t n) {
+// Applies binary operator code to a and the right operand b(i), element by
+// element; false on a division by exactly 0 (the evaluator reports each one).
+template <class B> bool binary(int code, double *a, B b, size_t n) {
   switch (code) {
-  case 11: for (size_t i = 0; i < n; i++) a[i] = a[i] + b[i]; break;
-  case 12: for (size_t i = 0; i < n; i++) a[i] = a[i] - b[i]; break;
-  case 13: for (size_t i = 0; i < n; i++) a[i] = a[i] * b[i]; break;
+  case 11: for (size_t i = 0; i < n; i++) a[i] = a[i] + b(i); break;
+  case 12: for (size_t i = 0; i < n; i++) a[i] = a[i] - b(i); break;
+  case 13: for (size_t i = 0; i < n; i++) a[i] = a[i] * b(i); break;
   case 14:
     for (size_t i = 0; i < n; i++)
-      if (b[i] == 0) return false;
-    for (size_t i = 0; i < n; i++) a[i] = a[i] / b[i];
+      if (b(i) == 0) return false;
+    for (size_t i = 0; i < n; i++) a[i] = a[i] / b(i);
     break;
-  case 15: for (size_t i = 0; i < n; i++) a[i] = std::pow(a[i], b[i]); break;
-  case 16: for (size_t i = 0; i < n; i++) a[i] = a[i] == b[i]; break;
-  case 17: for (size_t i = 0; i < n; i++) a[i] = a[i] < b[i]; break;
-  case 18: for (size_t i = 0; i < n; i++) a[i] = a[i] <= b[i]; break;
-  case 19: for (size_t i = 0; i < n; i++) a[i] = a[i] > b[i]; break;
-  case 20: for (size_t i = 0; i < n; i++) a[i] = a[i] >= b[i]; break;
-  case 21: for (size_t i = 0; i < n; i++) a[i] = a[i] != b[i]; break;
-  case 22: for (size_t i = 0; i < n; i++) a[i] = a[i] != 0 && b[i] != 0; break;
-  case 23: for (size_t i = 0; i < n; i++) a[i] = a[i] != 0 || b[i] != 0; break;
+  case 15: for (size_t i = 0; i < n; i++) a[i] = std::pow(a[i], b(i)); break;
+  case 16: for (size_t i = 0; i < n; i++) a[i] = a[i] == b(i); break;
+  case 17: for (size_t i = 0; i < n; i++) a[i] = a[i] < b(i); break;
+  case 18: for (size_t i = 0; i < n; i++) a[i] = a[i] <= b(i); break;
+  case 19: for (size_t i = 0; i < n; i++) a[i] = a[i] > b(i); break;
+  case 20: for (size_t i = 0; i < n; i++) a[i] = a[i] >= b(i); break;
+  case 21: for (size_t i = 0; i < n; i++) a[i] = a[i] != b(i); break;
+  case 22: for (size_t i = 0; i < n; i++) a[i] = a[i] != 0 && b(i) != 0; break;
+  case 23: for (size_t i = 0; i < n; i++) a[i] = a[i] != 0 || b(i) != 0; break;
   }
   return true;
 }
@@ -106,8 +113,8 @@ bool translate(const std::vector<int32_t> &p) {
       pushes = 1;
     } else if (c == item_variable) {
       if (i + 1 >= end) return false;
-      op.code = p[++i];
-      op.kind = op.code == bt.xvar ? Kind::x : Kind::variable;
+      op.var = p[++i];
+      op.kind = op.var == bt.xvar ? Kind::x : Kind::variable;
       pushes = 1;
     } else if (c >= 11 && c <= 23) {
       op.kind = Kind::binary;
@@ -130,6 +137,12 @@ bool translate(const std::vector<int32_t> &p) {
     depth += pushes - pops;
     if (depth > eval_stack_max) return false;
     bt.depth = std::max(bt.depth, depth);
+    Op *last = bt.ops.empty() ? nullptr : &bt.ops.back();
+    if (op.kind == Kind::binary && last && (last->kind == Kind::number || last->kind == Kind::variable)) {
+      last->kind = last->kind == Kind::number ? Kind::binary_number : Kind::binary_variable;
+      last->code = op.code;
+      continue;
+    }
     bt.ops.push_back(op);
   }
   return depth == 1;
@@ -150,7 +163,7 @@ bool batch_compile(const std::vector<int32_t> &pcode, int xvar) {
 bool batch_sum(const double *x, const double *y, size_t n, double &sum) {
   if (!bt.ready) return false;
   for (Op &op : bt.ops)
-    if (op.kind == Kind::variable) op.value = var_get(op.code);
+    if (op.kind == Kind::variable || op.kind == Kind::binary_variable) op.value = var_get(op.var);
   double total = 0;
   for (size_t start = 0; start < n; start += BLOCK) {
     size_t m = std::min(BLOCK, n - start);
@@ -168,17 +181,21 @@ bool batch_sum(const double *x, const double *y, size_t n, double &sum) {
         std::copy(xs, xs + m, column(t));
         t++;
         break;
-      case Kind::binary:
-        if (!binary(op.code, column(t - 2), column(t - 1), m)) return false;
+      case Kind::binary: {
+        const double *b = column(t - 1);
+        if (!binary(op.code, column(t - 2), [b](size_t i) { return b[i]; }, m)) return false;
         t--;
         break;
+      }
+      case Kind::binary_number:
+      case Kind::binary_variable: {
+        double v = op.value;
+        if (!binary(op.code, column(t - 1), [v](size_t) { return v; }, m)) return false;
+        break;
+      }
       case Kind::function:
-        if (op.fn == FnOp::drop_top) {
-          t--;
-        } else {
-          double *top = column(t - 1);
-          for (size_t i = 0; i < m; i++) top[i] = apply(op.fn, top[i]);
-        }
+        if (op.fn == FnOp::drop_top) t--;
+        else apply(op.fn, column(t - 1), m);
         break;
       }
     }
