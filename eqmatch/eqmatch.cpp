@@ -169,7 +169,10 @@ bool v_polish(const std::string &equation) {
   int rtype = 1, plen = 0;
   polish(equation.c_str(), eq.cpcode, plen, rtype);
   // An empty equation compiles to a header without a body: nothing to fit.
-  if (rtype == 0 || plen <= 2) return false;
+  if (rtype == 0 || plen <= 2) {
+    batch_compile({}, -1); // no earlier equation stays prepared
+    return false;
+  }
   var_find_az(eq.v_idx);
   eq.naz = 1;
   for (int p = 0; p <= LAST_CONST; p++)
