@@ -55,6 +55,7 @@ std::string answer() {
     std::printf("\nNo answer (end of input)\n");
     std::exit(2);
   }
+  if (!line.empty() && line.back() == '\r') line.pop_back(); // DOS text mode dropped it
   return line;
 }
 
