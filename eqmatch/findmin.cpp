@@ -31,6 +31,13 @@ double sqr(double a) {
   return fm.sqrarg == 0.0 ? 0.0 : fm.sqrarg * fm.sqrarg;
 }
 
+// Moves the three values one place on: a takes b, b takes c, c takes d.
+void shift(double &a, double &b, double &c, double d) {
+  a = b;
+  b = c;
+  c = d;
+}
+
 // |a| carrying the sign of b; a b of 0 counts as negative.
 double sign(double a, double b) { return b > 0.0 ? std::fabs(a) : -std::fabs(a); }
 
@@ -197,12 +204,8 @@ void mnbrak(double &ax, double &bx, double &cx, double &fa, double &fb, double &
       u = cx + GOLD * (cx - bx);
       fu = func(u);
     }
-    ax = bx;
-    bx = cx;
-    cx = u;
-    fa = fb;
-    fb = fc;
-    fc = fu;
+    shift(ax, bx, cx, u);
+    shift(fa, fb, fc, fu);
   }
 }
 
@@ -247,12 +250,8 @@ double brent(double ax, double bx, double cx, findmin_func1 f, double tol, doubl
     if (fu <= fx) {
       if (u >= x) a = x;
       else b = x;
-      v = w;
-      w = x;
-      x = u;
-      fv = fw;
-      fw = fx;
-      fx = fu;
+      shift(v, w, x, u);
+      shift(fv, fw, fx, fu);
     } else {
       if (u < x) a = u;
       else b = u;
