@@ -93,7 +93,7 @@ std::string get_line() {
   bool got = sg.in ? static_cast<bool>(std::getline(*sg.in, line)) : con_read_line(line);
   if (!got) {
     std::printf("\nERROR, End of input file \n");
-    std::exit(2);
+    std::exit(1);
   }
   // Lines of any length are read whole; DOS text mode dropped the \r.
   if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -55,7 +55,7 @@ TEST(Surfgen, AnswersLoseCommentsBlanksAndCarriageReturns) {
   EXPECT_EQ(get_line(), "");
   EXPECT_EQ(get_line(), "");
   EXPECT_EQ(get_line(), "x*y"); // a last line without a newline
-  EXPECT_EXIT(get_line(), testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(get_line(), testing::ExitedWithCode(1), "");
   surfgen_input(nullptr);
   std::remove(path.c_str());
   std::string eq = " x * y\t+ 1 ";
