@@ -1,6 +1,707 @@
-// Placeholder until the executor lands.
 #include "kzat/exec/exec.h"
 
-void do_pcode(int &, const int32_t *, int, int &) {}
-void exec_reset() {}
-void exec_page_reset() {}
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kzat/compiler/keyword.h"
+#include "kzat/compiler/record.h"
+#include "kzat/driver/driver.h"
+#include "kzat/driver/msg.h"
+#include "kzat/exec/arrow.h"
+#include "kzat/exec/objects.h"
+#include "kzat/graphics/curves.h"
+#include "kzat/graphics/eps.h"
+#include "kzat/graphics/graphics.h"
+#include "kzat/graphics/gstack.h"
+#include "kzat/graphics/markdraw.h"
+#include "kzat/text/font.h"
+#include "kzat/text/text.h"
+#include "kzat/text/textblock.h"
+#include "lib/expr/eval.h"
+#include "lib/expr/sub.h"
+#include "lib/expr/var.h"
+#include "lib/platform/console.h"
+
+namespace {
+
+constexpr int for_max = 29;  // nested FOR loops
+constexpr int path_max = 3;  // nested BEGIN PATH levels
+constexpr int box_max = 9;   // nested BEGIN BOX and BEGIN NAME levels
+constexpr int debug_exec = 16; // zat_debug bit of the executor's trace
+
+struct ForLevel {
+  int line = 0;     // stored line index of the FOR line
+  double step = 1;  // added to the variable at every NEXT
+};
+
+struct PathLevel {
+  double x = 0, y = 0; // current point at BEGIN PATH, restored at END PATH
+  bool stroke = false; // STROKE given
+  colortyp fill = 0;   // fill colour, 0 = no fill
+  bool clip = false;   // CLIP given
+};
+
+struct BoxLevel {
+  double xmin = 0, ymin = 0, xmax = 0, ymax = 0; // outer bounds saved at BEGIN
+  double margin = 0;    // ADD: widening on all four sides
+  colortyp fill = 0;    // fill colour, 0 = no fill
+  bool nostroke = false; // no outline
+  std::string name;     // name the widened rectangle gets, empty = none
+};
+
+struct Exec {
+  bool first_call = true;  // the device description is still to be read
+  bool picture_open = false; // SIZE or the default page has opened the picture
+  bool skip_else = false;  // IF was false: skipping to ELSE or END IF
+  bool skip_endif = false; // ELSE after a true IF: skipping to END IF
+  int if_nest = 0;         // IF blocks met while skipping (both modes)
+  bool loop_skip = false;  // a finished FOR: skipping to its NEXT
+  int loop_nest = 0;       // FOR lines met while loop-skipping
+  bool next_pending = false; // the next FOR line continues its loop
+  int for_depth = 0;       // FOR levels in use
+  ForLevel fors[for_max + 1];   // levels 1..for_max
+  int path_depth = 0;      // open BEGIN PATH levels
+  int path_refused = 0;    // BEGIN PATH levels beyond path_max, still to be ended
+  PathLevel paths[path_max + 1]; // levels 1..path_max
+  int box_depth = 0;       // open BEGIN BOX / BEGIN NAME levels
+  int box_refused = 0;     // levels beyond box_max, still to be ended
+  BoxLevel boxes[box_max + 1];   // levels 1..box_max
+};
+Exec ex;
+
+bool trace() { return (zat_debug & debug_exec) != 0; }
+
+// --- reading the record -----------------------------------------------------
+
+// One evaluated item: a number, a text, or the 32-bit integer of a colour,
+// font or marker item.
+struct Value {
+  double num = 0;    // numeric result
+  int32_t word = 0;  // integer carried in the result cell
+  std::string text;  // string result
+  int type = 0;      // 0 nothing, 1 number, 2 string
+};
+
+Value value_at(const int32_t *rec, int len, int &pos) {
+  Value v;
+  if (pos >= len) return v; // a truncated record has nothing more to give
+  double cell = 0;
+  eval(rec, len, pos, cell, v.text, v.type);
+  v.num = cell;
+  v.word = eval_cell_word(cell);
+  return v;
+}
+double num_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).num; }
+int32_t word_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).word; }
+std::string text_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).text; }
+
+bool opt_present(const int32_t *rec, int len, int area, int k) { return rec_option_pos(rec, len, area, k) >= 0; }
+
+// The argument of option slot k (its expression or constant item).
+Value opt_value(const int32_t *rec, int len, int area, int k) {
+  int at = rec_option_pos(rec, len, area, k);
+  if (at < 0) return Value{};
+  return value_at(rec, len, at);
+}
+
+// --- skip modes -------------------------------------------------------------
+
+int end_type(const int32_t *rec, int len) { return rec_slot(rec, len, 1, 1); }
+
+// True when the line is taken by one of the skip modes.
+bool skipping(int code, const int32_t *rec, int len) {
+  if (ex.skip_else) {
+    if (trace()) msg_printf("SKIP in skip findelse \n");
+    if (code == cmd_else && ex.if_nest == 0) ex.skip_else = false;
+    if (code == cmd_end && end_type(rec, len) == blk_if) {
+      if (ex.if_nest == 0) ex.skip_else = false;
+      else ex.if_nest--;
+    }
+    if (code == cmd_if) ex.if_nest++;
+    return true;
+  }
+  if (ex.skip_endif) {
+    if (trace()) msg_printf("SKIP, findendif \n");
+    if (code == cmd_end) {
+      int type = end_type(rec, len);
+      if (type == blk_if) {
+        if (ex.if_nest == 0) ex.skip_endif = false;
+        else ex.if_nest--;
+      } else {
+        msg_printf("Wrong end %d \n", type);
+      }
+    }
+    if (code == cmd_if) ex.if_nest++;
+    return true;
+  }
+  if (ex.loop_skip) {
+    if (code == cmd_for) ex.loop_nest++;
+    if (code == cmd_next) {
+      if (ex.loop_nest == 0) ex.loop_skip = false;
+      else ex.loop_nest--;
+    }
+    return true;
+  }
+  return false;
+}
+
+// --- commands -----------------------------------------------------------------
+
+void line_to(double x, double y, int mask) { arrow_line(x, y, mask); }
+
+void do_for(int line, const int32_t *rec, int len) {
+  int var = rec_word(rec, len, 1);
+  int pos = 2;
+  if (!ex.next_pending) {
+    if (ex.for_depth >= for_max) {
+      // No level left to loop with: pass over the body to the matching NEXT.
+      msg_printf("Too many nested FOR loops (at most %d), loop skipped \n", for_max);
+      ex.loop_skip = true;
+      ex.loop_nest = 0;
+      return;
+    }
+    ForLevel &lv = ex.fors[++ex.for_depth];
+    lv.line = line;
+    lv.step = 1;
+    double start = num_at(rec, len, pos);
+    num_at(rec, len, pos); // the limit is read again at every NEXT
+    var_set(var, start);
+    if (opt_present(rec, len, pos, 1)) lv.step = opt_value(rec, len, pos, 1).num;
+    return;
+  }
+  ex.next_pending = false;
+  if (ex.for_depth == 0) return; // nothing to continue (cannot happen after NEXT)
+  ForLevel &lv = ex.fors[ex.for_depth];
+  num_at(rec, len, pos);
+  double limit = num_at(rec, len, pos);
+  double value = var_get(var) + lv.step;
+  var_set(var, value);
+  if (trace()) msg_printf("got back %f \n", value);
+  if ((value > limit && lv.step >= 0) || (value < limit && lv.step <= 0)) {
+    ex.loop_skip = true;
+    ex.loop_nest = 0;
+    ex.for_depth--;
+  }
+}
+
+void do_next(int &line) {
+  if (ex.for_depth > 0) {
+    line = ex.fors[ex.for_depth].line - 1;
+    ex.next_pending = true;
+    if (trace()) msg_printf("%%FOR   Setting line back to %d  nloop %d \n ", line, ex.for_depth);
+  } else {
+    msg_printf("Next without for\n");
+  }
+}
+
+void do_fopen() {
+  std::string answer;
+  msg_printf("FOPEN TEST MEASURE \n");
+  con_read_line(answer);
+  con_read_line(answer);
+  double x1, x2, y2, y1;
+  for (int i = 0; i < 5000; i++) text_measure("test string", x1, x2, y2, y1);
+  msg_printf("Fopen test completed **********\n");
+  con_read_line(answer);
+}
+
+void do_set(const int32_t *rec, int len, int &pos) {
+  while (pos < len) {
+    int item = rec[pos];
+    int at = pos++;
+    int sub = item - set_item;
+    if (trace()) msg_printf("set sub command %d \n", sub);
+    switch (sub) {
+    case set_hei: g_set_hei(num_at(rec, len, pos)); break;
+    case set_font: g_set_font(word_at(rec, len, pos)); break;
+    case set_just: g_set_just(rec_word(rec, len, pos++)); break;
+    case set_color: g_set_color(static_cast<colortyp>(word_at(rec, len, pos))); break;
+    case set_dashlen: g_set_dash_len(num_at(rec, len, pos)); break;
+    case set_lstyle: {
+      char style[24];
+      std::snprintf(style, sizeof style, "%d", static_cast<int>(num_at(rec, len, pos)));
+      g_set_line_style(style);
+      break;
+    }
+    case set_lwidth: g_set_line_width(num_at(rec, len, pos)); break;
+    case set_join: g_set_line_join(rec_word(rec, len, pos++)); break;
+    case set_cap: g_set_line_cap(rec_word(rec, len, pos++)); break;
+    case set_fontlwidth: g_set_font_width(num_at(rec, len, pos)); break;
+    default: msg_printf("Not a valid set sub command {%d} i=%d \n", item, at); break;
+    }
+  }
+}
+
+void do_write(const int32_t *rec, int len, int &pos) {
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  std::string out;
+  while (pos < len) {
+    if (rec[pos] != cmd_write) {
+      msg_printf("WRITE, PCODE ERROR, %d  cp %d plen %d\n", rec[pos], pos, len);
+      pos++;
+      continue;
+    }
+    pos += 2; // the item marker and the compiled type
+    Value v = value_at(rec, len, pos);
+    if (v.type == 2) {
+      out += v.text;
+    } else {
+      char num[40];
+      std::snprintf(num, sizeof num, "%g ", v.num);
+      out += num;
+    }
+  }
+  g_text(out.c_str());
+  g_move(cx, cy);
+}
+
+void do_box(const int32_t *rec, int len, int &pos) {
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  double w = num_at(rec, len, pos), h = num_at(rec, len, pos);
+  int area = pos;
+  int just = rec_slot(rec, len, area, slot_just);
+  bool nostroke = rec_slot(rec, len, area, slot_nostroke) != 0;
+  if (trace()) {
+    msg_printf("justify mask %d ", just);
+    msg_printf("nostroke mask %d ", rec_slot(rec, len, area, slot_nostroke));
+    msg_printf("fill pointer %d \n", rec_slot(rec, len, area, slot_fill));
+  }
+  double x1 = cx, y1 = cy, x2 = cx + w, y2 = cy + h;
+  g_dojust(&x1, &y1, &x2, &y2, just);
+  if (opt_present(rec, len, area, slot_fill)) {
+    g_set_fill(static_cast<colortyp>(opt_value(rec, len, area, slot_fill).word));
+    g_box_fill(x1, y1, x2, y2);
+  }
+  if (!nostroke) g_box_stroke(x1, y1, x2, y2);
+  if (opt_present(rec, len, area, slot_name)) name_object(opt_value(rec, len, area, slot_name).text, x1, y1, x2, y2);
+  pos = len;
+}
+
+void do_circle(const int32_t *rec, int len, int &pos) {
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  double r = num_at(rec, len, pos);
+  int area = pos;
+  double x1 = cx, y1 = cy, x2 = cx + r, y2 = cy + r;
+  g_dojust(&x1, &y1, &x2, &y2, rec_slot(rec, len, area, slot_just));
+  g_move(x1, y1);
+  if (opt_present(rec, len, area, slot_fill)) {
+    g_set_fill(static_cast<colortyp>(opt_value(rec, len, area, slot_fill).word));
+    g_circle_fill(r);
+  }
+  if (rec_slot(rec, len, area, slot_nostroke) == 0) g_circle_stroke(r);
+  g_move(cx, cy);
+  pos = len;
+}
+
+// --- BEGIN and END ------------------------------------------------------------
+
+bool bounds_empty(double xmin, double xmax) { return xmin > xmax; }
+
+bool push_box() {
+  if (ex.box_depth >= box_max) {
+    msg_printf("Too many nested boxes (at most %d), box ignored \n", box_max);
+    ex.box_refused++;
+    return false;
+  }
+  BoxLevel &lv = ex.boxes[++ex.box_depth];
+  g_get_bounds(&lv.xmin, &lv.ymin, &lv.xmax, &lv.ymax);
+  g_init_bounds();
+  lv.margin = 0;
+  lv.fill = 0;
+  lv.nostroke = false;
+  lv.name.clear();
+  return true;
+}
+
+void close_box() {
+  if (ex.box_refused > 0) {
+    ex.box_refused--;
+    return;
+  }
+  if (ex.box_depth == 0) {
+    msg_printf("Too many end boxes \n");
+    return;
+  }
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  BoxLevel &lv = ex.boxes[ex.box_depth];
+  double xmin, ymin, xmax, ymax;
+  g_get_bounds(&xmin, &ymin, &xmax, &ymax);
+  if (!bounds_empty(xmin, xmax)) {
+    xmin -= lv.margin;
+    ymin -= lv.margin;
+    xmax += lv.margin;
+    ymax += lv.margin;
+    if (lv.fill != 0) {
+      g_set_fill(lv.fill);
+      g_box_fill(xmin, ymin, xmax, ymax);
+    }
+    if (!lv.nostroke) g_box_stroke(xmin, ymin, xmax, ymax);
+    if (!lv.name.empty()) name_object(lv.name, xmin, ymin, xmax, ymax);
+  }
+  lv.name.clear();
+  ex.box_depth--;
+  if (!bounds_empty(lv.xmin, lv.xmax)) {
+    g_update_bounds(lv.xmin, lv.ymin);
+    g_update_bounds(lv.xmax, lv.ymax);
+  }
+  g_move(cx, cy);
+}
+
+// Graph and key blocks are not part of this build: their stored lines are
+// passed over up to the block's end record, which leaves the counter on it.
+void skip_block(int &line, const char *kind, const char *end) {
+  msg_printf("%s blocks are not available in this build, lines skipped to END %s\n", kind, end);
+  int last = stored_lines();
+  while (line < last) {
+    const int32_t *next = gpcode[line + 1];
+    int n = gplen[line + 1];
+    if (n < 2 || next[0] != cmd_begin) break;
+    line++;
+    if (next[1] == 0) break; // the end record 5, 0
+  }
+}
+
+void do_begin(int &line, const int32_t *rec, int len, int &pos) {
+  g_flush();
+  int type = rec_word(rec, len, pos++);
+  if (trace()) msg_printf(" begin %d \n", type);
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  switch (type) {
+  case blk_path: {
+    int area = pos;
+    if (ex.path_depth >= path_max) {
+      msg_printf("Too many nested paths (at most %d), path ignored \n", path_max);
+      ex.path_refused++;
+      break;
+    }
+    PathLevel &lv = ex.paths[++ex.path_depth];
+    lv.x = cx;
+    lv.y = cy;
+    lv.stroke = rec_slot(rec, len, area, 1) == 1;
+    lv.fill = opt_present(rec, len, area, 2) ? static_cast<colortyp>(opt_value(rec, len, area, 2).word) : 0;
+    lv.clip = rec_slot(rec, len, area, 3) == 1;
+    g_set_path(1);
+    g_newpath();
+    break;
+  }
+  case blk_box: {
+    int area = pos;
+    if (!push_box()) break;
+    BoxLevel &lv = ex.boxes[ex.box_depth];
+    if (opt_present(rec, len, area, 1)) lv.margin = opt_value(rec, len, area, 1).num;
+    if (opt_present(rec, len, area, 2)) lv.fill = static_cast<colortyp>(opt_value(rec, len, area, 2).word);
+    lv.nostroke = rec_slot(rec, len, area, 3) != 0;
+    if (opt_present(rec, len, area, 4)) lv.name = opt_value(rec, len, area, 4).text;
+    break;
+  }
+  case blk_scale: {
+    double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
+    g_gsave();
+    g_scale(x, y);
+    break;
+  }
+  case blk_rotate: {
+    double a = num_at(rec, len, pos);
+    g_gsave();
+    g_rotate(a);
+    break;
+  }
+  case blk_translate: {
+    double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
+    g_gsave();
+    g_translate(x, y);
+    g_rmove(0, 0);
+    break;
+  }
+  case blk_if:
+  case blk_sub: msg_printf("odd begin %d\n", type); break;
+  case blk_name: {
+    std::string name = text_at(rec, len, pos);
+    if (!push_box()) break;
+    BoxLevel &lv = ex.boxes[ex.box_depth];
+    lv.nostroke = true;
+    lv.name = name;
+    break;
+  }
+  case blk_text: {
+    int area = pos;
+    double width = opt_present(rec, len, area, 1) ? opt_value(rec, len, area, 1).num : 0;
+    text_block_lines(line, width);
+    break;
+  }
+  case blk_graph: skip_block(line, "Graph", "GRAPH"); break;
+  case blk_xaxis:
+  case blk_yaxis:
+  case blk_x2axis:
+  case blk_y2axis: break; // axis lines mean something only inside a graph block
+  case blk_key: skip_block(line, "Key", "KEY"); break;
+  case blk_origin:
+    g_gsave();
+    g_translate(cx, cy);
+    g_move(0, 0);
+    break;
+  case blk_table: tab_block_lines(line); break;
+  case blk_clip: g_beginclip(); break;
+  default: msg_printf("Error, illegal begin option %d \n", type); break;
+  }
+  pos = len;
+}
+
+void end_path() {
+  if (ex.path_refused > 0) {
+    ex.path_refused--;
+    return;
+  }
+  if (ex.path_depth == 0) {
+    msg_printf("Too many end path's \n");
+    return;
+  }
+  PathLevel &lv = ex.paths[ex.path_depth];
+  if (lv.fill != 0) {
+    g_set_fill(lv.fill);
+    g_fill();
+  }
+  if (lv.stroke) g_stroke();
+  if (lv.clip) g_clip();
+  g_move(lv.x, lv.y);
+  ex.path_depth--;
+  g_set_path(0);
+}
+
+void do_end(const int32_t *rec, int len) {
+  int type = end_type(rec, len);
+  switch (type) {
+  case blk_path: end_path(); break;
+  case blk_box:
+  case blk_name: close_box(); break;
+  case blk_scale:
+  case blk_rotate:
+  case blk_translate:
+  case blk_origin: g_grestore(); break;
+  case blk_if:
+  case blk_text:
+  case blk_table: break;
+  case blk_clip: g_endclip(); break;
+  default: msg_printf("Not a valid end %d \n", type); break;
+  }
+}
+
+// --- one command --------------------------------------------------------------
+
+void run(int code, int &line, const int32_t *rec, int len, int &pos) {
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  switch (code) {
+  case cmd_comment: break;
+  case cmd_aline:
+  case cmd_rline: {
+    double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
+    int mask = rec_word(rec, len, pos++);
+    if (code == cmd_rline) {
+      if (trace()) msg_printf("RLINE getxy %f %f \n", cx, cy);
+      x += cx;
+      y += cy;
+    } else if (trace()) {
+      msg_printf("x=%f, y=%f \n", x, y);
+      msg_printf("arrow mask %d \n", mask);
+    }
+    line_to(x, y, mask);
+    break;
+  }
+  case cmd_amove:
+  case cmd_rmove: {
+    double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
+    if (code == cmd_rmove) g_move(cx + x, cy + y);
+    else g_move(x, y);
+    break;
+  }
+  case cmd_arc:
+  case cmd_narc: {
+    double r = num_at(rec, len, pos), a1 = num_at(rec, len, pos), a2 = num_at(rec, len, pos);
+    if (code == cmd_arc) g_arc(r, a1, a2, cx, cy);
+    else g_narc(r, a1, a2, cx, cy);
+    break;
+  }
+  case cmd_arcto: {
+    double x1 = num_at(rec, len, pos), y1 = num_at(rec, len, pos);
+    double x2 = num_at(rec, len, pos), y2 = num_at(rec, len, pos);
+    double r = num_at(rec, len, pos);
+    g_arcto(cx + x1, cy + y1, cx + x1 + x2, cy + y1 + y2, r);
+    break;
+  }
+  case cmd_begin: do_begin(line, rec, len, pos); break;
+  case cmd_bezier:
+  case cmd_rbezier: {
+    double v[6];
+    for (double &d : v) d = num_at(rec, len, pos);
+    if (code == cmd_rbezier)
+      for (int i = 0; i < 6; i += 2) {
+        v[i] += cx;
+        v[i + 1] += cy;
+      }
+    g_bezier(v[0], v[1], v[2], v[3], v[4], v[5]);
+    break;
+  }
+  case cmd_box: do_box(rec, len, pos); break;
+  case cmd_circle: do_circle(rec, len, pos); break;
+  case cmd_closepath: g_closepath(); break;
+  case cmd_curve:
+    g_curve_begin();
+    while (rec_word(rec, len, pos) == curve_point) {
+      pos++;
+      double dx = num_at(rec, len, pos), dy = num_at(rec, len, pos);
+      if (!g_curve_add(dx, dy)) break;
+    }
+    g_curve_end();
+    pos = len;
+    break;
+  case cmd_dfont: g_dfont(rec_text(rec, len, pos).c_str()); break;
+  case cmd_else: ex.skip_endif = true; break;
+  case cmd_end: do_end(rec, len); break;
+  case cmd_fill: g_fill(); break;
+  case cmd_fopen:
+    do_fopen();
+    do_for(line, rec, len);
+    break;
+  case cmd_for: do_for(line, rec, len); break;
+  case cmd_gsave: g_gsave(); break;
+  case cmd_if: {
+    double cond = num_at(rec, len, pos);
+    if (trace()) msg_printf("If expression = %f \n", cond);
+    if (cond == 0) ex.skip_else = true;
+    break;
+  }
+  case cmd_input:
+  case cmd_join: {
+    std::string n1 = text_at(rec, len, pos);
+    int type = rec_word(rec, len, pos++);
+    std::string n2 = text_at(rec, len, pos);
+    join(n1, n2, type);
+    break;
+  }
+  case cmd_marker: {
+    int number = word_at(rec, len, pos);
+    double factor = 1;
+    if (rec_word(rec, len, pos) != 0) factor = num_at(rec, len, pos);
+    g_marker(number, factor * g_get_hei(), 1.0);
+    break;
+  }
+  case cmd_move: {
+    double x1, y1, x2, y2;
+    if (name_lookup(text_at(rec, len, pos), x1, y1, x2, y2)) g_move(x1, y1);
+    break;
+  }
+  case cmd_newpath: g_newpath(); break;
+  case cmd_next: do_next(line); break;
+  case cmd_reverse: g_reverse(); break;
+  case cmd_rotate: g_rotate(num_at(rec, len, pos)); break;
+  case cmd_save: name_object(text_at(rec, len, pos), cx, cy, cx, cy); break;
+  case cmd_scale: {
+    double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
+    g_scale(x, y);
+    break;
+  }
+  case cmd_set: do_set(rec, len, pos); break;
+  case cmd_size: {
+    double w = num_at(rec, len, pos), h = num_at(rec, len, pos);
+    bool box = rec_word(rec, len, pos) != 0;
+    g_open(w, h);
+    ex.picture_open = true;
+    if (box) {
+      g_get_xy(&cx, &cy);
+      g_box_stroke(cx, cy, w, h);
+    }
+    break;
+  }
+  case cmd_stroke: g_stroke(); break;
+  case cmd_sub: {
+    int start = 0, end = line;
+    sub_get_startend(rec_word(rec, len, pos), &start, &end);
+    line = end; // the body runs only when called
+    break;
+  }
+  case cmd_text: g_text(rec_text(rec, len, pos).c_str()); break;
+  case cmd_translate: {
+    double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
+    g_translate(x, y);
+    break;
+  }
+  case cmd_write: do_write(rec, len, pos); break;
+  case cmd_return: sub_set_return(num_at(rec, len, pos)); break;
+  case cmd_assign: {
+    int var = rec_word(rec, len, pos++);
+    Value v = value_at(rec, len, pos);
+    if (v.type == 2) var_setstr(var, v.text.c_str());
+    else var_set(var, v.num);
+    break;
+  }
+  case cmd_call: value_at(rec, len, pos); break;
+  case cmd_grestore: g_grestore(); break;
+  case cmd_postscript: {
+    std::string file = text_at(rec, len, pos);
+    double w = num_at(rec, len, pos), h = num_at(rec, len, pos);
+    g_postscript(file.c_str(), w, h);
+    break;
+  }
+  case cmd_plotter: font_plotter(); break;
+  case cmd_bigfile: run_bigfile(text_at(rec, len, pos).c_str()); break;
+  case cmd_textdef: text_define(rec_text(rec, len, pos).c_str()); break;
+  case cmd_define:
+  case cmd_fclose:
+  case cmd_goto:
+  case cmd_icon:
+  case cmd_include:
+  case cmd_pie:
+  case cmd_print:
+  case cmd_region:
+  case cmd_until:
+  case cmd_while:
+  case cmd_defmarker: break; // done at compile time, or nothing to do
+  default: msg_printf("Not a recognized command \n"); break; // DRAW and unknown codes
+  }
+}
+
+} // namespace
+
+void exec_reset() {
+  ex.next_pending = false;
+  ex.loop_skip = false;
+  ex.loop_nest = 0;
+  ex.skip_else = false;
+  ex.skip_endif = false;
+  ex.if_nest = 0;
+  ex.picture_open = false;
+}
+
+void exec_page_reset() { ex.picture_open = false; }
+
+void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
+  pos = 0;
+  if (ex.first_call) {
+    ex.first_call = false;
+    arrow_set_fillpath(g_get_type().find("FILLPATH") != std::string::npos);
+  }
+  msg_line = line;
+  if (len <= 0 || rec[0] == 0) return;
+  int code = rec[0];
+  const char *name = verb_name(code);
+  char comment[120];
+  std::snprintf(comment, sizeof comment, "Command %d {%s} \n", code, name);
+  if (trace()) msg_printf("%s", comment);
+  g_comment(comment);
+  pos = 1;
+  if (skipping(code, rec, len)) return;
+  if (!ex.picture_open && code != cmd_size && code != cmd_comment) {
+    msg_printf("No SIZE command at top of graph, assuming 10cm by 10cm\n");
+    g_open(10, 10);
+    ex.picture_open = true;
+    return;
+  }
+  run(code, line, rec, len, pos);
+}

@@ -1,8 +1,17 @@
-// The executor's entry points as the driver uses them.
+// The executor: runs one statement record at a time. It owns the run-time
+// control state of a script: skipping for IF/ELSE/END IF, the FOR loop stack,
+// the open BEGIN PATH and BEGIN BOX levels, and the opening of the picture (a
+// first line other than SIZE opens a default 10 by 10 cm page instead of
+// running). Control statements move the caller's line counter; block runners
+// read their block's lines themselves and leave the counter on the END line.
 //
-// do_pcode(line, rec, len, pos): runs one statement record; may move the line
-//   counter (the driver continues at line + 1).
-// exec_reset(): clears the run-time flags before compiling.
+// Depth limits: 29 nested FOR loops, 3 nested paths, 9 nested boxes. A level
+// beyond them is refused with a message; a refused FOR passes over its body to
+// its NEXT, a refused BEGIN PATH or BOX draws nothing and its END is absorbed.
+//
+// do_pcode(line, rec, len, pos): runs one record of len words; may move the
+//   line counter (the caller continues at line + 1); pos gets the word reached.
+// exec_reset(): clears the skip flags, the pending NEXT and the loop skipping.
 // exec_page_reset(): the next executed line opens the picture again.
 #pragma once
 #include <cstdint>

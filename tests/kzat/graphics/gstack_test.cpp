@@ -7,6 +7,9 @@
 #include "kzat/graphics/eps.h"
 #include "kzat/graphics/gstack.h"
 #include "kzat/graphics/markdraw.h"
+#include "kzat/graphics/markers.h"
+#include "kzat/graphics/links.h"
+#include "lib/expr/sub.h"
 #include "tests/kzat/graphics/core_fixture.h"
 
 namespace {
@@ -120,6 +123,72 @@ TEST_F(Stack, UnknownMarkerNumbersAreReported) {
   double x, y;
   g_get_xy(&x, &y);
   EXPECT_EQ(x, 5);
+}
+
+// Each entry "move x y" of the log as a point.
+std::vector<std::pair<double, double>> moves() {
+  std::vector<std::pair<double, double>> out;
+  for (const auto &e : record_log()) {
+    double x, y;
+    if (std::sscanf(e.c_str(), "move %lf %lf", &x, &y) == 2) out.push_back({x, y});
+  }
+  return out;
+}
+
+TEST_F(Stack, FontMarkerAtItsScaleAndOffset) {
+  g_markers_reset();
+  g_set_hei(1);
+  g_move(5, 5);
+  record_clear();
+  g_marker(7, 1, 1); // CIRCLE: ZATMARK 12, scale 0.7, offset -0.5, -0.5
+  std::string want = "char " + std::to_string(link_font_number("ZATMARK")) + " 12";
+  EXPECT_EQ(ops("char"), std::vector<std::string>{want});
+  auto mv = moves();
+  ASSERT_EQ(mv.size(), 2u);
+  EXPECT_NEAR(mv[0].first, 5 - 0.35, 1e-12);
+  EXPECT_NEAR(mv[0].second, 5 - 0.35, 1e-12);
+  EXPECT_EQ(mv[1], std::make_pair(5.0, 5.0));
+  EXPECT_EQ(g_get_hei(), 1);
+}
+
+TEST_F(Stack, FontMarkerWithoutOffsetIsCentredOnItsGlyph) {
+  g_markers_reset();
+  int pszd = link_font_number("PSZD");
+  double x1, y1, x2, y2;
+  link_font_char_box(pszd, 40, &x1, &y1, &x2, &y2);
+  ASSERT_LT(x1, x2); // the font is there
+  for (int use = 0; use < 2; use++) { // centred once, the same every time
+    g_move(3, 4);
+    record_clear();
+    g_marker(32, 2, 1); // PLANE: PSZD 40, scale 1
+    auto mv = moves();
+    ASSERT_EQ(mv.size(), 2u);
+    EXPECT_NEAR(mv[0].first + 2 * (x1 + x2) / 2, 3, 1e-9);
+    EXPECT_NEAR(mv[0].second + 2 * (y1 + y2) / 2, 4, 1e-9);
+    EXPECT_EQ(ops("char"), std::vector<std::string>{"char " + std::to_string(pszd) + " 40"});
+  }
+}
+
+TEST_F(Stack, SubroutineMarkerNeedsItsSubroutine) {
+  g_markers_reset();
+  sub_clear();
+  g_defmarker_sub("MYMARK", "NOSUCH");
+  for (int use = 0; use < 2; use++) {
+    std::string out = captured([] { g_marker(-1, 1, 1); });
+    EXPECT_NE(out.find("You MUST define the sub before defineing the marker\n"), std::string::npos) << out;
+  }
+  int n = sub_def("DRAWIT");
+  sub_set_startend(n, 1, 2);
+  g_defmarker_sub("MINE", "DRAWIT");
+  g_move(2, 2);
+  std::string out = captured([] { g_marker(-2, 1, 1); });
+  EXPECT_EQ(out, "");
+  double x, y;
+  g_get_xy(&x, &y);
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 2);
+  g_markers_reset();
+  sub_clear();
 }
 
 class Eps : public Stack {

@@ -1,0 +1,676 @@
+#include "kzat/text/tex.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kzat/compiler/keyword.h"
+#include "kzat/driver/mem.h"
+#include "kzat/driver/msg.h"
+#include "kzat/driver/startup.h"
+#include "kzat/text/font.h"
+#include "kzat/text/layout.h"
+#include "kzat/text/text.h"
+
+namespace {
+
+constexpr int debug_text = 1024;     // debug bit of the text compiler and layout
+constexpr size_t name_letters = 20;  // letters of a control sequence name
+constexpr int max_params = 8;        // parameters of a macro
+constexpr int families = 16, styles = 4;
+constexpr int max_script_depth = 100; // \sup and \sub nested deeper are dropped
+constexpr double sup_scale = 0.7;     // height of a \sup or \sub argument
+constexpr double sup_up = 0.8, sup_back = -0.8, sub_down = -0.3, sub_back = 0.3;
+constexpr double one_line_width = 400.0; // a \sup or \sub argument is one line
+constexpr size_t counted_max = 255;      // what the length byte of inittex.ini holds
+
+struct Macro {
+  std::string name; // without the backslash
+  std::string body; // "#1".."#8" stand for the arguments
+  int params;       // 0..8
+};
+
+struct MathDef {
+  std::string name; // without the backslash
+  uint16_t code;    // family*256 + character
+};
+
+struct Group {
+  double hei; // height when the group opened
+  int font;   // font when the group opened
+};
+
+struct TexState {
+  bool ready = false;                       // text_init has run
+  uint8_t cat[256] = {};                    // category of each input character
+  uint16_t code[256] = {};                  // font character code of each input character
+  int font = 1;                             // current font
+  double hei = 1.0;                         // current height, cm
+  double stretch = 1.0;                     // \setstretch multiplier of interword stretch
+  std::vector<Group> groups;                // open groups, innermost last; kept across texts
+  int16_t fam_font[families][styles] = {};  // math family fonts
+  double fam_size[families][styles] = {};   // math family size factors
+  uint16_t mathcode[256] = {};              // \mathcode and \delcode table, kept and saved only
+  double base_hei = 1.0;                    // graphics height when the text command started
+  std::vector<Macro> macros[tex_chains];    // macro hash chains
+  std::vector<MathDef> mathdefs[tex_chains]; // math-character hash chains
+  std::string chardef[256];                 // character definitions
+  bool has_chardef[256] = {};               // which characters have one
+  TexSpacing spacing;                       // \lineskip, \parskip, \linegap
+  std::string ini_path;                     // "" : exe/inittex.ini
+  int script_depth = 0;                     // \sup and \sub arguments being compiled
+};
+TexState ts;
+
+bool debugging() { return (zat_debug & debug_text) != 0; }
+
+std::string ini_file() { return ts.ini_path.empty() ? exe_path("inittex.ini") : ts.ini_path; }
+
+Macro *find_macro(const std::string &name) {
+  for (auto &m : ts.macros[text_hash(name)])
+    if (m.name == name) return &m;
+  return nullptr;
+}
+
+MathDef *find_mathdef(const std::string &name) {
+  for (auto &m : ts.mathdefs[text_hash(name)])
+    if (m.name == name) return &m;
+  return nullptr;
+}
+
+// A later definition replaces an earlier one in its place in the chain.
+void define_macro(const std::string &name, const std::string &body, int params) {
+  if (Macro *m = find_macro(name)) {
+    m->body = body;
+    m->params = params;
+    return;
+  }
+  ts.macros[text_hash(name)].push_back({name, body, params});
+}
+
+void define_mathchar(const std::string &name, uint16_t code) {
+  if (MathDef *m = find_mathdef(name)) {
+    m->code = code;
+    return;
+  }
+  ts.mathdefs[text_hash(name)].push_back({name, code});
+}
+
+void set_chardef(int c, const std::string &text) {
+  ts.chardef[c] = text;
+  ts.has_chardef[c] = true;
+}
+
+int cat_of(char c) { return ts.cat[static_cast<unsigned char>(c)]; }
+
+// The name after a backslash at p: up to 20 letters, or one character; a name
+// ending in a letter swallows the blanks after it. Returns the position after.
+size_t read_name(const std::string &s, size_t p, std::string &name, bool skip_blanks = true) {
+  name.clear();
+  if (p >= s.size() || std::isalpha(static_cast<unsigned char>(s[p]))) {
+    while (p < s.size() && name.size() < name_letters && cat_of(s[p]) == cat_letter) name += s[p++];
+  } else {
+    name = s[p++];
+  }
+  if (skip_blanks && !name.empty() && std::isalpha(static_cast<unsigned char>(name.back())))
+    while (p < s.size() && cat_of(s[p]) == cat_space) p++;
+  return p;
+}
+
+// One argument at p: a group, a backslash and a name, or one character.
+size_t read_arg(const std::string &s, size_t p, std::string &arg) {
+  arg.clear();
+  if (p >= s.size()) return p;
+  int c = cat_of(s[p]);
+  if (c == cat_begin) {
+    int depth = 1;
+    size_t q = p + 1;
+    for (; q < s.size(); q++) {
+      if (cat_of(s[q]) == cat_begin) depth++;
+      else if (cat_of(s[q]) == cat_end && --depth == 0) break;
+    }
+    arg = s.substr(p + 1, q - p - 1);
+    return q < s.size() ? q + 1 : q; // an unterminated group runs to the end
+  }
+  if (c == cat_escape) return read_name(s, p + 1, arg, false);
+  arg = s[p];
+  return p + 1;
+}
+
+// Replaces each "#d" of body by argument d; "#" and any other character vanish.
+std::string substitute(const std::string &body, const std::vector<std::string> &args) {
+  std::string out;
+  for (size_t j = 0; j < body.size(); j++) {
+    if (body[j] != '#') {
+      out += body[j];
+      continue;
+    }
+    if (j + 1 < body.size()) {
+      int d = body[j + 1] - '0';
+      if (d >= 1 && d <= static_cast<int>(args.size())) out += args[d - 1];
+    }
+    j++;
+  }
+  return out;
+}
+
+// The leading decimal number of a text: sign, digits, point, digits (no
+// "nan" or "inf": a dimension is always a plain number).
+double leading_number(const std::string &s) {
+  size_t p = 0;
+  while (p < s.size() && std::isspace(static_cast<unsigned char>(s[p]))) p++;
+  double sign = 1;
+  if (p < s.size() && (s[p] == '-' || s[p] == '+')) sign = s[p++] == '-' ? -1 : 1;
+  double v = 0, scale = 1;
+  bool frac = false;
+  for (; p < s.size(); p++) {
+    char c = s[p];
+    if (c == '.' && !frac) frac = true;
+    else if (std::isdigit(static_cast<unsigned char>(c))) {
+      if (frac) v += (c - '0') * (scale /= 10);
+      else v = v * 10 + (c - '0');
+    } else break;
+  }
+  // An exponent counts only with digits after it, so that "2em" stays 2.
+  if (p + 1 < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+    size_t q = p + 1;
+    int esign = 1;
+    if (s[q] == '-' || s[q] == '+') esign = s[q++] == '-' ? -1 : 1;
+    if (q < s.size() && std::isdigit(static_cast<unsigned char>(s[q]))) {
+      int e = 0;
+      for (; q < s.size() && std::isdigit(static_cast<unsigned char>(s[q])) && e < 400; q++) e = e * 10 + (s[q] - '0');
+      v *= std::pow(10.0, esign * std::min(e, 300));
+    }
+  }
+  return sign * std::min(v, 1e30); // stays finite in a float word
+}
+
+double dimension(const std::string &s) {
+  double v = leading_number(s);
+  if (s.find("sp") != std::string::npos) {
+    font_load(ts.font);
+    return v * font_header(ts.font, 0) * ts.hei;
+  }
+  if (s.find("em") != std::string::npos) return v * ts.hei * 0.75;
+  return v;
+}
+
+// Decimal, or hexadecimal after "$"; cut into 16 bits.
+long number(const std::string &s) {
+  size_t p = 0;
+  while (p < s.size() && std::isspace(static_cast<unsigned char>(s[p]))) p++;
+  bool hex = p < s.size() && s[p] == '$';
+  long v = std::strtol(s.c_str() + p + (hex ? 1 : 0), nullptr, hex ? 16 : 10);
+  return v & 0xffff;
+}
+
+void emit(std::vector<int32_t> &pc, int32_t op, double a) {
+  pc.push_back(op);
+  pc.push_back(tex_word(a));
+}
+void emit(std::vector<int32_t> &pc, int32_t op, double a, double b) {
+  emit(pc, op, a);
+  pc.push_back(tex_word(b));
+}
+void emit(std::vector<int32_t> &pc, int32_t op, double a, double b, double c) {
+  emit(pc, op, a, b);
+  pc.push_back(tex_word(c));
+}
+
+void emit_char(std::vector<int32_t> &pc, int font, int k, double advance) {
+  pc.push_back(tex_char);
+  pc.push_back(font * 256 + k);
+  pc.push_back(tex_word(advance));
+}
+
+void emit_mathchar(std::vector<int32_t> &pc, long m) {
+  int f = static_cast<int>(m / 256) % families, k = static_cast<int>(m % 256);
+  int font = ts.fam_font[f][0];
+  double size = ts.fam_size[f][0] * ts.base_hei;
+  emit(pc, tex_height, size);
+  font_load(font);
+  emit_char(pc, font, k, font_char_width(font, k) * size);
+  emit(pc, tex_height, ts.hei);
+}
+
+void compile_script(const std::string &text, size_t &p, std::vector<int32_t> &pc, bool up) {
+  std::string arg;
+  p = read_arg(text, p, arg);
+  if (ts.script_depth >= max_script_depth) {
+    msg_printf("\\sup and \\sub nested deeper than %d, dropped \n", max_script_depth);
+    return;
+  }
+  double saved = ts.hei;
+  ts.hei *= sup_scale;
+  std::string expanded;
+  std::vector<int32_t> sub;
+  ts.script_depth++;
+  text_macro_expand(arg, expanded);
+  text_compile(expanded, sub);
+  text_layout(sub, one_line_width);
+  ts.script_depth--;
+  emit(pc, tex_move, 0.0, ts.hei * (up ? sup_up : sub_down));
+  pc.insert(pc.end(), sub.begin(), sub.end());
+  emit(pc, tex_move, 0.0, ts.hei * (up ? sup_back : sub_back));
+  ts.hei = saved;
+  emit(pc, tex_height, ts.hei);
+}
+
+std::vector<std::string> read_args(const std::string &text, size_t &p, int n) {
+  std::vector<std::string> a(n);
+  for (auto &s : a) p = read_arg(text, p, s);
+  return a;
+}
+
+void family_font(const std::string &text, size_t &p, int style) {
+  auto a = read_args(text, p, 3);
+  long f = std::strtol(a[0].c_str(), nullptr, 10);
+  if (f < 0 || f >= families) f = 1; // as the table allows no more families
+  ts.fam_font[f][style] = static_cast<int16_t>(text_font_number(a[1].c_str()));
+  ts.fam_size[f][style] = dimension(a[2]);
+}
+
+// Runs control sequence name with its arguments from text at p.
+void run_control(const std::string &name, const std::string &text, size_t &p, std::vector<int32_t> &pc) {
+  int prim = text_primitive_lookup(name.c_str());
+  if (prim == 0) {
+    if (MathDef *m = find_mathdef(name)) emit_mathchar(pc, m->code);
+    else msg_printf("Unrecognized control sequence {%s} \n", name.c_str());
+    return;
+  }
+  std::string a;
+  switch (prim) {
+  case 1: p = read_arg(text, p, a); ts.spacing.parskip = dimension(a); break;
+  case 2: {
+    p = read_arg(text, p, a);
+    int k = static_cast<int>(number(a) & 0xff);
+    font_load(ts.font);
+    emit_char(pc, ts.font, k, font_char_width(ts.font, k) * ts.hei);
+    break;
+  }
+  case 3: {
+    std::string mname, body;
+    p = read_arg(text, p, mname);
+    int params = 0;
+    while (p < text.size() && text[p] == '#') {
+      if (p + 1 < text.size()) {
+        int d = text[p + 1] - '0';
+        if (d >= 1 && d <= max_params && d > params) params = d;
+      }
+      p += 2;
+    }
+    if (p > text.size()) p = text.size();
+    p = read_arg(text, p, body);
+    define_macro(mname, body, params);
+    break;
+  }
+  case 5:
+  case 12: {
+    auto v = read_args(text, p, 2);
+    if (!v[0].empty()) ts.mathcode[static_cast<unsigned char>(v[0][0])] = static_cast<uint16_t>(number(v[1]));
+    break;
+  }
+  case 9: p = read_arg(text, p, a); ts.spacing.lineskip = dimension(a); break;
+  case 10: p = read_arg(text, p, a); emit_mathchar(pc, number(a)); break;
+  case 11: {
+    auto v = read_args(text, p, 2);
+    define_mathchar(v[0], static_cast<uint16_t>(number(v[1])));
+    break;
+  }
+  case 13: {
+    auto v = read_args(text, p, 2);
+    double dx = dimension(v[0]), dy = dimension(v[1]);
+    emit(pc, tex_move, dx, dy);
+    break;
+  }
+  case 18:
+    p = read_arg(text, p, a);
+    ts.font = text_font_number(a.c_str());
+    font_load(ts.font);
+    break;
+  case 19:
+    p = read_arg(text, p, a);
+    ts.hei = dimension(a);
+    emit(pc, tex_height, ts.hei);
+    break;
+  case 20: family_font(text, p, 1); break;
+  case 21: family_font(text, p, 2); break;
+  case 24: family_font(text, p, 0); break;
+  case 22: compile_script(text, p, pc, false); break;
+  case 23: compile_script(text, p, pc, true); break;
+  case 27:
+    msg_printf("Saving definitions\n");
+    text_save_definitions();
+    break;
+  case 28: {
+    auto v = read_args(text, p, 2);
+    if (!v[0].empty()) set_chardef(static_cast<unsigned char>(v[0][0]), v[1]);
+    break;
+  }
+  case 29: emit(pc, tex_newline, 0.0, 0.0); break;
+  case 30: emit(pc, tex_glue, 0.0, 10 * ts.hei, 10 * ts.hei); break;
+  case 31: p = read_arg(text, p, a); ts.stretch = dimension(a); break;
+  case 32: p = read_arg(text, p, a); ts.spacing.linegap = dimension(a); break;
+  case 33: {
+    auto v = read_args(text, p, 2);
+    double w = dimension(v[0]), h = dimension(v[1]);
+    emit(pc, tex_rule, w, h);
+    break;
+  }
+  case 4: case 6: case 7: case 8: case 14: case 15: case 16: case 17: case 25: case 26:
+    msg_printf("A valid ZAT-TEX primitive which isn't implemented yet %d \n", prim);
+    break;
+  default: msg_printf("An invalid ZAT-TEX primitive %d \n", prim); break;
+  }
+}
+
+// inittex.ini, read and written byte by byte so that the layout does not
+// depend on the machine.
+struct IniReader {
+  FILE *f;
+  bool ok = true; // false once the file ended early
+  int byte() {
+    int c = std::fgetc(f);
+    if (c == EOF) ok = false;
+    return c == EOF ? 0 : c;
+  }
+  int16_t i16() {
+    int lo = byte(), hi = byte();
+    return static_cast<int16_t>(lo | hi << 8);
+  }
+  double f64() {
+    uint64_t u = 0;
+    for (int k = 0; k < 8; k++) u |= static_cast<uint64_t>(byte()) << (8 * k);
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+  }
+  std::string text() {
+    int n = byte();
+    std::string s;
+    for (int k = 0; k < n && ok; k++) s += static_cast<char>(byte());
+    return ok ? s : std::string();
+  }
+};
+
+struct IniWriter {
+  FILE *f;
+  void byte(int c) { std::fputc(c & 0xff, f); }
+  void i16(int v) {
+    byte(v);
+    byte(v >> 8);
+  }
+  void f64(double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    for (int k = 0; k < 8; k++) byte(static_cast<int>(u >> (8 * k)));
+  }
+  void text(const std::string &s) {
+    byte(static_cast<int>(s.size()));
+    std::fwrite(s.data(), 1, s.size(), f);
+  }
+};
+
+void read_ini() {
+  FILE *f = std::fopen(ini_file().c_str(), "rb");
+  if (!f) {
+    msg_printf("Could not open INITTEX file \n");
+    return;
+  }
+  IniReader r{f};
+  for (auto &fam : ts.fam_font)
+    for (auto &v : fam) v = r.i16();
+  for (auto &fam : ts.fam_size)
+    for (auto &v : fam) v = r.f64();
+  for (int k = 0; k < 128; k++) ts.mathcode[k] = static_cast<uint16_t>(r.i16());
+  while (r.ok && r.i16() != tex_end_records) {
+    int params = r.i16();
+    std::string name = r.text(), body = r.text();
+    if (r.ok) define_macro(name, body, params < 0 || params > max_params ? 0 : params);
+  }
+  while (r.ok && r.i16() != tex_end_records) {
+    auto code = static_cast<uint16_t>(r.i16());
+    std::string name = r.text();
+    if (r.ok) define_mathchar(name, code);
+  }
+  for (int c = 0; c < 256 && r.ok; c++) {
+    std::string s = r.text();
+    if (!s.empty()) set_chardef(c, s);
+  }
+  if (!r.ok) msg_printf("INITTEX file ends early, definitions after that point lost \n");
+  std::fclose(f);
+}
+
+void set_categories() {
+  for (int c = 0; c < 256; c++) {
+    ts.code[c] = static_cast<uint16_t>(c);
+    ts.cat[c] = std::isalpha(c) && c < 128 ? cat_letter : cat_other;
+  }
+  for (int c : {0, 9, 10, 32}) ts.cat[c] = cat_space;
+  ts.cat[static_cast<unsigned char>('\\')] = cat_escape;
+  ts.cat[static_cast<unsigned char>('{')] = cat_begin;
+  ts.cat[static_cast<unsigned char>('}')] = cat_end;
+  ts.cat[255] = cat_para;
+}
+
+// A definition too long for the one-byte count of the file is left out.
+bool fits(const std::string &name, const std::string &text) {
+  if (name.size() <= counted_max && text.size() <= counted_max) return true;
+  msg_printf("Definition {%.40s} too long to save, left out \n", name.c_str());
+  return false;
+}
+
+} // namespace
+
+int text_hash(const std::string &name) {
+  uint16_t h = 0;
+  for (char c : name) h = static_cast<uint16_t>(h * 31 + static_cast<signed char>(c));
+  return h % tex_chains;
+}
+
+void text_init() {
+  if (ts.ready) return;
+  ts.ready = true;
+  set_categories();
+  read_ini();
+  static constexpr const char *builtin[][2] = {
+      {" ", "\\movexy{1sp}{}"}, {"\\", "\\newline"}, {"{", "\\char{123}"}, {"}", "\\char{125}"},
+      {"_", "\\char{95}"},      {"^", "\\char{94}"}, {"$", "\\char{36}"},
+  };
+  for (auto &b : builtin) define_macro(b[0], b[1], 0);
+}
+
+void text_macro_expand(const std::string &src, std::string &out) {
+  std::string t = src;
+  int count = 0;
+  bool cut = false;
+  auto replaced = [&]() {
+    if (++count > tex_expand_limit) zat_abort("Loop in text macros\n");
+    if (t.size() > tex_text_max) {
+      t.resize(tex_text_max);
+      if (!cut) msg_printf("Text longer than %zu characters after expanding, cut \n", tex_text_max);
+      cut = true;
+    }
+  };
+  size_t i = 0;
+  while (i < t.size()) {
+    auto c = static_cast<unsigned char>(t[i]);
+    if (ts.cat[c] == cat_escape) {
+      std::string name;
+      size_t p = read_name(t, i + 1, name);
+      Macro *m = find_macro(name);
+      if (!m) {
+        i++; // the name's characters are looked at like any others
+        continue;
+      }
+      if (debugging()) msg_printf("Found macro {%s} \n", name.c_str());
+      auto args = read_args(t, p, m->params);
+      std::string rep = substitute(m->body, args);
+      if (debugging()) {
+        msg_printf("MACOR IN {%s} \n", m->body.c_str());
+        msg_printf("MACOR CODE {%s} \n", rep.c_str());
+      }
+      t.replace(i, p - i, rep);
+      replaced();
+      continue;
+    }
+    if (ts.has_chardef[c]) {
+      if (debugging()) msg_printf("Found char definition %d  {%s} \n", c, ts.chardef[c].c_str());
+      t.replace(i, 1, ts.chardef[c]);
+      replaced();
+      continue;
+    }
+    i++;
+  }
+  out.swap(t);
+}
+
+void text_compile(const std::string &text, std::vector<int32_t> &pc) {
+  emit(pc, tex_height, ts.hei);
+  bool after_space = false;
+  for (size_t i = 0; i < text.size(); i++) {
+    auto c = static_cast<unsigned char>(text[i]);
+    int cat = ts.cat[c];
+    if (debugging()) msg_printf("uchar %d, code %d  value %d \n", c, ts.code[c], cat);
+    switch (cat) {
+    case cat_letter:
+    case cat_other: {
+      int k = ts.code[c] & 0xff;
+      double kern = 0;
+      font_load(ts.font);
+      while (i + 1 < text.size()) {
+        int ncat = cat_of(text[i + 1]);
+        if (ncat != cat_letter && ncat != cat_other) break;
+        int n = ts.code[static_cast<unsigned char>(text[i + 1])] & 0xff;
+        int lig = k;
+        if (font_ligature(ts.font, lig, n)) {
+          k = lig;
+          i++;
+          continue;
+        }
+        kern = font_kern(ts.font, k, n);
+        break;
+      }
+      emit_char(pc, ts.font, k, (font_char_width(ts.font, k) + kern) * ts.hei);
+      after_space = false;
+      break;
+    }
+    case cat_space:
+      if (after_space) break;
+      font_load(ts.font);
+      emit(pc, tex_glue, font_header(ts.font, 0) * ts.hei, font_header(ts.font, 1) * ts.hei * 10 * ts.stretch,
+           font_header(ts.font, 2) * ts.hei * 10);
+      after_space = true;
+      break;
+    case 3:
+    case 4: break;
+    case 9: after_space = false; break;
+    case cat_eol:
+      emit(pc, tex_newline, 0.0, 0.0);
+      after_space = false;
+      break;
+    case cat_escape: {
+      std::string name;
+      size_t p = read_name(text, i + 1, name);
+      run_control(name, text, p, pc);
+      i = p - 1;
+      after_space = false;
+      break;
+    }
+    case cat_begin:
+      ts.groups.push_back({ts.hei, ts.font});
+      after_space = false;
+      break;
+    case cat_end:
+      if (ts.groups.empty()) {
+        msg_printf("%s\n", text.c_str() + i + 1);
+        msg_printf("Too many end group brackets \n");
+        return;
+      }
+      ts.hei = ts.groups.back().hei;
+      ts.font = ts.groups.back().font;
+      ts.groups.pop_back();
+      font_load(ts.font);
+      emit(pc, tex_height, ts.hei);
+      after_space = false;
+      break;
+    case cat_para:
+      emit(pc, tex_para, 0.0, 0.0);
+      after_space = false;
+      break;
+    default: msg_printf("error, not valid character \n"); break;
+    }
+  }
+}
+
+void text_reset_chardefs() {
+  for (int c = 0; c < 256; c++) {
+    ts.chardef[c].clear();
+    ts.has_chardef[c] = false;
+  }
+  set_chardef('^', "\\sup ");
+  set_chardef('_', "\\sub ");
+}
+
+void text_define(const char *text) {
+  if (!text) return;
+  text_init();
+  int font = ts.font;
+  double hei = ts.hei;
+  std::string expanded;
+  std::vector<int32_t> discard;
+  text_macro_expand(text, expanded);
+  text_compile(expanded, discard);
+  ts.font = font;
+  ts.hei = hei;
+}
+
+void text_save_definitions() {
+  FILE *f = std::fopen(ini_file().c_str(), "wb");
+  if (!f) {
+    msg_printf("Could not open INITTEX file \n");
+    return;
+  }
+  IniWriter w{f};
+  for (auto &fam : ts.fam_font)
+    for (auto v : fam) w.i16(v);
+  for (auto &fam : ts.fam_size)
+    for (auto v : fam) w.f64(v);
+  for (int k = 0; k < 128; k++) w.i16(ts.mathcode[k]);
+  for (int chain = 0; chain < tex_chains; chain++)
+    for (auto &m : ts.macros[chain]) {
+      if (!fits(m.name, m.body)) continue;
+      w.i16(chain);
+      w.i16(m.params);
+      w.text(m.name);
+      w.text(m.body);
+    }
+  w.i16(tex_end_records);
+  for (int chain = 0; chain < tex_chains; chain++)
+    for (auto &m : ts.mathdefs[chain]) {
+      if (!fits(m.name, "")) continue;
+      w.i16(chain);
+      w.i16(m.code);
+      w.text(m.name);
+    }
+  w.i16(tex_end_records);
+  for (int c = 0; c < 256; c++) w.text(fits(std::string(1, static_cast<char>(c)), ts.chardef[c]) ? ts.chardef[c] : "");
+  std::fclose(f);
+}
+
+int text_cur_font() { return ts.font; }
+double text_cur_hei() { return ts.hei; }
+void text_set_cur(int font, double hei) {
+  ts.font = font;
+  ts.hei = hei;
+}
+void text_set_base_hei(double hei) { ts.base_hei = hei; }
+void text_set_category(int c, int cat) { ts.cat[c & 0xff] = static_cast<uint8_t>(cat); }
+TexSpacing &text_spacing() { return ts.spacing; }
+
+void text_reset_all(const std::string &ini_path) {
+  ts = TexState();
+  ts.ini_path = ini_path;
+}

@@ -1,0 +1,125 @@
+#include "kzat/text/textblock.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kzat/driver/driver.h"
+#include "kzat/driver/msg.h"
+#include "kzat/graphics/graphics.h"
+#include "kzat/text/text.h"
+
+namespace {
+
+constexpr int debug_blocks = 32; // debug bit of fonts and text blocks
+constexpr int raw_text = 5;      // first word of a stored block line
+constexpr int tab_stop = 8;      // columns between tab stops
+
+bool debugging() { return (zat_debug & debug_blocks) != 0; }
+
+// The text of a block-line record: bytes from word 2 up to a zero.
+std::string record_text(const int32_t *rec, int len) {
+  std::string s;
+  for (int k = 2; k < len; k++) {
+    char b[4];
+    std::memcpy(b, &rec[k], 4);
+    for (char c : b) {
+      if (!c) return s;
+      s += c;
+    }
+  }
+  return s;
+}
+
+// The block lines after stored line `line`; line ends on the end record
+// (or the last stored line when the block is not closed).
+std::vector<std::string> block_lines(int &line) {
+  std::vector<std::string> lines;
+  int last = stored_lines();
+  while (line < last) {
+    line++;
+    const int32_t *rec = gpcode[line];
+    int len = gplen[line];
+    if (len < 2 || rec[0] != raw_text) continue;
+    if (rec[1] == 0) break;
+    lines.push_back(record_text(rec, len));
+  }
+  return lines;
+}
+
+std::string fmt_move(double dx) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "\\movexy{%g}{0}", dx);
+  return buf;
+}
+
+} // namespace
+
+std::string text_block_join(const std::vector<std::string> &lines) {
+  std::string buf;
+  for (auto &l : lines) {
+    if (debugging()) msg_printf("text == %zu {%s} \n", l.size(), l.c_str());
+    buf += l;
+    buf += '\n';
+  }
+  if (debugging()) msg_printf("Buffer length %zu %zu \n", buf.size(), lines.size());
+  return buf;
+}
+
+void text_block_lines(int &line, double width) {
+  std::string buf = text_block_join(block_lines(line));
+  text_draw(buf.c_str(), width, g_get_just());
+}
+
+void tab_line(const std::string &line, std::string &out, double unit) {
+  int a = 0;
+  size_t start_len = out.size();
+  size_t i = 0, n = line.size();
+  while (i < n) {
+    char c = line[i];
+    if (c == '\t') {
+      a = (a / tab_stop) * tab_stop + tab_stop;
+      i++;
+      continue;
+    }
+    if (c == ' ') {
+      a++;
+      i++;
+      continue;
+    }
+    // A word runs to a tab or two blanks in a row; one blank belongs to it.
+    std::string word;
+    int b = a;
+    for (; i < n && line[i] != '\t' && !(line[i] == ' ' && i + 1 < n && line[i + 1] == ' '); i++) {
+      char ch = line[i];
+      if (std::strchr("{}_^", ch)) word += '\\';
+      word += ch;
+      b++;
+      if (ch == '\\' && !(i + 1 < n && line[i + 1] == '\\')) b -= 2;
+    }
+    double w, y;
+    text_end(word.c_str(), w, y);
+    if (out.size() > tab_text_max) {
+      msg_printf("Too much tabbing text in one go\n");
+      return;
+    }
+    out += fmt_move(a * unit);
+    out += word;
+    out += fmt_move(-w - a * unit);
+    a = b;
+  }
+  if (out.size() == start_len) out += "\\movexy{0}{0}";
+  out += '\n';
+}
+
+void tab_block_lines(int &line) {
+  int font = g_get_font();
+  double hei = g_get_hei();
+  double unit, y;
+  text_end("o", unit, y);
+  std::string buf;
+  for (auto &l : block_lines(line)) tab_line(l, buf, unit);
+  if (debugging()) msg_printf("+_+_+_+_+_ %zu {%s} \n", buf.size(), buf.c_str());
+  g_set_font(font);
+  g_set_hei(hei);
+  text_draw(buf.c_str(), 0, g_get_just());
+}

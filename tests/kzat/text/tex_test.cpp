@@ -1,0 +1,186 @@
+// The text compiler: categories, expansion, primitives, definitions, inittex.ini.
+#include <unistd.h>
+
+#include "tests/kzat/text/text_fixture.h"
+
+namespace {
+
+struct Case {
+  const char *defs; // run first, as TEXTDEF: a text's own definitions count from the next text
+  const char *text;
+  const char *listing;
+};
+
+// Heights 1 cm, font T: letters 0.5 wide, glue 0.3 stretch 1 shrink 0.5.
+const Case compiled[] = {
+    // The second of two spaces adds nothing.
+    {"", "ab  c", "# (p_hei 1.000) \n# a[0.5]b[0.5][sp 0.300 1.000 0.500] \n# c[0.5]\n"},
+    // f i is one ligature character; T before V is kerned.
+    {"", "fi TV", "# (p_hei 1.000) \n# \x0c[0.55][sp 0.300 1.000 0.500] \n# T[0.52]V[0.5]\n"},
+    // x^2 goes through the character definition of ^ to \sup.
+    {"", "x^2", "# (p_hei 1.000) \n# x[0.5](4 0.000 0.560) \n# (p_hei 0.700) \n# 2[0.35](4 0.000 -0.560) \n"
+            "# (p_hei 1.000) \n# \n"},
+    {"", "x_2", "# (p_hei 1.000) \n# x[0.5](4 0.000 -0.210) \n# (p_hei 0.700) \n# 2[0.35](4 0.000 0.210) \n"
+            "# (p_hei 1.000) \n# \n"},
+    // Two definitions of one macro: the later replaces the earlier.
+    {"\\def\\dd#1{#1}\\def\\dd#1{#1#1}", "\\dd{ab}", "# (p_hei 1.000) \n# a[0.5]b[0.5]a[0.5]b[0.5]\n"},
+    {"\\def\\two#1#2{#2#1}", "\\two{ab}c", "# (p_hei 1.000) \n# c[0.5]a[0.5]b[0.5]\n"},
+    // Blanks after a name are skipped; a blank between arguments is one.
+    {"", "\\movexy {1}{2}", "# (p_hei 1.000) \n# (4 1.000 2.000) \n# \n"},
+    {"", "\\movexy{1} {2}", "# (p_hei 1.000) \n# (4 1.000 0.000) \n# 2[0.5](p_hei 1.000) \n# \n"},
+    {"", "\\sethei{2em}a", "# (p_hei 1.000) \n# (p_hei 1.500) \n# a[0.75]\n"},
+    {"", "\\movexy{2sp}{-1.5}", "# (p_hei 1.000) \n# (4 0.600 -1.500) \n# \n"},
+    {"", "{\\sethei{2}a}b", "# (p_hei 1.000) \n# (p_hei 2.000) \n# a[  1](p_hei 1.000) \n# b[0.5]\n"},
+    {"", "\\rule{1}{0.5}\\hfill\\char{65}", "# (p_hei 1.000) \n# (rule 1.000 0.500) \n# [sp 0.000 10.000 10.000] \n# A[0.5]\n"},
+    {"", "a\\newline b", "# (p_hei 1.000) \n# a[0.5]5 \n# b[0.5]\n"},
+    // The built-in macros for the characters markup uses.
+    {"", "\\{\\}\\$\\_\\^", "# (p_hei 1.000) \n# {[0.5]}[0.5]$[0.5]_[0.5]^[0.5]\n"},
+    {"\\chardef{Q}{ab}", "Q", "# (p_hei 1.000) \n# a[0.5]b[0.5]\n"},
+    // A math character: its family's font and size, then the height back.
+    {"", "\\tfont{1}{mi}{0.5}\\mathchardef\\beta{$0141}\\beta a",
+     "# (p_hei 1.000) \n# (p_hei 0.500) \n# A[0.3](p_hei 1.000) \n# a[0.5]\n"},
+    {"", "\\setfont{MI}a\\setstretch{0.5} b", "# (p_hei 1.000) \n# a[0.6][sp 0.300 0.500 0.500] \n# b[0.6]\n"},
+};
+
+TEST_F(TextTest, CompilesMarkupIntoPcode) {
+  for (const Case &c : compiled) {
+    text_reset_all();
+    text_reset_chardefs();
+    text_define(c.defs);
+    EXPECT_EQ(items(compile(c.text)), c.listing) << c.text;
+  }
+}
+
+TEST_F(TextTest, ReportsWhatItCannotCompile) {
+  std::vector<int32_t> pc;
+  text_init();
+  std::string out = console([&] { pc = compile("a}b"); });
+  EXPECT_EQ(out, "0: b\n0: Too many end group brackets \n");
+  EXPECT_EQ(items(pc), "# (p_hei 1.000) \n# a[0.5]\n"); // the rest is dropped
+  out = console([&] { pc = compile("\\nosuch x\\frac"); });
+  EXPECT_EQ(out, "0: Unrecognized control sequence {nosuch} \n"
+                 "0: A valid ZAT-TEX primitive which isn't implemented yet 7 \n");
+  EXPECT_EQ(items(pc), "# (p_hei 1.000) \n# x[0.5]\n");
+}
+
+TEST_F(TextTest, OpenGroupsBeyondNineStillClose) {
+  std::string t = "a", close;
+  for (int k = 1; k <= 12; k++) {
+    t += "{\\sethei{" + std::to_string(k + 1) + "}";
+    close += "}";
+  }
+  auto pc = compile(t + "b" + close + "c");
+  std::string l = items(pc);
+  EXPECT_NE(l.find("b[6.5]"), std::string::npos);
+  EXPECT_NE(l.find("c[0.5]"), std::string::npos) << l; // back to height 1 after twelve levels
+}
+
+TEST(TextHash, HashesSignedBytesInSixteenBits) {
+  EXPECT_EQ(text_hash("a"), 97 % 101);
+  EXPECT_EQ(text_hash("ab"), (97 * 31 + 98) % 101);
+  EXPECT_EQ(text_hash("alphabetagammadelta"), 93); // 5951 after wrapping at 16 bits
+  EXPECT_EQ(text_hash("\xe9"), (65536 - 23) % 101);
+}
+
+using TextDeath = TextTest;
+
+TEST_F(TextDeath, RunawayMacrosEndTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  text_define("\\def\\a{x\\a}");
+  EXPECT_EXIT((dup2(2, 1), compile("\\a")), ::testing::ExitedWithCode(1), "Loop in text macros");
+}
+
+TEST_F(TextTest, ExpansionBeyondTheTextLimitIsCut) {
+  std::string body;
+  for (int k = 0; k < 200; k++) body += "#1";
+  text_define(("\\def\\q#1{" + body + "}").c_str());
+  text_init();
+  std::vector<int32_t> pc;
+  std::string out = console([&] { pc = compile("\\q{" + std::string(400, 'a') + "}"); });
+  EXPECT_EQ(out, "0: Text longer than 65536 characters after expanding, cut \n");
+  EXPECT_EQ(pc.size(), 2 + 3 * tex_text_max); // the height and every character that was kept
+}
+
+} // namespace
+
+namespace {
+
+// inittex.ini written byte by byte from its description.
+struct Ini {
+  std::string b;
+  void i16(int v) { b += static_cast<char>(v & 0xff), b += static_cast<char>((v >> 8) & 0xff); }
+  void text(const std::string &s) { b += static_cast<char>(s.size()), b += s; }
+};
+
+std::string file_bytes(const std::string &path) {
+  std::string s;
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return s;
+  for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+  std::fclose(f);
+  return s;
+}
+
+TEST_F(TextTest, ReadsAndWritesInittexIni) {
+  Ini ini;
+  for (int k = 0; k < 64; k++) ini.i16(k == 4 ? 10 : 0); // family 1, style 0: font 10
+  for (int k = 0; k < 64; k++) {
+    double v = k == 4 ? 0.5 : 0;
+    ini.b.append(reinterpret_cast<const char *>(&v), 8);
+  }
+  for (int k = 0; k < 256; k++) ini.b += static_cast<char>(k == 2 ? 7 : 0); // \mathcode of character 1
+  ini.i16(text_hash("two")), ini.i16(2), ini.text("two"), ini.text("#2#1");
+  ini.i16(4095);
+  ini.i16(text_hash("beta")), ini.i16(0x141), ini.text("beta");
+  ini.i16(4095);
+  for (int c = 0; c < 256; c++) ini.text(c == 'Q' ? "ab" : "");
+  text_fixture::write(root + "exe/inittex.ini", ini.b);
+
+  EXPECT_EQ(items(compile("\\two{x}yQ\\beta")),
+            "# (p_hei 1.000) \n# y[0.5]x[0.5]a[0.5]b[0.5](p_hei 0.500) \n# A[0.3](p_hei 1.000) \n# \n");
+
+  // Saving writes the same tables, then every definition chain by chain.
+  std::string out = console([] { compile("\\presave"); });
+  EXPECT_EQ(out, "0: Saving definitions\n");
+  std::string saved = file_bytes(root + "exe/inittex.ini");
+  ASSERT_GT(saved.size(), 896u);
+  EXPECT_EQ(saved.substr(0, 896), ini.b.substr(0, 896));
+  // The macro records: ours and the seven built-in ones, in chain order.
+  size_t p = 896;
+  auto i16 = [&] { int v = static_cast<unsigned char>(saved[p]) | static_cast<unsigned char>(saved[p + 1]) << 8; p += 2; return v; };
+  auto text = [&] { int n = static_cast<unsigned char>(saved[p++]); std::string s = saved.substr(p, n); p += n; return s; };
+  std::vector<std::string> names;
+  int last_chain = -1;
+  for (int chain; (chain = i16()) != 4095;) {
+    int params = i16();
+    std::string name = text(), body = text();
+    EXPECT_EQ(chain, text_hash(name));
+    EXPECT_GE(chain, last_chain);
+    last_chain = chain;
+    if (name == "two") {
+      EXPECT_EQ(params, 2);
+      EXPECT_EQ(body, "#2#1");
+    }
+    names.push_back(name);
+  }
+  EXPECT_EQ(names.size(), 8u);
+  EXPECT_EQ(i16(), text_hash("beta"));
+  EXPECT_EQ(i16(), 0x141);
+  EXPECT_EQ(text(), "beta");
+  EXPECT_EQ(i16(), 4095);
+  std::string chardefs = saved.substr(p);
+  EXPECT_EQ(chardefs.size(), 256u + 2 + 5 + 5); // "ab" for Q, "\sup " and "\sub " for ^ and _
+}
+
+TEST_F(TextTest, DamagedInittexIniKeepsWhatWasRead) {
+  Ini ini;
+  ini.b.assign(896, '\0');
+  ini.i16(0), ini.i16(0), ini.text("ok"), ini.text("fine");
+  ini.i16(0), ini.i16(0), ini.b += '\x40'; // a name said to be 64 characters, cut off
+  text_fixture::write(root + "exe/inittex.ini", ini.b);
+  std::string out = console([] { text_init(); });
+  EXPECT_EQ(out, "0: INITTEX file ends early, definitions after that point lost \n");
+  EXPECT_EQ(items(compile("\\ok")), "# (p_hei 1.000) \n# \x0c[0.55]n[0.5]e[0.5]\n");
+}
+
+} // namespace
