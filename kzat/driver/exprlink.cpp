@@ -1,7 +1,6 @@
 #include "kzat/driver/exprlink.h"
 
 #include "kzat/compiler/names.h"
-#include "kzat/compiler/qualifier.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/exec/exec.h"
@@ -41,5 +40,4 @@ void exprlink_install() {
   //   v.hooks.current_point = g_get_xy;        // graphics core
   //   v.hooks.map_x = map_x; v.hooks.map_y = map_y; // graph drawing
   general_install(v);
-  qualifier_set_font_constant(text_font_constant); // SET FONT names resolved while compiling
 }

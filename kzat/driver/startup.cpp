@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kzat/compiler/qualifier.h"
 #include "kzat/device/device.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/exprlink.h"
@@ -15,6 +16,7 @@
 #include "kzat/driver/msg.h"
 #include "kzat/driver/textbuf.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/text/text.h"
 #include "kzat/text/font.h"
 #include "lib/platform/console.h"
 #include "lib/platform/files.h"
@@ -190,6 +192,7 @@ int exit_status() { return st.status; }
 
 int zat_main(int argc, char **argv) {
   exprlink_install();
+  qualifier_set_font_constant(text_font_constant); // SET FONT names become numbers while compiling
   reserve_alloc();
   mem_install();
   st.root = exe_dir();

@@ -1,5 +1,4 @@
 // Line layout, drawing and measuring: where each glyph lands on the page.
-#include "kzat/compiler/qualifier.h"
 #include "kzat/driver/exprlink.h"
 #include "tests/kzat/text/text_fixture.h"
 
@@ -124,8 +123,6 @@ TEST_F(TextTest, FontNamesBecomeNumbers) {
   std::vector<int32_t> pc{7};
   text_font_constant("MI", pc);
   EXPECT_EQ(pc, (std::vector<int32_t>{7, 8, 10}));
-  qualifier_set_font_constant(nullptr); // as the other tests expect the compiler
-
 }
 
 } // namespace
