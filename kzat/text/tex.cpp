@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "kzat/compiler/keyword.h"
 #include "kzat/driver/mem.h"
@@ -482,10 +483,17 @@ void text_init() {
   ts.ready = true;
   set_categories();
   read_ini();
+  // The characters the markup itself uses, written with a backslash.
   static constexpr const char *builtin[][2] = {
-      {" ", "\\movexy{1sp}{}"}, {"\\", "\\newline"}, {"{", "\\char{123}"}, {"}", "\\char{125}"},
-      {"_", "\\char{95}"},      {"^", "\\char{94}"}, {"$", "\\char{36}"},
+      {" ", "\\movexy{1sp}{}"},
+      {"\\", "\\newline"},
+      {"{", "\\char{123}"},
+      {"}", "\\char{125}"},
+      {"_", "\\char{95}"},
+      {"^", "\\char{94}"},
+      {"$", "\\char{36}"},
   };
+  static_assert(std::size(builtin) == 7);
   for (auto &b : builtin) define_macro(b[0], b[1], 0);
 }
 
@@ -508,7 +516,8 @@ void text_macro_expand(const std::string &src, std::string &out) {
       std::string name;
       size_t p = read_name(t, i + 1, name);
       Macro *m = find_macro(name);
-      if (!m && (name == "def" || name == "mathchardef") && p < t.size() && ts.cat[static_cast<unsigned char>(t[p])] == cat_escape) {
+      bool defining = name == "def" || name == "mathchardef";
+      if (!m && defining && p < t.size() && cat_of(t[p]) == cat_escape) {
         // The name being defined stays as it is, so that a definition read
         // from inittex.ini can be given again.
         std::string defined;

@@ -161,8 +161,17 @@ TEST_F(TextTest, ReadsAndWritesInittexIni) {
   EXPECT_EQ(saved.substr(0, 896), ini.b.substr(0, 896));
   // The macro records: ours and the seven built-in ones, in chain order.
   size_t p = 896;
-  auto i16 = [&] { int v = static_cast<unsigned char>(saved[p]) | static_cast<unsigned char>(saved[p + 1]) << 8; p += 2; return v; };
-  auto text = [&] { int n = static_cast<unsigned char>(saved[p++]); std::string s = saved.substr(p, n); p += n; return s; };
+  auto byte = [&] { return p < saved.size() ? static_cast<unsigned char>(saved[p++]) : 0; };
+  auto i16 = [&] {
+    int lo = byte();
+    return lo | byte() << 8;
+  };
+  auto text = [&] {
+    int n = byte();
+    std::string s = saved.substr(std::min(p, saved.size()), n);
+    p += n;
+    return s;
+  };
   std::vector<std::string> names;
   int last_chain = -1;
   for (int chain; (chain = i16()) != 4095;) {
