@@ -30,6 +30,7 @@ constexpr size_t write_above = 70;  // a longer buffer is written out after a po
 constexpr size_t buffer_max = 400;  // the buffer never holds more than this
 constexpr int max_segments = 10;    // dash segments a pattern may have
 constexpr double no_position = -1000; // the first line always starts with a pen-up move
+constexpr double dash_repeats_max = 1e6; // a line longer than this many patterns is drawn solid
 
 // Dash patterns of the one-character styles "0" to "=", by character - '0'.
 constexpr std::array<std::string_view, 14> style_table = {
@@ -65,6 +66,7 @@ struct Hpgl {
   double last_y = no_position;
   double seg[max_segments] = {}; // dash segment lengths, cm
   int nseg = 0;                 // segments in the pattern, 0 solid
+  double pattern_len = 0;       // length of the whole pattern, cm
   int index = 0;                // the segment the pattern is in
   double used = 0;              // length used of that segment
   int pen = 1;                  // 1 the pattern draws, 0 it skips
@@ -138,6 +140,12 @@ void dashed_line(double x, double y) {
     // A line of no length opens the polyline where it stands, as a solid
     // line does; otherwise the next dash would join the pen's old position.
     if (hp.pen == 1 && g_get_in_line() == 0) solid_line(x, y);
+    return;
+  }
+  // A line that would take millions of dashes (or has no finite length) is
+  // far beyond any plotter; it is drawn solid rather than dash by dash.
+  if (!(len <= dash_repeats_max * hp.pattern_len)) {
+    solid_line(x, y);
     return;
   }
   double remaining = len;
@@ -240,6 +248,7 @@ void op_set_line_style(const char *style) {
     total += hp.seg[i];
   }
   hp.nseg = total > 0 ? n : 0;
+  hp.pattern_len = total;
   // The pattern position runs on, unless the new pattern has no such segment.
   if (hp.index >= hp.nseg) {
     hp.index = 0;

@@ -6,7 +6,6 @@
 
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/links.h"
-#include "kzat/text/font.h"
 #include "lib/platform/memory.h"
 
 namespace {
@@ -56,7 +55,6 @@ void premultiply(const double t[9]) {
   g_set_matrix(n);
 }
 
-
 } // namespace
 
 // ---- page and device ----
@@ -71,7 +69,7 @@ void g_open(double width, double height) {
   }
   gs.page_w = width;
   gs.page_h = height;
-  if (free_memory() < room_bytes) font_make_room();
+  if (free_memory() < room_bytes) link_font_make_room();
   d_open(width, height);
   g_clear();
 }

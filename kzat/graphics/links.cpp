@@ -10,6 +10,7 @@
 #include "lib/expr/sub.h"
 
 void link_font_load(int font) { font_load(font); }
+void link_font_make_room() { font_make_room(); }
 void link_font_plotter() { font_plotter(); }
 void link_font_char_box(int font, int code, double *x1, double *y1, double *x2, double *y2) {
   font_char_box(font, code, *x1, *y1, *x2, *y2);

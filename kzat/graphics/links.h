@@ -4,6 +4,7 @@
 // exactly one place (links.cpp).
 //
 // link_font_load(f): makes sure font f's metrics are loaded.
+// link_font_make_room(): gives loaded font data back to the system.
 // link_font_plotter(): switches the plotter fonts to the plotter's own font.
 // link_font_char_box(f, c, ...): character c's box in font f (0s when unknown).
 // link_draw_glyph(f, c): draws glyph c of font f at the current point and height.
@@ -15,6 +16,7 @@
 #pragma once
 
 void link_font_load(int font);
+void link_font_make_room();
 void link_font_plotter();
 void link_font_char_box(int font, int code, double *x1, double *y1, double *x2, double *y2);
 void link_draw_glyph(int font, int code);

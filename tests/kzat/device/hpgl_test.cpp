@@ -218,8 +218,12 @@ TEST_F(Plotter, OddStylesDrawSolidOrWithTheFirstTenSegments) {
   g_set_line_style("111111111111"); // twelve segments: the first ten count
   g_move(0, 3);
   g_line(5, 3);
+  g_set_line_style("2");
+  g_move(1, 4);
+  g_line(1e300, 4); // millions of dashes: drawn solid, clamped
   g_close();
   std::string s = joined();
+  EXPECT_NE(s.find("; PU ; PA 400 1600 ; PD ; PA 15200 1600 ;"), std::string::npos) << s;
   EXPECT_NE(s.find("; PU ; PA 400 400 ; PD ; PA 800 400 ;"), std::string::npos) << s;
   EXPECT_NE(s.find("; PU ; PA 400 800 ; PD ; PA 800 800 ;"), std::string::npos) << s;
   // Ten segments of 0.25: five dashes per 2.5 cm, the sixth starts the pattern again.
