@@ -157,7 +157,6 @@ void compile_run() {
   int lineno = 0;
   bool aborted = false;
   while (next_line(line, lineno)) {
-    std::string first = line; // the unjoined text, for the compiler's echo
     if (!line.empty() && line.back() == '&') {
       line.pop_back();
       // An "&" on the last line has nothing to join: the line stands alone.
@@ -165,9 +164,12 @@ void compile_run() {
     }
     msg_line = lineno;
     if (zat_trace) msg_printf("Source | %s \n", line.c_str());
+    // The compiler takes TEXT and block lines from the source text, so it gets
+    // the joined line: the continuation must not be lost.
+    std::string source = line;
     t.cut(line);
     rec.clear();
-    compile_line(dv.stored + 1, first.c_str(), t.tok.data(), t.ntok, rec);
+    compile_line(dv.stored + 1, source.c_str(), t.tok.data(), t.ntok, rec);
     if (rec.empty()) rec.push_back(0);
     if (dv.stored >= capacity) grow_lines(2 * (dv.stored + 1), capacity);
     int k = ++dv.stored;

@@ -419,6 +419,13 @@ void read_ini() {
     msg_printf("Could not open INITTEX file \n");
     return;
   }
+  // An empty file holds no definitions (the build starts from one).
+  int first = std::fgetc(f);
+  if (first == EOF) {
+    std::fclose(f);
+    return;
+  }
+  std::ungetc(first, f);
   IniReader r{f};
   for (auto &fam : ts.fam_font)
     for (auto &v : fam) v = r.i16();
@@ -501,6 +508,13 @@ void text_macro_expand(const std::string &src, std::string &out) {
       std::string name;
       size_t p = read_name(t, i + 1, name);
       Macro *m = find_macro(name);
+      if (!m && (name == "def" || name == "mathchardef") && p < t.size() && ts.cat[static_cast<unsigned char>(t[p])] == cat_escape) {
+        // The name being defined stays as it is, so that a definition read
+        // from inittex.ini can be given again.
+        std::string defined;
+        i = read_name(t, p + 1, defined, false);
+        continue;
+      }
       if (!m) {
         i++; // the name's characters are looked at like any others
         continue;

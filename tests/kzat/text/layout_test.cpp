@@ -1,4 +1,5 @@
 // Line layout, drawing and measuring: where each glyph lands on the page.
+#include "kzat/compiler/qualifier.h"
 #include "kzat/driver/exprlink.h"
 #include "tests/kzat/text/text_fixture.h"
 
@@ -47,6 +48,8 @@ const Drawn drawn[] = {
     {"aaaaaaaaaaaa b", 5, "a@0,0 a@0.5,0 a@1,0 a@1.5,0 a@2,0 a@2.5,0 a@3,0 a@3.5,0 a@4,0 a@4.5,0 a@5,0 a@5.5,0 b@0,-1 "},
     // A line never starts with a space.
     {"a\n b", 0, "a@0,0 b@0,-1 "},
+    // \hfill takes up what a line with a width leaves over.
+    {"a\\hfill b\n", 5, "a@0,0 b@4.5,0 "},
     // \sup moves up and back down at 0.7 of the height.
     {"a^b c", 0, "a@0,0 b@0.5,0.56 c@1.15,0 "},
 };
@@ -121,6 +124,8 @@ TEST_F(TextTest, FontNamesBecomeNumbers) {
   std::vector<int32_t> pc{7};
   text_font_constant("MI", pc);
   EXPECT_EQ(pc, (std::vector<int32_t>{7, 8, 10}));
+  qualifier_set_font_constant(nullptr); // as the other tests expect the compiler
+
 }
 
 } // namespace

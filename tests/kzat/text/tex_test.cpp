@@ -22,7 +22,8 @@ const Case compiled[] = {
             "# (p_hei 1.000) \n# \n"},
     {"", "x_2", "# (p_hei 1.000) \n# x[0.5](4 0.000 -0.210) \n# (p_hei 0.700) \n# 2[0.35](4 0.000 0.210) \n"
             "# (p_hei 1.000) \n# \n"},
-    // Two definitions of one macro: the later replaces the earlier.
+    // Two definitions of one macro: the later replaces the earlier, also in a
+    // text of its own.
     {"\\def\\dd#1{#1}\\def\\dd#1{#1#1}", "\\dd{ab}", "# (p_hei 1.000) \n# a[0.5]b[0.5]a[0.5]b[0.5]\n"},
     {"\\def\\two#1#2{#2#1}", "\\two{ab}c", "# (p_hei 1.000) \n# c[0.5]a[0.5]b[0.5]\n"},
     // Blanks after a name are skipped; a blank between arguments is one.
@@ -41,6 +42,12 @@ const Case compiled[] = {
      "# (p_hei 1.000) \n# (p_hei 0.500) \n# A[0.3](p_hei 1.000) \n# a[0.5]\n"},
     {"", "\\setfont{MI}a\\setstretch{0.5} b", "# (p_hei 1.000) \n# a[0.6][sp 0.300 0.500 0.500] \n# b[0.6]\n"},
 };
+
+TEST_F(TextTest, RedefinesAMacroInALaterText) {
+  text_define("\\def\\dd{x}\\mathchardef\\mc{$0141}");
+  text_define("\\def\\dd{y}\\def\\mc{z}");
+  EXPECT_EQ(items(compile("\\dd\\mc")), "# (p_hei 1.000) \n# y[0.5]z[0.5]\n");
+}
 
 TEST_F(TextTest, CompilesMarkupIntoPcode) {
   for (const Case &c : compiled) {
@@ -73,6 +80,13 @@ TEST_F(TextTest, OpenGroupsBeyondNineStillClose) {
   std::string l = items(pc);
   EXPECT_NE(l.find("b[6.5]"), std::string::npos);
   EXPECT_NE(l.find("c[0.5]"), std::string::npos) << l; // back to height 1 after twelve levels
+}
+
+TEST_F(TextTest, LongSupArgumentKeepsEveryCharacter) {
+  auto pc = compile("x^{" + std::string(400, 'a') + "}");
+  size_t chars = 0;
+  for (size_t i = 0; i < pc.size(); i += tex_op_size(pc[i])) chars += pc[i] == tex_char;
+  EXPECT_EQ(chars, 401u);
 }
 
 TEST(TextHash, HashesSignedBytesInSixteenBits) {
@@ -170,6 +184,11 @@ TEST_F(TextTest, ReadsAndWritesInittexIni) {
   EXPECT_EQ(i16(), 4095);
   std::string chardefs = saved.substr(p);
   EXPECT_EQ(chardefs.size(), 256u + 2 + 5 + 5); // "ab" for Q, "\sup " and "\sub " for ^ and _
+}
+
+TEST_F(TextTest, EmptyInittexIniHoldsNoDefinitions) {
+  text_fixture::write(root + "exe/inittex.ini", "");
+  EXPECT_EQ(console([] { text_init(); }), "");
 }
 
 TEST_F(TextTest, DamagedInittexIniKeepsWhatWasRead) {

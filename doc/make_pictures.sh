@@ -1,0 +1,11 @@
+#!/bin/sh
+# Draws the pictures of the README with kzat and renders them with hp2xx.
+# usage: doc/make_pictures.sh [build folder]   (default: build)
+set -e
+cd "$(dirname "$0")"
+kzat=../${1:-build}/bin/kzat
+for s in fonts sample; do
+  "$kzat" $s.zat > /dev/null
+  hp2xx -q -m png -d 100 -w 200 -f $s.png $s.hp
+  rm -f $s.hp
+done

@@ -1,0 +1,26 @@
+// Evaluation of the fitted equation over all points at once. The objective
+// runs the equation once per point for every trial set of constants; the
+// expression evaluator does that one point at a time through its general
+// value stack. For an equation made only of numbers, numeric variables,
+// arithmetic, comparisons and the numeric built-ins, this module runs the
+// same postfix items over a block of points at a time instead, with the very
+// same floating-point operations in the same order, so that every value (and
+// so every figure printed) is the evaluator's to the last bit.
+//
+// Anything else (strings, functions that print or leave the stack uneven, a
+// division by exactly 0, whose message must come out point by point) is left
+// to the evaluator: batch_compile refuses the equation, batch_sum gives up.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Prepares the compiled equation pcode (expression at word 0) for batch_sum;
+// xvar is the variable index of X (-1 when none). False when the equation
+// needs the evaluator.
+bool batch_compile(const std::vector<int32_t> &pcode, int xvar);
+
+// Sum over the n points of (y[i] - f(x[i]))^2, added in point order, with
+// every other variable at its current value; X is left at the last x. False
+// (nothing changed) when no equation is prepared or a division by 0 came up.
+bool batch_sum(const double *x, const double *y, size_t n, double &sum);

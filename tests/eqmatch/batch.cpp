@@ -1,0 +1,114 @@
+// The block-wise objective gives the evaluator's sums to the last bit, and
+// leaves to the evaluator what it cannot do the same way.
+#include "eqmatch/batch.h"
+
+#include "eqmatch/eqmatch.h"
+#include "lib/expr/eval.h"
+#include "lib/expr/general.h"
+#include "lib/expr/polish.h"
+#include "lib/expr/var.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Compiled {
+  std::vector<int32_t> code;
+  int xvar = -1;
+};
+
+Compiled compile(const char *equation) {
+  Compiled c;
+  int plen = 0, rtype = 1;
+  polish(equation, c.code, plen, rtype);
+  int type = 0;
+  c.xvar = var_find("X", &type);
+  return c;
+}
+
+// The sum the evaluator gives, one point at a time.
+double scalar_sum(const Compiled &c, const std::vector<double> &x, const std::vector<double> &y) {
+  double sum = 0;
+  for (size_t i = 0; i < x.size(); i++) {
+    if (c.xvar != -1) var_set(c.xvar, x[i]);
+    sum += std::pow(y[i] - eval_number(c.code), 2.0);
+  }
+  return sum;
+}
+
+class Batch : public testing::Test {
+protected:
+  std::vector<double> x, y;
+  void SetUp() override {
+    general_use_eqmatch(zat_abort);
+    var_reset();
+    for (int i = 1; i <= 700; i++) { // more than two blocks, the last one short
+      x.push_back(i * 0.0125 + 0.001);
+      y.push_back(std::sin(i * 0.37) * 3);
+    }
+  }
+};
+
+TEST_F(Batch, GivesTheEvaluatorsSumToTheLastBit) {
+  const char *equations[] = {
+      "A+B*X",
+      "A/(1+EXP(-B*(X-C)))+D",
+      "SIN(X)^2+COS(X)*ABS(-X)-+X",
+      "-X^2+ABS X",
+      "SQR(X)+SQRT(X)+LOG(X)+LOG10(X)+ATN(X)+TAN(X)+FIX(X*3)",
+      "(X>2)+(X<=1)*3+(X=2)+(X>=4).AND.(X<5)+(X<1).OR.0",
+      "MISS(X,5)*NOT(X)+SGN(X)+RND(X)",
+      "X*Y+AB/A",
+      "2^X^0.5/(A-7)",
+      "(((((((X+1)*2)+3)*4)+5)*6)+7)",
+  };
+  for (const char *e : equations) {
+    var_reset();
+    Compiled c = compile(e);
+    int type = 0;
+    var_set(var_findadd("A", &type), 1.5);
+    var_set(var_findadd("B", &type), -0.25);
+    var_set(var_findadd("Y", &type), 3);
+    var_set(var_findadd("AB", &type), 0.125);
+    ASSERT_TRUE(batch_compile(c.code, c.xvar)) << e;
+    double got = -1;
+    ASSERT_TRUE(batch_sum(x.data(), y.data(), x.size(), got)) << e;
+    EXPECT_EQ(var_get(c.xvar), x.back()) << e;
+    EXPECT_EQ(got, scalar_sum(c, x, y)) << e;
+  }
+}
+
+TEST_F(Batch, LeavesToTheEvaluatorWhatItCannotRunAlike) {
+  testing::internal::CaptureStdout(); // the compiler's messages
+  const char *equations[] = {
+      "INT(X)",          // reported as unrecognised at every evaluation
+      "CELL(X,1)",       // leaves two entries on the stack
+      "POS(X,1)+X",      // likewise
+      "LEN(\"AB\")+X",   // strings
+      "SIN()",           // takes an entry that is not there
+      "",                // no body at all
+  };
+  for (const char *e : equations) {
+    var_reset();
+    Compiled c = compile(e);
+    EXPECT_FALSE(batch_compile(c.code, c.xvar)) << e;
+    double sum = -1;
+    EXPECT_FALSE(batch_sum(x.data(), y.data(), x.size(), sum)) << e;
+    EXPECT_EQ(sum, -1) << e;
+  }
+  testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Batch, GivesUpOnADivisionByZero) {
+  Compiled c = compile("1/(X-2.001)");
+  ASSERT_TRUE(batch_compile(c.code, c.xvar));
+  double sum = -1;
+  EXPECT_FALSE(batch_sum(x.data(), y.data(), x.size(), sum)); // x = 2.001 is a point
+  EXPECT_EQ(sum, -1);
+  EXPECT_TRUE(batch_sum(x.data(), y.data(), 150, sum)); // the points below it
+  EXPECT_EQ(sum, scalar_sum(c, {x.begin(), x.begin() + 150}, {y.begin(), y.begin() + 150}));
+}
+
+} // namespace
