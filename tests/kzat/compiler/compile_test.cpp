@@ -110,6 +110,7 @@ TEST_F(Records, ColourAndMarkerItemForms) {
 }
 
 TEST_F(Records, SetFontUsesTheFontListOnceInstalled) {
+  qualifier_set_font_constant(nullptr); // start-up may have installed kzat's own
   EXPECT_EQ(line("set font rm"), "SET | 502 | EXPR 5: ARG 2: STR \"RM\" FN CVTFONT"); // looked up when run
   qualifier_set_font_constant([](const char *name, std::vector<int32_t> &pcode) {
     if (std::string(name) == "RM") pcode.insert(pcode.end(), {rec_constant, 4});
