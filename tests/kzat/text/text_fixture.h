@@ -6,6 +6,9 @@
 //   MI (10) every character 0.6 wide, 0.8 high
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <cstdio>
 #include <cstring>
@@ -65,9 +68,11 @@ protected:
 
   void SetUp() override {
     using namespace text_fixture;
-    root = ::testing::TempDir() + "text_root/";
-    std::string cmd = "mkdir -p " + root + "font " + root + "exe && rm -f " + root + "exe/inittex.ini";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // One folder per process: the test runner starts many of them at once.
+    root = ::testing::TempDir() + "text_root" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(root + "font");
+    std::filesystem::create_directories(root + "exe");
+    std::filesystem::remove(root + "exe/inittex.ini");
     write(root + "font/font.dat", "T 1 T.FMT T.FVE\nMI 10 MI.FMT MI.FVE\n");
     write(root + "font/T.FMT", metric_file(0.5f, 0.7f, true));
     write(root + "font/MI.FMT", metric_file(0.6f, 0.8f, false));
@@ -88,6 +93,7 @@ protected:
     font_reset();
     text_reset_all();
     set_root_dir("");
+    std::filesystem::remove_all(root);
   }
 
   // The item listing of the debug dump, without its line of words.
