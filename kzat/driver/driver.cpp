@@ -48,9 +48,16 @@ struct Tokens {
   }
 };
 
-void print_reason(int err) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "Reason: %s\n", std::strerror(err));
+// Opens a file named in a script; when that fails, says so with the system's reason.
+FILE *open_reported(const char *name, const char *message) {
+  FILE *f = open_input(name);
+  if (!f) {
+    int err = errno;
+    msg_printf(message, name);
+    std::fflush(stdout);
+    std::fprintf(stderr, "Reason: %s\n", std::strerror(err));
+  }
+  return f;
 }
 
 bool read_whole_line(FILE *f, std::string &line) {
@@ -103,24 +110,12 @@ void include_open(const char *name) {
     msg_printf("Include files nested too deeply {%s} \n", name);
     return;
   }
-  FILE *f = open_input(name);
-  if (!f) {
-    int err = errno;
-    msg_printf("Unable to open input file {%s} \n", name);
-    print_reason(err);
-    return;
-  }
-  dv.includes.push_back(f);
+  if (FILE *f = open_reported(name, "Unable to open input file {%s} \n")) dv.includes.push_back(f);
 }
 
 void run_bigfile(const char *name) {
-  FILE *f = open_input(name);
-  if (!f) {
-    int err = errno;
-    msg_printf("Unable to open bigfile {%s} \n", name);
-    print_reason(err);
-    return;
-  }
+  FILE *f = open_reported(name, "Unable to open bigfile {%s} \n");
+  if (!f) return;
   Tokens t;
   std::vector<int32_t> rec;
   std::string line;

@@ -60,36 +60,47 @@ void new_handler() {
 
 void mem_install() { std::set_new_handler(new_handler); }
 
-void *mem_alloc(size_t size) {
-  if (size == 0) zat_abort(" error, attempt to allocate ZERO memory \n");
-  if (size > big_block) msg_printf(" allocating alot of memory %d \n", static_cast<int>(size));
-  void *raw = obtain(size, false);
-  if (!raw) {
-    reserve_free();
-    std::snprintf(fatal_text, sizeof fatal_text, "\n Memory allocation failure (size %d)  \n",
-                  static_cast<int>(size));
-    zat_abort(fatal_text);
-  }
-  return with_header(raw, size);
-}
+namespace {
 
-void *mem_allocz(size_t size) {
+// The two allocators differ only in zero-filling and in the words of their messages.
+struct AllocTexts {
+  bool zero;            // zero-fill the block
+  const char *no_size;  // fatal text for a request of 0 bytes
+  const char *big;      // warning for a large block
+  const char *failure;  // fatal text when the system has no memory left
+};
+constexpr AllocTexts plain_texts = {false, " error, attempt to allocate ZERO memory \n",
+                                    " allocating alot of memory %ld \n",
+                                    "\n Memory allocation failure (size %ld)  \n"};
+constexpr AllocTexts zero_texts = {true, " zerror, attempt to allocate ZERO memory \n",
+                                   " zallocating alot of memory %ld \n",
+                                   "\n\n zMemory allocation failure %ld  \n\n"};
+
+void *allocate(size_t size, const AllocTexts &t) {
   if (size == 0) {
-    reserve_free();
-    zat_abort(" zerror, attempt to allocate ZERO memory \n");
+    if (t.zero) reserve_free();
+    zat_abort(t.no_size);
   }
-  if (size > big_block) msg_printf(" zallocating alot of memory %ld \n", static_cast<long>(size));
-  void *raw = obtain(size, true);
+  if (size > big_block) msg_printf(t.big, static_cast<long>(size));
+  void *raw = size < SIZE_MAX - header ? obtain(size, t.zero) : nullptr;
   if (!raw) {
     reserve_free();
-    std::snprintf(fatal_text, sizeof fatal_text, "\n\n zMemory allocation failure %d  \n\n",
-                  static_cast<int>(size));
+    std::snprintf(fatal_text, sizeof fatal_text, t.failure, static_cast<long>(size));
     zat_abort(fatal_text);
   }
   return with_header(raw, size);
 }
 
-void *mem_allocz(size_t count, size_t size) { return mem_allocz(count * size); }
+} // namespace
+
+void *mem_alloc(size_t size) { return allocate(size, plain_texts); }
+void *mem_allocz(size_t size) { return allocate(size, zero_texts); }
+
+void *mem_allocz(size_t count, size_t size) {
+  // A product that does not fit is a request no system can serve.
+  if (size != 0 && count > SIZE_MAX / size) return allocate(SIZE_MAX, zero_texts);
+  return mem_allocz(count * size);
+}
 
 char *mem_strdup(const char *text) {
   size_t n = std::strlen(text) + 1;
