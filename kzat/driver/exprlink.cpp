@@ -14,6 +14,8 @@ void message(const char *text) { msg_printf("%s", text); }
 
 int32_t font_number(const char *name) { return text_font_number(name); }
 
+void current_point(double &x, double &y) { g_get_xy(&x, &y); }
+
 // A subroutine body line runs like any stored line; a line number outside the
 // stored records (a definition cut short) runs nothing.
 void run_line(int &line) {
@@ -35,9 +37,8 @@ void exprlink_install() {
   v.hooks.text_end = text_get_end;
   v.hooks.color_by_name = color_by_name;
   v.hooks.marker_by_name = marker_by_name;
-  // Awaiting their modules (until then XPOS and YPOS give 0, XG and YG return
-  // their argument):
-  //   v.hooks.current_point = g_get_xy;        // graphics core
-  //   v.hooks.map_x = map_x; v.hooks.map_y = map_y; // graph drawing
+  v.hooks.current_point = current_point;
+  // Awaiting the graph module (until then XG and YG return their argument):
+  //   v.hooks.map_x = map_x; v.hooks.map_y = map_y;
   general_install(v);
 }

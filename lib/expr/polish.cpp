@@ -165,7 +165,10 @@ bool Compiler::call(int code, int result, int nargs, int sub, const char *bracke
     ps.ct++;
   } else {
     int nparam = 0;
-    while (tok(ps.ct) != ")" && ps.ct <= ps.ntk) {
+    // A bracket never closed leaves the slots past the last token, which read
+    // as a blank: each round then takes one more (empty) argument until there
+    // are too many, so the loop ends and the call is refused.
+    while (tok(ps.ct) != ")") {
       nparam++;
       int vtype = 0;
       if (sub) vtype = sub_param_type(sub, nparam);

@@ -99,6 +99,9 @@ TEST_F(PolishTest, FailuresDiscardTheExpression) {
       {"SIN(1,2)", 1, "Too many paramters got=2 want=1 \nAborting expression parsing. \n"},
       {"LEFT$(A$,2)+1", 1, "Function of wrong type Expecting {Number} \nAborting expression parsing. \n"},
       {"ABC + 1", 0, "Expression contained unquoted string\nAborting expression parsing. \n"},
+      // A call whose bracket is never closed runs out of arguments.
+      {"SIN(1", 1, "Too many paramters got=2 want=1 \nAborting expression parsing. \n"},
+      {"LEFT$(\"AB\"", 2, "Too many paramters got=3 want=2 \nAborting expression parsing. \n"},
   };
   for (const Failing &c : cases) {
     messages.clear();
@@ -169,8 +172,10 @@ TEST_F(PolishTest, UserSubroutineCalls) {
   EXPECT_EQ(listing("F(2)+1"), "EXPR 10: ARG 3: NUM 2 SUB 1 NUM 1 OP +");
   EXPECT_TRUE(compile("F 2").empty());
   EXPECT_TRUE(compile("F(1,2)").empty());
+  EXPECT_TRUE(compile("F(1").empty());
   EXPECT_EQ(messages,
             "Expecting left bracket after function nameAborting expression parsing. \n"
+            "Too many U paramters got=2 want=1 \nAborting expression parsing. \n"
             "Too many U paramters got=2 want=1 \nAborting expression parsing. \n");
 }
 
