@@ -69,6 +69,7 @@ bool read_whole_line(FILE *f, std::string &line) {
     if (c == '\n') break;
     line.push_back(static_cast<char>(c));
   }
+  if (!line.empty() && line.back() == '\r') line.pop_back(); // CR LF line ends
   return any;
 }
 

@@ -52,6 +52,8 @@ bool textbuf_load(const std::string &name) {
     while ((n = getline(&buf, &cap, f)) >= 0) {
       std::string line(buf, static_cast<size_t>(n));
       if (!line.empty() && line.back() == '\n') line.pop_back();
+      // A script written on DOS or Windows ends its lines with CR LF.
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       int count = static_cast<int>(tb.lines.size()); // the line count after this one
       if (count > tb.capacity - 300) textbuf_expand(2 * (count + 500));
       tb.lines.push_back(std::move(line));

@@ -42,6 +42,13 @@ TEST(TextBuf, MissingOrEmptyScriptBecomesTheDefaultPicture) {
   }
 }
 
+TEST(TextBuf, DosLineEndsLoseTheirCarriageReturn) {
+  fresh();
+  ASSERT_TRUE(textbuf_load(write_file("dos.zat", "size 10 10\r\namove 1 1\r\n")));
+  EXPECT_EQ(textbuf_line(1), "size 10 10");
+  EXPECT_EQ(textbuf_line(2), "amove 1 1");
+}
+
 TEST(TextBuf, LongLinesAndAMissingLastNewlineSurviveWhole) {
   std::string longline(5000, 'a');
   fresh();
