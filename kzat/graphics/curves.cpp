@@ -158,11 +158,14 @@ void g_curve_begin() {
   cv.n = 0;
 }
 
+bool g_curve_full() {
+  if (cv.n < curve_max) return false;
+  msg_printf("Too many param in curve\n");
+  return true;
+}
+
 bool g_curve_add(double dx, double dy) {
-  if (cv.n == curve_max) {
-    msg_printf("Too many param in curve\n");
-    return false;
-  }
+  if (g_curve_full()) return false;
   cv.n++;
   cv.x[cv.n] = cv.x[cv.n - 1] + dx;
   cv.y[cv.n] = cv.y[cv.n - 1] + dy;

@@ -22,6 +22,9 @@
 // g_curve_begin(), g_curve_add(dx, dy), g_curve_end(): the CURVE command's
 //   smooth curve through points given relative to each other; add returns
 //   false (after the message) once 28 points are held.
+// g_curve_full(): true (after the same message) once 28 points are held; the
+//   reader asks before it evaluates a displacement, so that one past the
+//   limit is never evaluated.
 // clip_segment(x1, y1, x2, y2, xmin, ymin, xmax, ymax): clips the segment to
 //   the box in place; returns 1 when nothing of it is left, else 0.
 #pragma once
@@ -35,6 +38,7 @@ void g_flat_box_fill(double x1, double y1, double x2, double y2);
 
 void g_curve_begin();
 bool g_curve_add(double dx, double dy);
+bool g_curve_full();
 void g_curve_end();
 
 int clip_segment(double *x1, double *y1, double *x2, double *y2, double xmin, double ymin, double xmax, double ymax);
