@@ -12,7 +12,8 @@
 //   line below 0.1 cm.
 // g_flat_arc(r, t1, t2, cx, cy): the counter-clockwise arc in pieces of at
 //   most 60 degrees, each a Bézier; outside path mode each piece starts with a
-//   move and the pen ends at the centre.
+//   move and the pen ends at the centre. An arc of more than 100 turns is
+//   drawn as one turn.
 // g_flat_circle(r): the arc 0 to 360 about the current point.
 // g_flat_arcto(x1, y1, x2, y2, r): line towards corner (x1, y1), rounded with
 //   radius r, on to (x2, y2).
