@@ -249,8 +249,9 @@ void op_set_line_style(const char *style) {
   }
   hp.nseg = total > 0 ? n : 0;
   hp.pattern_len = total;
-  // The pattern position runs on, unless the new pattern has no such segment.
-  if (hp.index >= hp.nseg) {
+  // The pattern position runs on, also across solid styles, unless the new
+  // pattern has no such segment.
+  if (hp.nseg > 0 && hp.index >= hp.nseg) {
     hp.index = 0;
     hp.used = 0;
     hp.pen = 1;

@@ -551,10 +551,11 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
   case cmd_closepath: g_closepath(); break;
   case cmd_curve:
     g_curve_begin();
-    while (rec_word(rec, len, pos) == curve_point) {
+    // Once the store is full the rest of the list is not even evaluated.
+    while (rec_word(rec, len, pos) == curve_point && !g_curve_full()) {
       pos++;
       double dx = num_at(rec, len, pos), dy = num_at(rec, len, pos);
-      if (!g_curve_add(dx, dy)) break;
+      g_curve_add(dx, dy);
     }
     g_curve_end();
     pos = len;

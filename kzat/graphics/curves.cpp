@@ -13,6 +13,7 @@ namespace {
 
 constexpr double single_line_below = 0.1; // a shorter Bézier is one line to its end
 constexpr double arc_piece_max = 60;      // degrees of the largest arc piece
+constexpr double arc_turns_max = 100 * 360.0; // a longer arc is drawn as one turn
 constexpr double arc_control = 3;         // chord / 3 gives an arc piece's control distance
 constexpr double corner_control = 2.5;    // chord / 2.5 for a rounded corner
 constexpr double deg_to_rad = 0.017453292516666667; // 3.141592653 / 180
@@ -57,6 +58,9 @@ void g_flat_bezier(double x1, double y1, double x2, double y2, double x3, double
 void g_flat_arc(double r, double t1, double t2, double cx, double cy) {
   if (!std::isfinite(r) || !std::isfinite(t1) || !std::isfinite(t2)) return; // nothing sensible to draw
   if (t2 < t1) t2 += 360;
+  // Every turn after the first retraces the same circle; an arc of countless
+  // turns would write pieces without end, so it is drawn as the one turn it shows.
+  if (t2 - t1 > arc_turns_max) t2 = t1 + 360;
   double n = std::floor((t2 - t1) / arc_piece_max) + 1;
   double h = (t2 - t1) / n;
   for (double k = 1; k <= n; k++) {
@@ -158,11 +162,14 @@ void g_curve_begin() {
   cv.n = 0;
 }
 
+bool g_curve_full() {
+  if (cv.n < curve_max) return false;
+  msg_printf("Too many param in curve\n");
+  return true;
+}
+
 bool g_curve_add(double dx, double dy) {
-  if (cv.n == curve_max) {
-    msg_printf("Too many param in curve\n");
-    return false;
-  }
+  if (g_curve_full()) return false;
   cv.n++;
   cv.x[cv.n] = cv.x[cv.n - 1] + dx;
   cv.y[cv.n] = cv.y[cv.n - 1] + dy;

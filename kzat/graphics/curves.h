@@ -12,7 +12,8 @@
 //   line below 0.1 cm.
 // g_flat_arc(r, t1, t2, cx, cy): the counter-clockwise arc in pieces of at
 //   most 60 degrees, each a Bézier; outside path mode each piece starts with a
-//   move and the pen ends at the centre.
+//   move and the pen ends at the centre. An arc of more than 100 turns is
+//   drawn as one turn.
 // g_flat_circle(r): the arc 0 to 360 about the current point.
 // g_flat_arcto(x1, y1, x2, y2, r): line towards corner (x1, y1), rounded with
 //   radius r, on to (x2, y2).
@@ -22,6 +23,9 @@
 // g_curve_begin(), g_curve_add(dx, dy), g_curve_end(): the CURVE command's
 //   smooth curve through points given relative to each other; add returns
 //   false (after the message) once 28 points are held.
+// g_curve_full(): true (after the same message) once 28 points are held; the
+//   reader asks before it evaluates a displacement, so that one past the
+//   limit is never evaluated.
 // clip_segment(x1, y1, x2, y2, xmin, ymin, xmax, ymax): clips the segment to
 //   the box in place; returns 1 when nothing of it is left, else 0.
 #pragma once
@@ -35,6 +39,7 @@ void g_flat_box_fill(double x1, double y1, double x2, double y2);
 
 void g_curve_begin();
 bool g_curve_add(double dx, double dy);
+bool g_curve_full();
 void g_curve_end();
 
 int clip_segment(double *x1, double *y1, double *x2, double *y2, double xmin, double ymin, double xmax, double ymax);

@@ -1,6 +1,7 @@
 // The graphics state and the g_ operations that forward primitives to the device.
 #include "kzat/graphics/graphics.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -48,6 +49,14 @@ void mat_mul(const double a[9], const double b[9], double out[9]) {
     }
 }
 
+// v as a whole number for a message: truncated, and held to the range of an int
+// so that no size converts out of range.
+int whole(double v) {
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
+
 // Installs t × M, the transformation t given in page terms applied after M.
 void premultiply(const double t[9]) {
   double n[9];
@@ -64,7 +73,7 @@ void g_open(double width, double height) {
   if (gs.page_open) return;
   gs.page_open = 1;
   if (width * height == 0) {
-    msg_printf("G_OPEN, Width or height was zero w=%d, h=%d\n", static_cast<int>(width), static_cast<int>(height));
+    msg_printf("G_OPEN, Width or height was zero w=%d, h=%d\n", whole(width), whole(height));
     width = height = 10.0;
   }
   gs.page_w = width;

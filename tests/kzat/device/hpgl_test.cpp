@@ -182,6 +182,25 @@ TEST_F(Plotter, DashPatternRunsOnAcrossLines) {
       << joined();
 }
 
+TEST_F(Plotter, DashPositionSurvivesASolidStyle) {
+  open_quiet(10, 10);
+  g_set_dash_len(0.25);
+  g_set_line_style("2"); // draw 0.25, skip 0.5
+  g_move(1, 1);
+  g_line(1.5, 1); // ends half-way into the gap
+  g_set_line_style("1");
+  g_move(1, 2);
+  g_line(2, 2);
+  g_set_line_style("2"); // the gap goes on where it stopped
+  g_move(1, 3);
+  g_line(2, 3);
+  g_close();
+  std::string s = joined();
+  EXPECT_NE(s.find("; PU ; PA 400 800 ; PD ; PA 800 800 ; PU ; PA 500 1200 ; PD ; PA 600 1200 ;"),
+            std::string::npos)
+      << s;
+}
+
 TEST_F(Plotter, DashedCurveStartsWithAPenUpAtItsStart) {
   open_quiet(10, 10);
   g_set_line_style("3");

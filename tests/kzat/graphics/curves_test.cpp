@@ -87,6 +87,18 @@ TEST_F(Core, ArcPiecesOfAtMostSixtyDegrees) {
   }
 }
 
+TEST_F(Core, ArcOfCountlessTurnsIsDrawnAsOneTurn) {
+  struct Case {
+    double t1, t2;
+    int pieces;
+  } cases[] = {{0, 720, 13}, {5, 36005, 601}, {0, 3.6e6, 7}, {30, 1e300, 7}};
+  for (const auto &c : cases) {
+    record_clear();
+    g_arc(1, c.t1, c.t2, 0, 0);
+    EXPECT_EQ(count("bezier"), c.pieces) << c.t2;
+  }
+}
+
 TEST_F(Core, ArcPieceControlPointsAtAThirdOfTheChord) {
   g_arc(2, 0, 45, 0, 0); // one piece
   auto bz = ops("bezier");

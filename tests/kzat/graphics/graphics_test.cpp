@@ -126,6 +126,13 @@ TEST_F(Core, SecondOpenChangesNothingAndZeroPageBecomesTenByTen) {
   EXPECT_EQ(w, 10);
   EXPECT_EQ(h, 10);
   EXPECT_EQ(ops("open")[0], "open 10 10");
+  // A size beyond the whole numbers the message can show is shown at the nearest one.
+  g_close();
+  out = captured([] { g_open(-1e12, 0); });
+  EXPECT_NE(out.find("w=-2147483648, h=0"), std::string::npos) << out;
+  g_close();
+  out = captured([] { g_open(0, 3e9); });
+  EXPECT_NE(out.find("w=0, h=2147483647"), std::string::npos) << out;
 }
 
 TEST_F(Core, ClearSetsDashLengthBeforeStyleAndDefaults) {
