@@ -132,6 +132,9 @@ void g_flat_box_stroke(double x1, double y1, double x2, double y2) {
 
 void g_flat_box_fill(double x1, double y1, double x2, double y2) {
   colortyp fill = g_get_fill();
+  // CLEAR carries no colour bytes; hatched by luminance it would come out the
+  // densest black, the opposite of what it asks for.
+  if ((fill >> 24) == 0xff) return;
   int lum = 3 * static_cast<int>(fill >> 16 & 0xff) + 2 * static_cast<int>(fill >> 8 & 0xff) +
             static_cast<int>(fill & 0xff);
   if (lum > hatch_max_luminance) return;

@@ -189,7 +189,8 @@ TEST_F(Core, BoxHatchingByLuminance) {
   struct Case {
     colortyp fill;
     bool hatched;
-  } cases[] = {{0x01ffffff, false}, {0x01fbfbfb, false}, {0x01fafafa, true}, {0x01000000, true}};
+  } cases[] = {{0x01ffffff, false}, {0x01fbfbfb, false}, {0x01fafafa, true},
+               {0x01000000, true},  {0xff000000, false}}; // the last is CLEAR
   for (const auto &c : cases) {
     g_set_fill(c.fill);
     g_move(7, 7);
