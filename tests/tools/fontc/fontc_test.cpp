@@ -342,6 +342,10 @@ TEST_F(Built, RealDataKernsLigaturesAndHeights) {
   font_char_box(1, 'H', x1, y1, x2, y2);
   font_char_box(60, 'H', hx1, hy1, hx2, hy2);
   EXPECT_NEAR(hy2 - hy1, y2 - y1, 1e-6); // plotter capitals match the roman's
+  for (int code : {52, 53}) { // the big triangles sit on the math axis like the other operators
+    font_char_box(9, code, x1, y1, x2, y2);
+    EXPECT_NEAR((y1 + y2) / 2, 0.25, 0.005) << code;
+  }
   for (int code : {2, 3, 8, 9, 10, 12, 52, 120, 121, 122, 124, 125, 126, 127})
     EXPECT_GT(myfont_glyph(9, code).size(), 1u) << "TEXSY " << code;
   for (int code : {43, 63}) EXPECT_GT(myfont_glyph(10, code).size(), 1u) << "TEXMI " << code;
