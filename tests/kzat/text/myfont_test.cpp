@@ -247,6 +247,20 @@ TEST_F(Drawing, InsideAPathThePathModeStaysOnAndFontWidthIsUsed) {
   EXPECT_EQ(log_of("stroke"), Log{"stroke"});
 }
 
+// The core refuses a height of 0, but a restored state record can hold one.
+TEST_F(Drawing, AtHeightZeroTheHeightBecomesOne) {
+  g_record r = g_record_get();
+  r.hei = 0;
+  g_record_put(r);
+  g_move(1, 1);
+  record_clear();
+  std::string out = captured([] { myfont_draw_char(1, 'L'); });
+  EXPECT_NE(out.find("Font size is zero ***\n"), std::string::npos) << out;
+  EXPECT_EQ(g_get_hei(), 1);
+  EXPECT_EQ(log_of("line"), Log{"line 1 1"}); // from (1, 1.1) down by 0.1
+  EXPECT_EQ(log_of("move").front(), "move 1 1.1");
+}
+
 TEST_F(Drawing, AWhiteFillLeavesTheFillColourOfTheGlyph) {
   g_set_color(0x0100FF00);
   record_clear();
