@@ -9,3 +9,7 @@ for s in fonts sample; do
   hp2xx -q -m png -d 100 -w 200 -f $s.png $s.hp
   rm -f $s.hp
 done
+# The markers on their red centring crosses (pen 2 in red).
+"$kzat" markers.zat > /dev/null
+hp2xx -q -m png -d 100 -w 200 -c 12 -f markers.png markers.hp
+rm -f markers.hp

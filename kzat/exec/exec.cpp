@@ -291,6 +291,10 @@ void do_circle(const int32_t *rec, int len, int &pos) {
     g_circle_fill(r);
   }
   if (rec_slot(rec, len, area, slot_nostroke) == 0) g_circle_stroke(r);
+  // A named circle is the square around it, so that JOIN can reach it
+  // (name.CI ends on the circle itself).
+  if (opt_present(rec, len, area, slot_name))
+    name_object(opt_value(rec, len, area, slot_name).text, x1 - r, y1 - r, x1 + r, y1 + r);
   g_move(cx, cy);
   pos = len;
 }

@@ -130,8 +130,8 @@ void free_lists(KernLig &k) {
 }
 
 // Reads the kern and ligature sections. A section cut short by the end of
-// the file is dropped whole, so that no list lacks its partner; a later
-// section for the same character replaces an earlier one.
+// the file is reported and dropped whole, so that no list lacks its partner;
+// a later section for the same character replaces an earlier one.
 void read_sections(FontEntry &e, FILE *f) {
   for (;;) {
     int c = std::fgetc(f);
@@ -143,6 +143,8 @@ void read_sections(FontEntry &e, FILE *f) {
     ok = ok && get_str(k.kern_next, u, f) &&
          get_str(k.kern_amount, u == EOF ? EOF : u * static_cast<int>(font_kern_item), f);
     if (!ok) {
+      msg_printf("(Warning) Font metric file {%s} ends inside the kerning of character %d \n",
+                 e.metric.c_str(), c);
       free_lists(k);
       return;
     }
@@ -238,6 +240,7 @@ void font_load(int a) {
     e.chars[c] = {le_float(r), le_float(r + 4), le_float(r + 8), le_float(r + 12),
                   le_float(r + 16), le_float(r + 20)};
   }
+  if (!whole) msg_printf("(Warning) Font metric file {%s} is cut short, Spacing wrong \n", e.metric.c_str());
   if (debug)
     msg_printf("Encoding %d  slant %f,  box %f %f %f %f \n", font_encoding(a), header_float(e, 4),
                header_float(e, 7), header_float(e, 8), header_float(e, 9), header_float(e, 10));

@@ -88,8 +88,8 @@ void load_vectors(int font) {
   mf.block = static_cast<uint8_t *>(mem_allocz(mf.block_len + block_spare));
   // A file shorter than its index says leaves the rest of the block at zero,
   // which ends any program that reaches it.
-  size_t read = std::fread(mf.block, 1, mf.block_len, f);
-  (void)read;
+  if (std::fread(mf.block, 1, mf.block_len, f) < mf.block_len || got < sizeof raw)
+    msg_printf("(Warning) Vector file {%s} is shorter than its index says \n", font_vector_file(font).c_str());
   std::fclose(f);
   mf.loaded = font;
 }
@@ -122,7 +122,8 @@ const MyfontPen core_pen = {g_move, g_line, g_bezier, g_closepath, g_fill, g_str
 
 } // namespace
 
-size_t myfont_measure(const uint8_t *p, size_t n) {
+size_t myfont_measure(const uint8_t *p, size_t n, bool *ended) {
+  if (ended) *ended = true;
   size_t i = 0;
   while (i < n) {
     uint8_t command = p[i++];
@@ -130,9 +131,10 @@ size_t myfont_measure(const uint8_t *p, size_t n) {
     if (k < 0) return i; // an end command, or an unknown one that ends it too
     for (int j = 0; j < k; j++) {
       int v;
-      if (!coord(p, n, i, v)) return n;
+      if (!coord(p, n, i, v)) i = n;
     }
   }
+  if (ended) *ended = false;
   return n;
 }
 
@@ -195,9 +197,17 @@ std::basic_string_view<uint8_t> myfont_glyph(int font, int c) {
   mf.misses++;
   if (mf.loaded != font) load_vectors(font);
   // Code 0 has no index word of its own: word 0 is the block length.
-  if (c <= 0 || c >= myfont_index_words || mf.index[c] >= mf.block_len) return {};
+  if (c <= 0 || c >= myfont_index_words) return {};
+  if (mf.index[c] >= mf.block_len) {
+    msg_printf("(Warning) Character %d of font %d lies outside its vector data \n", c, font);
+    return {};
+  }
   size_t offset = mf.index[c];
-  size_t length = myfont_measure(mf.block + offset, mf.block_len - offset);
+  bool ended;
+  size_t length = myfont_measure(mf.block + offset, mf.block_len - offset, &ended);
+  // The copy stops at the end of the data, so the glyph is drawn as far as
+  // it goes and never beyond.
+  if (!ended) msg_printf("(Warning) Character %d of font %d runs off its vector data \n", c, font);
   Slot &slot = victim();
   mem_free(slot.program, "myfont glyph");
   slot.program = static_cast<uint8_t *>(mem_alloc(length));

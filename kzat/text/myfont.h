@@ -26,8 +26,9 @@
 // myfont_glyph(font, c): the cached program of character c (loading the
 //   font's vector file on a cache miss); empty when the font has no glyph.
 // myfont_loaded_font(): the font whose data block is held, 0 for none.
-// myfont_measure(p, n): length of the program at p up to and including its
-//   end command, never more than n.
+// myfont_measure(p, n, ended): length of the program at p up to and
+//   including its end command, never more than n; *ended (when given) tells
+//   whether an end command, rather than the n bytes, ended it.
 // myfont_run(p, n, h, ox, oy, pen): runs a program of n bytes at text height
 //   h from origin (ox, oy), handing each operation to pen.
 // myfont_reset(): empties the cache and frees the data block.
@@ -71,6 +72,6 @@ void myfont_free();
 std::basic_string_view<uint8_t> myfont_glyph(int font, int c);
 int myfont_loaded_font();
 void myfont_cache_counts(long &hits, long &misses); // glyph lookups since the start (benchmark)
-size_t myfont_measure(const uint8_t *p, size_t n);
+size_t myfont_measure(const uint8_t *p, size_t n, bool *ended = nullptr);
 void myfont_run(const uint8_t *p, size_t n, double h, double ox, double oy, const MyfontPen &pen);
 void myfont_reset();

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "kzat/text/myfont.h"
 #include "tools/fontc/outline.h"
 
 namespace {
@@ -51,6 +52,12 @@ constexpr unsigned long italics[] = {
 
 static_assert(std::size(symbols) == 128 && std::size(italics) == 128);
 
+// The big triangles are binary operators in this layout and sit centred on
+// the math axis like the others (the TRIANGLEZ marker counts on it); the
+// Unicode shapes stand on the baseline.
+constexpr std::array<int, 2> on_axis = {52, 53};
+constexpr double axis = 0.25; // ems above the baseline
+
 // The characters the built-in markers draw.
 constexpr std::array<int, 14> symbol_markers = {2, 3, 8, 9, 10, 12, 52, 120, 121, 122, 124, 125, 126, 127};
 constexpr std::array<int, 2> italic_markers = {43, 63};
@@ -65,6 +72,13 @@ std::string mathfont_build(const std::string &otf, bool sym, FontData &font) {
   for (int c = 1; c < 128; c++) {
     FontChar ch;
     if (layout[c] && outline_by_char(face, layout[c], ch)) font.chars[c] = ch;
+  }
+  for (int c : on_axis) {
+    auto it = font.chars.find(c);
+    if (!sym || it == font.chars.end()) continue;
+    FontChar ch;
+    double lift = (axis - (it->second.y1 + it->second.y2) / 2) * myfont_grid;
+    if (outline_by_char(face, layout[c], ch, lift)) it->second = ch;
   }
   FontChar space;
   bool have_space = outline_by_char(face, ' ', space);

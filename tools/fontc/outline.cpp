@@ -4,6 +4,8 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <cmath>
+
 #include "tools/fontc/glyph.h"
 
 struct OutlineFace {
@@ -63,11 +65,12 @@ int on_cubic(const FT_Vector *c1, const FT_Vector *c2, const FT_Vector *to, void
   return 0;
 }
 
-bool load(OutlineFace *f, FT_UInt index, FontChar &out) {
+bool load(OutlineFace *f, FT_UInt index, FontChar &out, double lift) {
   if (index == 0) return false;
   if (FT_Load_Glyph(f->face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) return false;
   FT_GlyphSlot slot = f->face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  if (lift != 0) FT_Outline_Translate(&slot->outline, 0, std::lround(lift / f->scale));
   Walk w;
   w.scale = f->scale;
   FT_Outline_Funcs funcs{on_move, on_line, on_conic, on_cubic, 0, 0};
@@ -118,9 +121,9 @@ void outline_close(OutlineFace *f) {
 }
 
 bool outline_by_name(OutlineFace *f, const std::string &name, FontChar &out) {
-  return load(f, FT_Get_Name_Index(f->face, name.c_str()), out);
+  return load(f, FT_Get_Name_Index(f->face, name.c_str()), out, 0);
 }
 
-bool outline_by_char(OutlineFace *f, unsigned long unicode, FontChar &out) {
-  return load(f, FT_Get_Char_Index(f->face, unicode), out);
+bool outline_by_char(OutlineFace *f, unsigned long unicode, FontChar &out, double lift) {
+  return load(f, FT_Get_Char_Index(f->face, unicode), out, lift);
 }

@@ -5,8 +5,9 @@
 //
 // outline_open(path, error): the face, null with the reason on failure.
 // outline_close(face): releases it.
-// outline_by_name(face, name, out) / outline_by_char(face, unicode, out):
-//   the glyph's program and metrics; false when the face has no such glyph.
+// outline_by_name(face, name, out) / outline_by_char(face, unicode, out, lift):
+//   the glyph's program and metrics, raised by lift grid units (lowered when
+//   negative); false when the face has no such glyph.
 #pragma once
 #include <string>
 
@@ -17,4 +18,4 @@ struct OutlineFace;
 OutlineFace *outline_open(const std::string &path, std::string &error);
 void outline_close(OutlineFace *face);
 bool outline_by_name(OutlineFace *face, const std::string &name, FontChar &out);
-bool outline_by_char(OutlineFace *face, unsigned long unicode, FontChar &out);
+bool outline_by_char(OutlineFace *face, unsigned long unicode, FontChar &out, double lift = 0);

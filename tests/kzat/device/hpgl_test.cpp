@@ -124,18 +124,19 @@ TEST_F(Plotter, LongPolylineIsWrittenInPiecesOfAboutSeventy) {
 }
 
 TEST_F(Plotter, CharactersOfTheTextFontsAreDrawnInThePlotterFont) {
-  open_quiet(10, 10);
-  g_move(1, 1);
-  g_close();
-  size_t before = file().size();
-  hpgl_reset();
-  open_quiet(10, 10);
-  g_move(1, 1);
-  g_char(1, 'A');
-  g_close();
-  std::string s = joined();
-  EXPECT_GT(s.size(), before + 20) << s;
-  EXPECT_NE(s.find("; PD ; PA "), std::string::npos) << s;
+  // The file of one "A" of font f.
+  auto picture = [](int f) {
+    hpgl_reset();
+    open_quiet(10, 10);
+    g_move(1, 1);
+    g_char(f, 'A');
+    g_close();
+    return joined();
+  };
+  std::string plsr = picture(60), duplex = picture(61);
+  EXPECT_NE(plsr.find("; PD ; PA "), std::string::npos) << plsr;
+  EXPECT_NE(plsr, duplex); // the two stroke fonts differ
+  for (int f : {0, 1, 2, 8}) EXPECT_EQ(picture(f), plsr) << f; // below 2 by number, 2..8 by their files
 }
 
 TEST_F(Plotter, PenSelectionByColour) {

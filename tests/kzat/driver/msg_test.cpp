@@ -1,6 +1,8 @@
 // Messages: the source echo, the line-number prefix, the cut and the count.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -9,8 +11,9 @@
 
 namespace {
 
+// One file per process: ctest runs the tests of this suite side by side.
 std::string write_script(const std::string &text) {
-  std::string name = ::testing::TempDir() + "msg_test.zat";
+  std::string name = ::testing::TempDir() + "msg_test" + std::to_string(::getpid()) + ".zat";
   FILE *f = std::fopen(name.c_str(), "w");
   std::fputs(text.c_str(), f);
   std::fclose(f);

@@ -1,4 +1,6 @@
 // The state stack, marker numbers and EPS inclusion.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -193,7 +195,9 @@ TEST_F(Stack, SubroutineMarkerNeedsItsSubroutine) {
 
 class Eps : public Stack {
 protected:
-  std::filesystem::path file = std::filesystem::temp_directory_path() / "zat_eps_test.eps";
+  // One file per process: ctest runs these tests side by side.
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("zat_eps_test" + std::to_string(::getpid()) + ".eps");
   void write(const std::string &text) { std::ofstream(file) << text; }
   void TearDown() override {
     std::filesystem::remove(file);

@@ -133,8 +133,12 @@ TEST_F(Fonts, ASectionCutShortIsDroppedWhole) {
   Bytes cut = {'V', 0, 2, 'A', 'o'};
   put_le_float(cut, -0.1f); // one of the two kern items
   m.sections.insert(m.sections.end(), cut.begin(), cut.end());
-  write("font.dat", "RM 1 RM.FMT\nSS 2 SS.FMT\n");
+  write("font.dat", "RM 1 RM.FMT\nSS 2 SS.FMT\nTT 3 TT.FMT\n");
   write("RM.FMT", m.bytes());
+  std::string cut_out = captured([] { font_load(1); });
+  EXPECT_NE(cut_out.find("(Warning) Font metric file {RM.FMT} ends inside the kerning of character 86 \n"),
+            std::string::npos)
+      << cut_out;
   EXPECT_EQ(font_kern(1, 'V', 'A'), 0);
   EXPECT_NEAR(font_kern(1, 'T', 'A'), -0.05, 1e-6);
 
@@ -145,6 +149,18 @@ TEST_F(Fonts, ASectionCutShortIsDroppedWhole) {
   std::string out = captured([] { font_load(2); });
   EXPECT_NE(out.find("error -1 in get_str"), std::string::npos) << out;
   EXPECT_NEAR(font_kern(2, 'T', 'V'), -0.08, 1e-6);
+
+  // A file that ends inside its character records: what was read is kept,
+  // the rest is zero.
+  Bytes short_file = sample().bytes();
+  short_file.resize(64 + 24 * 'V' + 4);
+  write("TT.FMT", short_file);
+  out = captured([] { font_load(3); });
+  EXPECT_NE(out.find("(Warning) Font metric file {TT.FMT} is cut short, Spacing wrong \n"), std::string::npos)
+      << out;
+  EXPECT_NEAR(font_char_width(3, 'V'), 0.7, 1e-6);
+  EXPECT_NEAR(font_char_width(3, 'T'), 0.6, 1e-6);
+  EXPECT_EQ(font_kern(3, 'T', 'A'), 0);
 }
 
 TEST_F(Fonts, AMissingMetricFileFallsBackToFontOne) {

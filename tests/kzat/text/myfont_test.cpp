@@ -83,9 +83,14 @@ TEST(Glyph, MeasuringSkipsCoordinatesUpToTheEnd) {
       {{3, 1, 2, 3, 4, 5, 6, 15}, 8},
       {{9, 1, 1}, 1},   // an unknown command ends the copy
       {{1, 2, 2, 2}, 4}, // no end before the block ends
+      {{1, 2, 0x7F, 5}, 4}, // nor within a coordinate
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(myfont_measure(c.program.data(), c.program.size()), c.length) << int(c.program[0]);
+  for (const Case &c : cases) {
+    bool ended;
+    size_t got = myfont_measure(c.program.data(), c.program.size(), &ended);
+    EXPECT_EQ(got, c.length) << int(c.program[0]);
+    EXPECT_EQ(ended, got < c.program.size() || c.program[got - 1] == 15) << int(c.program[0]);
+  }
 }
 
 class Vectors : public FontDir {
@@ -142,6 +147,36 @@ TEST_F(Vectors, AMissingVectorFileIsReplacedByFontOnes) {
         myfont_glyph(2, 'b');
       },
       testing::ExitedWithCode(1), "Font vector texcmr.fve not found");
+}
+
+// Damaged files are read no further than their data: a glyph that runs off
+// the block is kept as far as it goes, an offset beyond the block gives no
+// glyph, a file shorter than its index says reads as zeros; each is reported.
+TEST_F(Vectors, DamagedVectorFilesAreReadWithinTheirData) {
+  Bytes good = vector_file({{'a', {1, 3, 4, 15}}, {'b', {1, 5, 6, 2, 7, 8}}});
+  good[2 * 'c'] = 0xF0; // 'c' at offset 240, beyond the block
+  write("AA.FVE", good);
+  Bytes cut = vector_file({{'a', {1, 3, 4, 2, 1, 1, 15}}});
+  cut.resize(cut.size() - 3);
+  write("BB.FVE", cut);
+  struct Case {
+    int font, c;
+    Bytes want;
+    const char *message;
+  };
+  const Case cases[] = {
+      {1, 'a', {1, 3, 4, 15}, ""},
+      {1, 'b', {1, 5, 6, 2, 7, 8}, "(Warning) Character 98 of font 1 runs off its vector data \n"},
+      {1, 'c', {}, "(Warning) Character 99 of font 1 lies outside its vector data \n"},
+      {2, 'a', {1, 3, 4, 2, 0, 0, 0}, "(Warning) Vector file {BB.FVE} is shorter than its index says \n"},
+  };
+  for (const Case &k : cases) {
+    std::basic_string_view<uint8_t> got;
+    std::string out = captured([&] { got = myfont_glyph(k.font, k.c); });
+    EXPECT_EQ(Bytes(got.begin(), got.end()), k.want) << k.c;
+    if (*k.message) EXPECT_NE(out.find(k.message), std::string::npos) << out;
+    else EXPECT_EQ(out, "") << k.c;
+  }
 }
 
 TEST_F(Vectors, ThePlotterSwitchForgetsGlyphsOfTheOldFiles) {
@@ -210,6 +245,20 @@ TEST_F(Drawing, InsideAPathThePathModeStaysOnAndFontWidthIsUsed) {
   EXPECT_EQ(g_get_path(), 1);
   EXPECT_EQ(log_of("set_line_width").front(), "set_line_width 0.01");
   EXPECT_EQ(log_of("stroke"), Log{"stroke"});
+}
+
+// The core refuses a height of 0, but a restored state record can hold one.
+TEST_F(Drawing, AtHeightZeroTheHeightBecomesOne) {
+  g_record r = g_record_get();
+  r.hei = 0;
+  g_record_put(r);
+  g_move(1, 1);
+  record_clear();
+  std::string out = captured([] { myfont_draw_char(1, 'L'); });
+  EXPECT_NE(out.find("Font size is zero ***\n"), std::string::npos) << out;
+  EXPECT_EQ(g_get_hei(), 1);
+  EXPECT_EQ(log_of("line"), Log{"line 1 1"}); // from (1, 1.1) down by 0.1
+  EXPECT_EQ(log_of("move").front(), "move 1 1.1");
 }
 
 TEST_F(Drawing, AWhiteFillLeavesTheFillColourOfTheGlyph) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "kzat/device/record.h"
+#include "kzat/graphics/graphics.h"
 #include "tests/kzat/text/font_fixture.h"
 #include "tools/fontc/afm.h"
 #include "tools/fontc/fontfile.h"
@@ -278,20 +280,52 @@ TEST_F(Built, TheListHasTheStableNumbers) {
   for (int a = 82; a <= 85; a++) EXPECT_EQ(font_name(a), "") << a;
 }
 
-TEST_F(Built, EveryListedFontLoadsAndHasGlyphs) {
-  int fonts = 0;
-  for (int a = 1; a < font_table_size; a++) {
-    if (font_name(a).empty()) continue;
-    fonts++;
+// font.dat lists every font of the recipes; each loads without a missing
+// file, and a few of its characters drawn on the recording device stay
+// within the boxes its metrics give them.
+TEST_F(Built, EveryFontIsListedLoadsAndDraws) {
+  std::vector<Recipe> recipes;
+  ASSERT_EQ(fontlist_read(ZAT_FONT_RECIPES, recipes), "");
+  ASSERT_GE(recipes.size(), 60u);
+  const zat_device *old = d_use(record_device());
+  record_set_flatten(true);
+  g_reset();
+  g_open(20, 20);
+  const double h = 2, ox = 5, oy = 5;
+  g_set_hei(h);
+  for (const Recipe &r : recipes) {
+    EXPECT_EQ(font_name(r.number), r.name) << r.number;
     testing::internal::CaptureStdout();
-    font_load(a);
-    int drawn = 0;
-    for (int c = 1; c < 256; c++) drawn += myfont_glyph(a, c).size() > 1;
+    font_load(r.number);
+    std::vector<int> codes;
+    for (int c = 1; c < 256 && codes.size() < 3; c++)
+      if (myfont_glyph(r.number, c).size() > 1) codes.push_back(c);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "") << font_name(a); // no file was missing
-    EXPECT_GT(drawn, 10) << font_name(a);
+    EXPECT_EQ(out, "") << r.name; // no file was missing or damaged
+    ASSERT_EQ(codes.size(), 3u) << r.name;
+    for (int c : codes) {
+      double x1, y1, x2, y2;
+      font_char_box(r.number, c, x1, y1, x2, y2);
+      g_move(ox, oy);
+      record_clear();
+      myfont_draw_char(r.number, c);
+      int lines = 0;
+      for (const std::string &e : record_log()) {
+        double x, y;
+        if (std::sscanf(e.c_str(), "move %lf %lf", &x, &y) != 2 &&
+            std::sscanf(e.c_str(), "line %lf %lf", &x, &y) != 2)
+          continue;
+        lines += e[0] == 'l';
+        const double slack = 0.01 * h; // coordinates are rounded to thousandths
+        EXPECT_TRUE(x >= ox + x1 * h - slack && x <= ox + x2 * h + slack &&
+                    y >= oy + y1 * h - slack && y <= oy + y2 * h + slack)
+            << r.name << " " << c << ": " << e;
+      }
+      EXPECT_GT(lines, 0) << r.name << " " << c;
+    }
   }
-  EXPECT_GE(fonts, 60);
+  g_reset();
+  d_use(old);
 }
 
 TEST_F(Built, RealDataKernsLigaturesAndHeights) {
@@ -308,6 +342,10 @@ TEST_F(Built, RealDataKernsLigaturesAndHeights) {
   font_char_box(1, 'H', x1, y1, x2, y2);
   font_char_box(60, 'H', hx1, hy1, hx2, hy2);
   EXPECT_NEAR(hy2 - hy1, y2 - y1, 1e-6); // plotter capitals match the roman's
+  for (int code : {52, 53}) { // the big triangles sit on the math axis like the other operators
+    font_char_box(9, code, x1, y1, x2, y2);
+    EXPECT_NEAR((y1 + y2) / 2, 0.25, 0.005) << code;
+  }
   for (int code : {2, 3, 8, 9, 10, 12, 52, 120, 121, 122, 124, 125, 126, 127})
     EXPECT_GT(myfont_glyph(9, code).size(), 1u) << "TEXSY " << code;
   for (int code : {43, 63}) EXPECT_GT(myfont_glyph(10, code).size(), 1u) << "TEXMI " << code;
