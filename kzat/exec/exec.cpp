@@ -1,5 +1,6 @@
 #include "kzat/exec/exec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -624,9 +625,14 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
   }
   case cmd_stroke: g_stroke(); break;
   case cmd_sub: {
-    int start = 0, end = line;
-    sub_get_startend(rec_word(rec, len, pos), &start, &end);
-    line = end; // the body runs only when called
+    // The body runs only when called. A SUB refused while compiling has no
+    // index and passes over nothing; one without END SUB has no end line, and
+    // its body is the rest of the script. The counter never goes back.
+    int index = rec_word(rec, len, pos);
+    if (index == 0) break;
+    int start = 0, end = 0;
+    sub_get_startend(index, &start, &end);
+    line = end > line ? end : std::max(line, stored_lines());
     break;
   }
   case cmd_text: g_text(rec_text(rec, len, pos).c_str()); break;
