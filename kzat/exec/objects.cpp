@@ -171,8 +171,10 @@ void join(const std::string &name1, const std::string &name2, int type) {
   split(n1, o1, w1);
   split(n2, o2, w2);
   Rect r1, r2;
-  if (!name_lookup(o1, r1.x1, r1.y1, r1.x2, r1.y2)) return;
-  if (!name_lookup(o2, r2.x1, r2.y1, r2.x2, r2.y2)) return;
+  // Both names are looked up, so each missing one is reported.
+  bool found1 = name_lookup(o1, r1.x1, r1.y1, r1.x2, r1.y2);
+  bool found2 = name_lookup(o2, r2.x1, r2.y1, r2.x2, r2.y2);
+  if (!found1 || !found2) return;
   int j1 = just_by_name(w1.c_str()), j2 = just_by_name(w2.c_str());
 
   // When both ends carry .H or .V the first point has nothing to keep a

@@ -142,6 +142,7 @@ bool is_expression(const std::string &s) { return (!s.empty() && s[0] == '"') ||
 // The number of a plain font name, 0 when the list has none of that name.
 int lookup_font(const std::string &s) {
   if (font_highest() == 0) font_read_list();
+  if (s.empty()) return 0; // unassigned numbers have empty names: nothing to match
   for (int f = 1; f <= font_highest(); f++)
     if (font_name(f) == s) return f;
   return 0;

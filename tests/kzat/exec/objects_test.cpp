@@ -175,6 +175,11 @@ TEST_F(Objects, JoinWithAnUndefinedNameDrawsNothing) {
   EXPECT_NE(out.find("Name not defined {C} \n"), std::string::npos);
   EXPECT_TRUE(path().empty());
   EXPECT_DOUBLE_EQ(here().x, 3);
+  // Each missing name is reported, the first one included.
+  out = captured([] { join("x", "y", 1); });
+  EXPECT_NE(out.find("Name not defined {X} \n"), std::string::npos);
+  EXPECT_NE(out.find("Name not defined {Y} \n"), std::string::npos);
+  EXPECT_TRUE(path().empty());
 }
 
 } // namespace

@@ -120,6 +120,9 @@ TEST_F(TextTest, FontNamesBecomeNumbers) {
   EXPECT_EQ(text_font_number("\"M\"+\"I\""), 10); // a quoted name is an expression
   std::string out = console([] { EXPECT_EQ(text_font_number("XYZ"), 1); });
   EXPECT_EQ(out, "0: Invalid font name {XYZ}, NFNT 10 expecting one of: \n\t0:   {T}   {MI} \n");
+  // Numbers 2 to 9 are unassigned: their empty names match no empty word.
+  out = console([] { EXPECT_EQ(text_font_number(""), 1); });
+  EXPECT_EQ(out, "0: Invalid font name {}, NFNT 10 expecting one of: \n\t0:   {T}   {MI} \n");
   std::vector<int32_t> pc{7};
   text_font_constant("MI", pc);
   EXPECT_EQ(pc, (std::vector<int32_t>{7, 8, 10}));
