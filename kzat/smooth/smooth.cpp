@@ -1,8 +1,10 @@
 // Smoothing: the local-procedure cubic fit and its driver (see smooth.h).
 #include "kzat/smooth/smooth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "kzat/driver/msg.h"
 
@@ -220,4 +222,16 @@ bool smooth_points(const double *x, const double *y, int n, int kind, std::vecto
   ox.assign(u.begin(), u.begin() + nout);
   oy.assign(v.begin(), v.begin() + nout);
   return true;
+}
+
+void smooth_data(std::vector<double> &x, std::vector<double> &y, std::vector<int16_t> &miss, int &n,
+                 int kind) {
+  // The arrays may be shorter than n claims; the fit reads only what is there.
+  int have = (int)std::min({(size_t)std::max(n, 0), x.size(), y.size()});
+  std::vector<double> ox, oy;
+  if (!smooth_points(x.data(), y.data(), have, kind, ox, oy)) return;
+  n = (int)ox.size();
+  x = std::move(ox);
+  y = std::move(oy);
+  miss.assign((size_t)n, 0);
 }
