@@ -4,6 +4,7 @@
 #include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/exec/exec.h"
+#include "kzat/graph/gdraw.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/text.h"
 #include "lib/expr/general.h"
@@ -35,9 +36,9 @@ void exprlink_install() {
   v.hooks.text_end = text_get_end;
   v.hooks.color_by_name = color_by_name;
   v.hooks.marker_by_name = marker_by_name;
-  // Awaiting their modules (until then XPOS and YPOS give 0, XG and YG return
-  // their argument):
+  v.hooks.map_x = graph_xg;
+  v.hooks.map_y = graph_yg;
+  // Awaiting its module (until then XPOS and YPOS give 0):
   //   v.hooks.current_point = g_get_xy;        // graphics core
-  //   v.hooks.map_x = map_x; v.hooks.map_y = map_y; // graph drawing
   general_install(v);
 }

@@ -9,6 +9,7 @@
 #include "kzat/driver/msg.h"
 #include "kzat/exec/arrow.h"
 #include "kzat/exec/objects.h"
+#include "kzat/graph/graph.h"
 #include "kzat/graphics/curves.h"
 #include "kzat/graphics/eps.h"
 #include "kzat/graphics/graphics.h"
@@ -350,8 +351,8 @@ void close_box() {
   g_move(cx, cy);
 }
 
-// Graph and key blocks are not part of this build: their stored lines are
-// passed over up to the block's end record, which leaves the counter on it.
+// Key blocks are not part of this build: their stored lines are passed over
+// up to the block's end record, which leaves the counter on it.
 void skip_block(int &line, const char *kind, const char *end) {
   msg_printf("%s blocks are not available in this build, lines skipped to END %s\n", kind, end);
   int last = stored_lines();
@@ -433,7 +434,7 @@ void do_begin(int &line, const int32_t *rec, int len, int &pos) {
     text_block_lines(line, width);
     break;
   }
-  case blk_graph: skip_block(line, "Graph", "GRAPH"); break;
+  case blk_graph: graph_block(line); break;
   case blk_xaxis:
   case blk_yaxis:
   case blk_x2axis:

@@ -14,8 +14,8 @@
 
 #include "kzat/graphics/graphics.h"
 
-constexpr int dataset_max_points = 1000000;   // points per data set
-constexpr int dataset_max_values = 4000000;   // values a DATA file may hold
+constexpr int dataset_max_points = 2000000;   // points per data set (LET)
+constexpr int dataset_max_values = 2000000;   // values a DATA file may hold
 constexpr int dataset_max_specs = 19;         // column specs per DATA command
 
 // One data set.

@@ -152,6 +152,11 @@ bool block_line_next(int &line, std::string &buf, std::vector<std::string> &toks
 // block_line_more(line): true when the record after line is a block line or
 //   the end record; otherwise "Expecting another text in pcode (5) ..." and false.
 bool block_line_more(int line);
+// Cuts a line into words with the statement tokenizer (words past the
+// table's 500 entries are dropped).
+void graph_cut(const std::string &line, std::vector<std::string> &toks);
+// Runs one block line as a graph sub-command (the block runner's dispatch).
+void graph_command(const std::string &line);
 // Word k of a line cut by block_line_next; " " past its end.
 const std::string &graph_tok(const std::vector<std::string> &toks, int k);
 // A quoted word without its quotes.
