@@ -414,6 +414,7 @@ void graph_cut(const std::string &line, std::vector<std::string> &toks) {
   std::vector<char> out(2 * line.size() + 2);
   std::vector<char *> tok(line.size() + 2);
   int n = 0;
+  token_space(); // block lines are cut at blanks only, like script lines
   token(lin.data(), tok.data(), &n, out.data());
   toks.assign(1, std::string());
   for (int i = 1; i <= n && i < graph_max_tokens; i++) toks.push_back(tok[i]);
@@ -581,5 +582,6 @@ void graph_block(int &line) {
     graph_line(buf, toks);
     if (!block_line_more(line)) break;
   }
+  msg_line = line; // drawing messages are about the END GRAPH line
   graph_draw();
 }
