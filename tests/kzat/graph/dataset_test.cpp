@@ -185,4 +185,36 @@ TEST_F(Data, FaultyLetLinesAreReported) {
   EXPECT_EQ(g().ndata, 0);
 }
 
+// Points a BIGFILE spec streams, "*" for a missing one.
+std::string stream(const std::string &spec) {
+  std::string out;
+  if (!bigfile_open(spec)) return "unopened";
+  double x, y;
+  int m;
+  char buf[64];
+  while (bigfile_next(x, y, m)) {
+    if (m) out += "* ";
+    else {
+      std::snprintf(buf, sizeof buf, "%g,%g ", x, y);
+      out += buf;
+    }
+  }
+  bigfile_close();
+  return out;
+}
+
+TEST_F(Data, BigfileStreamsColumnsCountsAndSeries) {
+  std::string f = file("g.dat", "\" comment\n1 10 100\n2 *\n3\n4 40 400 ! four\n");
+  EXPECT_EQ(stream(f), "1,10 * 4,40 "); // the short line is passed over
+  EXPECT_EQ(stream(f + ",1,3"), "1,100 4,400 ");
+  EXPECT_EQ(stream(f + ",0,2"), "1,10 * 3,40 ");
+  EXPECT_EQ(stream(f + ",1,*"), "1,1 2,10 3,100 4,2 * 6,3 7,4 8,40 9,400 ");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(stream(f + ",1,0"), "unopened");
+  EXPECT_EQ(stream(f + "x"), "unopened");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "0: Expecting \"file.name,xcoloumn,ycolumn\" found [" + f + ",1,0] \n"
+            "0: Unable to open data file {" + f + "x} \n");
+}
+
 } // namespace
