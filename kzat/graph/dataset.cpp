@@ -176,11 +176,12 @@ void let_points(const std::string &line, int n, bool from_mode,
   } else {
     // All x equal (a step of 0) makes the single point at a; a step that
     // divides the range within rounding still reaches b.
-    double c = s == 0 ? (a == b ? 1 : -1) : (b - a) / s + 1 + 1e-9;
-    if (!std::isfinite(c) || c < 0) {
+    double c = s == 0 ? 1 : (b - a) / s + 1 + 1e-9;
+    if (!std::isfinite(c) || (s == 0 && a != b)) {
       msg_printf("LET step does not lead from %g to %g {%s}\n", a, b, line.c_str());
       return;
     }
+    if (c < 0) c = 0; // a step away from b makes no points
     if (c > dataset_max_points) {
       msg_printf("Too many points in LET (at most %d) {%s}\n", dataset_max_points, line.c_str());
       return;

@@ -449,6 +449,11 @@ double graph_value(const std::vector<std::string> &toks, int &k) {
   k++;
   const std::string &w = graph_tok(toks, k);
   if (debugging()) msg_printf("**get exp token ct %d  {%s} \n", k, w.c_str());
+  if (k >= static_cast<int>(toks.size())) {
+    // The line ended where a value was due: 0, and say so.
+    msg_printf("Expecting a value after {%s} \n", graph_tok(toks, k - 1).c_str());
+    return 0;
+  }
   double v = 0;
   eval_token(w.c_str(), &v);
   return v;
