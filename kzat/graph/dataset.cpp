@@ -374,8 +374,8 @@ void data_command(const std::vector<std::string> &toks) {
       g.values.push_back(m ? 0 : word_value(w));
       g.vmiss.push_back(m ? 1 : 0);
     }
-    ncol = static_cast<int>(words.size());
-    if (ncol == 0) continue;
+    if (words.empty()) continue;
+    ncol = static_cast<int>(words.size()); // the count of the last line with values
     if (cols == 0) cols = ncol;
     else if (ncol != cols && !star)
       msg_printf("MUST FIX *** Inconsistent columns in {%s} %d %d \n", name.c_str(), ncol, cols);

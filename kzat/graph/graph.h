@@ -34,7 +34,7 @@ struct axis_rec {
   int type = 0;                 // axis number 1..4
   double base = 0;              // reference size; 0 = the graph's hei
   double length = 0;            // axis length, cm (set when drawing)
-  double shift = 0;             // labels moved along the axis by this, axis units
+  double shift = 0;             // labels moved along the axis by this, cm
   int font = 0;                 // label font number; 0 = current
   double label_hei = 0;         // label height; 0 = base
   double label_dist = 0;        // distance of labels from the axis; 0 = automatic
