@@ -526,7 +526,6 @@ void graph_free_data() {
 
 void graph_reset() {
   graph_free_data();
-  gs.lets.clear();
   gs.key_offx = gs.key_offy = gs.key_hei = 0;
   gs.key_pos.clear();
   gs.key_nobox = 0;
