@@ -220,7 +220,9 @@ void let_points(const std::string &line, int n, bool from_mode,
     }
   } else {
     double x = a;
-    bool at_end = false;
+    // A factor that does not grow (from = to, or a range that is not
+    // positive) makes the one point at a.
+    bool at_end = xlog && !(f > 1);
     for (long made = 0; made < count; made++) {
       if (!xlog && x > b + std::fabs(s) * 1e-9) break;
       if (xlog && !(x <= b)) break;
