@@ -4,6 +4,7 @@
 #include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/exec/exec.h"
+#include "kzat/graph/gdraw.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/text.h"
 #include "lib/expr/general.h"
@@ -38,7 +39,7 @@ void exprlink_install() {
   v.hooks.color_by_name = color_by_name;
   v.hooks.marker_by_name = marker_by_name;
   v.hooks.current_point = current_point;
-  // Awaiting the graph module (until then XG and YG return their argument):
-  //   v.hooks.map_x = map_x; v.hooks.map_y = map_y;
+  v.hooks.map_x = graph_xg;
+  v.hooks.map_y = graph_yg;
   general_install(v);
 }

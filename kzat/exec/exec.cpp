@@ -10,6 +10,8 @@
 #include "kzat/driver/msg.h"
 #include "kzat/exec/arrow.h"
 #include "kzat/exec/objects.h"
+#include "kzat/graph/graph.h"
+#include "kzat/graph/key.h"
 #include "kzat/graphics/curves.h"
 #include "kzat/graphics/eps.h"
 #include "kzat/graphics/graphics.h"
@@ -355,20 +357,6 @@ void close_box() {
   g_move(cx, cy);
 }
 
-// Graph and key blocks are not part of this build: their stored lines are
-// passed over up to the block's end record, which leaves the counter on it.
-void skip_block(int &line, const char *kind, const char *end) {
-  msg_printf("%s blocks are not available in this build, lines skipped to END %s\n", kind, end);
-  int last = stored_lines();
-  while (line < last) {
-    const int32_t *next = gpcode[line + 1];
-    int n = gplen[line + 1];
-    if (n < 2 || next[0] != cmd_begin) break;
-    line++;
-    if (next[1] == 0) break; // the end record 5, 0
-  }
-}
-
 void do_begin(int &line, const int32_t *rec, int len, int &pos) {
   g_flush();
   int type = rec_word(rec, len, pos++);
@@ -438,12 +426,12 @@ void do_begin(int &line, const int32_t *rec, int len, int &pos) {
     text_block_lines(line, width);
     break;
   }
-  case blk_graph: skip_block(line, "Graph", "GRAPH"); break;
+  case blk_graph: graph_block(line); break;
   case blk_xaxis:
   case blk_yaxis:
   case blk_x2axis:
   case blk_y2axis: break; // axis lines mean something only inside a graph block
-  case blk_key: skip_block(line, "Key", "KEY"); break;
+  case blk_key: key_block(line); break;
   case blk_origin:
     g_gsave();
     g_translate(cx, cy);

@@ -1,0 +1,388 @@
+#include "kzat/graph/axis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "kzat/driver/msg.h"
+#include "kzat/graphics/graphics.h"
+#include "kzat/graphics/gstack.h"
+#include "kzat/text/text.h"
+
+namespace {
+
+constexpr int max_ticks = 90;      // NTICKS / DTICKS beyond this fall back to automatic spacing
+constexpr int max_subticks = 2000; // subticks beyond this fall back to the tick spacing
+constexpr int just_top_centre = 0x12, just_right_centre = 0x21, just_base_centre = 0x110,
+              just_left_centre = 0x01, just_bottom_centre = 0x10;
+
+bool power_of_ten(double v) {
+  double l = std::log10(v);
+  return std::fabs(l - std::floor(l + 0.5)) < 0.001;
+}
+
+// Decade exponent of t, and t's leading digit; t is a walked value that may
+// carry rounding from the additions.
+int decade(double t) { return static_cast<int>(std::floor(std::log10(t) + 0.0001)); }
+int leading_digit(double t) {
+  return static_cast<int>(std::floor(t / std::pow(10.0, decade(t)) + 1e-6));
+}
+
+// The log range as drawn: a non-positive min is 1, a non-positive max 10.
+void log_ends(axis_rec &a, bool report) {
+  if (a.min <= 0) {
+    if (report) msg_printf("FATAL ERROR, LOG AXIS WITH MIN OF ZERO***\n");
+    a.min = 1;
+  }
+  if (a.max <= 0) a.max = 10;
+}
+
+// First and last walked value of a log axis.
+void log_first_last(const axis_rec &a, double &first, double &last) {
+  double lmin = std::log10(a.min);
+  double d = std::pow(10.0, std::floor(lmin));
+  if (std::floor(lmin) == lmin) first = d;
+  else {
+    double below = std::floor(a.min / d) * d;
+    first = (a.min - below < 0.01 * d) ? below : below + d;
+  }
+  double lmax = std::log10(a.max);
+  if (std::floor(lmax) == lmax) last = a.max;
+  else {
+    double D = std::pow(10.0, std::floor(lmax));
+    last = std::floor(a.max / D) * D;
+  }
+}
+
+// Walks the digits 1..9 of every decade from first to last: f(t) for each.
+template <class F> void log_walk(const axis_rec &a, F f) {
+  double first, last;
+  log_first_last(a, first, last);
+  double t = first;
+  while (t > 0 && std::isfinite(t) && t <= last + std::pow(10.0, decade(t)) / 100) {
+    f(t);
+    int e = decade(t);
+    // Rebuilt from digit and decade so that rounding does not pile up.
+    t = (leading_digit(t) + 1) * std::pow(10.0, e);
+  }
+}
+
+// One axis being drawn.
+struct Axis {
+  axis_rec &a;      // its settings
+  bool horizontal;  // x and x2
+  double ox, oy;    // its origin, page cm
+  double dticks = 0; // tick spacing of a linear axis
+  double min, max;  // the range positions are measured on
+};
+
+double position(const Axis &x, double v) {
+  if (x.a.log) return (std::log10(v) - std::log10(x.min)) / (std::log10(x.max) - std::log10(x.min)) * x.a.length;
+  return (v - x.min) / (x.max - x.min) * x.a.length;
+}
+
+// A mark of signed length len across the axis at value v.
+void mark(const Axis &x, double v, double len) {
+  double p = position(x, v);
+  if (!std::isfinite(p)) return;
+  if (x.horizontal) {
+    g_move(x.ox + p, x.oy);
+    g_line(x.ox + p, x.oy + len);
+  } else {
+    g_move(x.ox, x.oy + p);
+    g_line(x.ox + len, x.oy + p);
+  }
+}
+
+void set_style(colortyp c, double lwidth, const std::string &lstyle) {
+  g_set_color(c);
+  g_set_line_width(lwidth);
+  if (!lstyle.empty()) g_set_line_style(lstyle.c_str());
+}
+
+void draw_ticks(Axis &x, double ticklen, double sublen) {
+  axis_rec &a = x.a;
+  g_gsave();
+  if (!a.log) {
+    double dsub = a.nsubticks > 0 ? x.dticks / (a.nsubticks + 1) : 0;
+    if (a.dsubticks != 0) dsub = a.dsubticks;
+    if (dsub == 0) dsub = x.dticks / 2;
+    if ((x.max - x.min) / dsub > max_subticks) {
+      msg_printf("too many subticks \n");
+      dsub = x.dticks;
+    }
+    set_style(a.subticks_color, a.subticks_lwidth, a.subticks_lstyle);
+    double subdir = (a.type == 3 || a.type == 4) ? -sublen : sublen;
+    // The first subtick is the first multiple of dsub not below min, on
+    // either side of 0.
+    if (!a.off[axis_off_subticks] && dsub > 0 && std::isfinite(dsub) &&
+        (x.max - x.min) / dsub <= max_subticks) {
+      double t0 = std::ceil(x.min / dsub - 1e-9) * dsub;
+      for (long i = 0;; i++) {
+        double t = t0 + static_cast<double>(i) * dsub;
+        if (t > x.max + dsub * 1e-9) break;
+        mark(x, t, subdir);
+      }
+    }
+  }
+  set_style(a.ticks_color, a.ticks_lwidth, a.ticks_lstyle);
+  double tickdir = (a.type == 3 || a.type == 4) ? -ticklen : ticklen;
+  if (!a.off[axis_off_ticks]) {
+    if (a.log) log_walk(a, [&](double t) { mark(x, t, power_of_ten(t) ? tickdir : tickdir / 2); });
+    else
+      for (double p : a.places) mark(x, p, tickdir);
+  }
+  g_grestore();
+}
+
+void make_labels(Axis &x, double lhei) {
+  axis_rec &a = x.a;
+  if (!a.names.empty()) return;
+  char buf[64];
+  bool dense = a.log && (std::log10(x.max) - std::log10(x.min)) < 5;
+  for (double t : a.places) {
+    if (a.log) {
+      if (power_of_ten(t)) {
+        std::snprintf(buf, sizeof buf, "10\\sup {%d}", static_cast<int>(std::floor(std::log10(t) + 0.5)));
+        a.names.push_back(buf);
+      } else if (dense) {
+        std::snprintf(buf, sizeof buf, "{\\sethei{%g}%d}", lhei * 0.7, leading_digit(t));
+        a.names.push_back(buf);
+      } else a.names.push_back("");
+    } else a.names.push_back(axis_label(t, x.dticks, a.dpoints));
+  }
+}
+
+void draw_labels(Axis &x, double labdist, double lhei, double &lx, double &ly) {
+  axis_rec &a = x.a;
+  const double ox = x.ox, oy = x.oy;
+  double l, r, t, b;
+  double depth = 0;
+  for (auto &s : a.names) {
+    if (s.empty()) continue;
+    text_measure(s.c_str(), l, r, t, b);
+    depth = std::max(depth, -b);
+  }
+  int n = static_cast<int>(a.names.size());
+  int np = static_cast<int>(a.places.size());
+  for (int i = 0; i < n; i++) {
+    const std::string &s = a.names[static_cast<size_t>(i)];
+    if (s.empty()) continue;
+    text_measure(s.c_str(), l, r, t, b);
+    // Names beyond the places stand at the value 0.
+    double p = position(x, i < np ? a.places[static_cast<size_t>(i)] : 0) + a.shift;
+    if (!std::isfinite(p)) continue;
+    bool end = i == 0 || i == n - 1;
+    switch (a.type) {
+    case 1:
+      ly = std::min(ly, oy - labdist - (t - b) - 0.3 * lhei);
+      g_move(ox + p, oy - labdist);
+      text_draw_last(just_top_centre);
+      break;
+    case 2:
+      if (!end) lx = std::min(lx, ox - (r - l) - labdist - 0.3 * lhei);
+      g_move(ox - labdist, oy + p);
+      text_draw_last(just_right_centre);
+      break;
+    case 3:
+      ly = std::max(ly, oy + labdist + depth + t);
+      g_move(ox + p, oy + labdist + depth);
+      text_draw_last(just_base_centre);
+      break;
+    default:
+      if (!end) lx = std::max(lx, ox + (r - l) + labdist + 0.3 * lhei);
+      g_move(ox + labdist, oy + p);
+      text_draw_last(just_left_centre);
+      break;
+    }
+  }
+}
+
+void draw_title(Axis &x, double lhei, double lx, double ly) {
+  axis_rec &a = x.a;
+  g_gsave();
+  double h = a.title_hei != 0 ? a.title_hei : lhei * 1.3;
+  g_set_color(a.title_color);
+  g_set_font(a.title_font);
+  g_set_hei(h);
+  double l, r, t, b;
+  text_measure(a.title.c_str(), l, r, t, b);
+  if (!a.title_off) {
+    switch (a.type) {
+    case 1:
+      g_move(x.ox + a.length / 2, ly - a.title_dist);
+      text_draw_last(just_top_centre);
+      break;
+    case 2:
+      g_move(lx - a.title_dist, x.oy + a.length / 2);
+      g_rotate(90);
+      text_draw_last(just_bottom_centre);
+      g_rotate(-90);
+      break;
+    case 3:
+      g_move(x.ox + a.length / 2, ly + a.title_dist);
+      text_draw_last(just_bottom_centre);
+      break;
+    default:
+      g_move(lx + a.title_dist, x.oy + a.length / 2);
+      if (a.title_rot) {
+        g_rotate(-90);
+        text_draw_last(just_bottom_centre);
+        g_rotate(90);
+      } else {
+        g_rotate(90);
+        text_draw_last(just_top_centre);
+        g_rotate(-90);
+      }
+      break;
+    }
+  }
+  g_grestore();
+  g_move(x.ox, x.oy);
+}
+
+} // namespace
+
+axis_ticks axis_linear_ticks(const axis_rec &a) {
+  axis_ticks r{0, a.min, a.max, {}, false};
+  double dt = 0;
+  if (a.nticks > 0) dt = (r.max - r.min) / a.nticks;
+  if (a.dticks != 0) dt = a.dticks;
+  if (dt > 0 && (r.max - r.min) / dt > max_ticks) {
+    msg_printf("too many ticks \n");
+    dt = 0;
+  }
+  double range = r.max - r.min;
+  if (range == 0) {
+    msg_printf("Axis range error min=%g max=%g \n", r.min, r.max);
+    r.max = r.min + 10;
+    range = 10;
+  }
+  // A spacing that does not step forwards is chosen anew.
+  if (!(dt > 0) || !std::isfinite(dt)) dt = 0;
+  double c = std::fabs(range) / 10;
+  double e = std::floor(std::log10(c));
+  double m = c / std::pow(10.0, e);
+  double f = m > 5 ? 10 : m > 2 ? 5 : m > 1 ? 2 : 1;
+  if (dt == 0) dt = f * std::pow(10.0, e);
+  r.dticks = dt;
+  double first = r.min, last = r.max;
+  if (r.min - range / 1000 > std::floor(r.min / dt) * dt) first = (std::floor(r.min / dt) + 1) * dt;
+  if (r.max - range / 1000 > std::floor(r.max / dt) * dt) last = std::floor(r.max / dt) * dt;
+  if (a.nofirst) first += dt;
+  if (a.nolast) last -= dt;
+  last += dt / 100;
+  for (long i = 0;; i++) {
+    double t = first + static_cast<double>(i) * dt;
+    if (!(t <= last)) break;
+    if (static_cast<int>(r.places.size()) >= graph_max_places) {
+      r.too_many = true;
+      break;
+    }
+    r.places.push_back(t);
+  }
+  return r;
+}
+
+std::vector<double> axis_log_places(axis_rec &a) {
+  log_ends(a, true);
+  double w = a.length / (std::log10(a.max) - std::log10(a.min));
+  a.log_25 = a.base * 4.5 < w;
+  a.log_every = a.base * 22 < w;
+  std::vector<double> places;
+  log_walk(a, [&](double t) {
+    int m = leading_digit(t);
+    if (power_of_ten(t) || a.log_every || (a.log_25 && (m == 2 || m == 5))) places.push_back(t);
+  });
+  return places;
+}
+
+std::string axis_label(double v, double dticks, int dpoints) {
+  if (std::fabs(v) < dticks * 1e-5) v = 0; // also turns -0 into 0
+  char buf[64];
+  if (dpoints > 0) {
+    std::snprintf(buf, sizeof buf, "%.*f", std::min(dpoints, 30), v);
+    return std::string(buf).substr(0, 19);
+  }
+  double av = std::fabs(v);
+  if (v == 0 || (av > 1e-5 && av < 1e6)) std::snprintf(buf, sizeof buf, "%f", v);
+  else std::snprintf(buf, sizeof buf, "%e", v);
+  std::string s = buf;
+  size_t e = s.find('e');
+  if (e != std::string::npos) {
+    size_t z = e;
+    while (z > 0 && s[z - 1] == '0') z--;
+    return s.substr(0, z) + s.substr(e);
+  }
+  s.erase(0, s.find_first_not_of(' '));
+  size_t dot = s.find('.');
+  if (dot == std::string::npos) return s;
+  size_t end = s.size();
+  while (end > dot + 1 && s[end - 1] == '0') end--;
+  bool fractional = dticks != std::floor(dticks);
+  if (end == dot + 1) end = fractional ? dot + 2 : dot;
+  return s.substr(0, end);
+}
+
+void axis_draw(axis_rec &a) {
+  g_comment("BEGIN AXIS  =====\n");
+  if (a.off[axis_off_all]) return;
+  int cap = g_get_line_cap();
+  double ox, oy;
+  g_get_xy(&ox, &oy);
+  Axis x{a, a.type == 1 || a.type == 3, ox, oy, 0, a.min, a.max};
+  g_gsave();
+  set_style(a.side_color, a.side_lwidth, a.side_lstyle);
+  if (!a.off[axis_off_side]) {
+    g_set_line_cap(1);
+    g_move(ox, oy);
+    if (x.horizontal) g_line(ox + a.length, oy);
+    else g_line(ox, oy + a.length);
+  }
+  g_grestore();
+  g_set_line_cap(cap);
+
+  if (a.log) {
+    std::vector<double> places = axis_log_places(a);
+    if (a.places.empty()) a.places = places;
+    x.min = a.min;
+    x.max = a.max;
+  } else {
+    axis_ticks t = axis_linear_ticks(a);
+    x.dticks = t.dticks;
+    x.min = t.min;
+    x.max = t.max;
+    if (a.places.empty()) {
+      if (t.too_many) {
+        msg_printf("Too many places\n");
+        return;
+      }
+      a.places = t.places;
+    }
+  }
+  if (static_cast<int>(a.places.size()) > graph_max_places) {
+    msg_printf("Too many places\n");
+    return;
+  }
+
+  double ticklen = a.ticks_length != 0 ? a.ticks_length : a.base / 5;
+  double sublen = a.subticks_length != 0 ? a.subticks_length : ticklen / 2;
+  draw_ticks(x, ticklen, sublen);
+
+  double labdist = ticklen < 0 ? -ticklen : 0;
+  double lhei = a.label_hei != 0 ? a.label_hei : a.base;
+  labdist += lhei * 0.5;
+  if (a.label_dist != 0) labdist = a.label_dist;
+  make_labels(x, lhei);
+  set_style(a.labels_color, a.label_lwidth, a.label_lstyle);
+  g_set_font(a.font);
+  g_set_hei(lhei);
+  double lx = a.type == 4 ? ox + 0.3 * lhei : ox - 0.3 * lhei;
+  double ly = a.type == 3 ? oy + labdist : oy - labdist - 0.3 * lhei;
+  if (!a.off[axis_off_labels]) draw_labels(x, labdist, lhei, lx, ly);
+
+  if (a.title.empty()) return;
+  draw_title(x, lhei, lx, ly);
+  g_comment("END AXIS  ===== \n");
+}

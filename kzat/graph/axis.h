@@ -1,0 +1,23 @@
+// Axis drawing: one axis of a graph, its side line, subticks, ticks, number
+// labels and title, from its axis_rec. The tick spacing is chosen here, also
+// for logarithmic axes.
+#pragma once
+#include "kzat/graph/graph.h"
+
+// Draws axis a at the current point (its origin); the current point is the
+// origin again on return, except when the axis is off, has no title or has
+// too many places. Label colour, width, style, font and height stay set.
+void axis_draw(axis_rec &a);
+// The tick values of a linear axis on min..max (min, max and dticks adjusted
+// as the tick choice does); an empty list after "too many places".
+struct axis_ticks {
+  double dticks;              // spacing, axis units
+  double min, max;            // range after the range check
+  std::vector<double> places; // tick values
+  bool too_many;              // more than graph_max_places
+};
+axis_ticks axis_linear_ticks(const axis_rec &a);
+// The places of a logarithmic axis (sets the log density flags of a).
+std::vector<double> axis_log_places(axis_rec &a);
+// Label text of place v on a linear axis with spacing dticks.
+std::string axis_label(double v, double dticks, int dpoints);

@@ -1,0 +1,590 @@
+#include "kzat/graph/dataset.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kzat/compiler/names.h"
+#include "kzat/driver/msg.h"
+#include "kzat/graph/graph.h"
+#include "lib/expr/eval.h"
+#include "lib/expr/polish.h"
+#include "lib/expr/token.h"
+#include "lib/expr/var.h"
+#include "lib/platform/files.h"
+
+namespace {
+
+constexpr int debug_graph = 64; // debug bit of the graph module
+
+// The one BIGFILE stream.
+struct Stream {
+  FILE *f = nullptr;  // open data file, nullptr when none
+  std::string name;   // its name, for messages
+  int xcol = 1;       // x column; 0 = x is the running count
+  int ycol = 2;       // y column
+  bool series = false; // every value of every line is one point
+  int count = 0;      // points given so far (the x of a count or series)
+  std::vector<std::string> words; // series mode: values of the line being read
+  size_t next = 0;    // series mode: the next word of words
+};
+Stream bs;
+
+// One column spec of a DATA command.
+struct ColumnSpec {
+  int dn;   // data set
+  int xcol; // x column, from 1
+  int ycol; // y column, from 1
+};
+
+bool debugging() { return (zat_debug & debug_graph) != 0; }
+
+int number_after(const std::string &w) { return w.size() < 2 ? 0 : std::atoi(w.c_str() + 1); }
+
+// Reads one whole line, without its line end; false at the end of the file.
+bool read_line(FILE *f, std::string &line) {
+  line.clear();
+  int c;
+  bool any = false;
+  while ((c = std::getc(f)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any;
+}
+
+// Cuts a data line at blanks, commas, "=" and tabs; a word starting with a
+// double quote, "!" or ";" ends the line.
+std::vector<std::string> data_words(const std::string &line) {
+  std::vector<char> out(2 * line.size() + 2);
+  std::vector<char *> tok(line.size() + 2);
+  int n = 0;
+  token_data(line.c_str(), tok.data(), &n, out.data());
+  std::vector<std::string> w;
+  w.reserve(static_cast<size_t>(n));
+  for (int i = 1; i <= n; i++) w.emplace_back(tok[i]);
+  return w;
+}
+
+bool missing_word(const std::string &w) { return w == "*" || w == "-"; }
+
+double word_value(const std::string &w) { return std::strtod(w.c_str(), nullptr); }
+
+// One DATA column spec word "Dn=Ca,Cb" or "Dn=Ca,*". Returns false when the
+// whole command is to be abandoned.
+bool assign_spec(const std::string &t, std::vector<ColumnSpec> &specs, int &maxcol, int &star) {
+  std::string w = t.substr(0, 29);
+  size_t eq = w.find('=');
+  int dn = number_after(w.substr(0, eq));
+  if (eq == std::string::npos || dn == 0) {
+    msg_printf("Expecting Dn=Ca,Cb (no spaces) {%s}\n", t.c_str());
+    return true;
+  }
+  if (dn < 0 || dn > graph_max_sets) {
+    msg_printf("Data set number out of range 1..%d {%s}, ignored \n", graph_max_sets, t.c_str());
+    return true;
+  }
+  std::string rest = w.substr(eq + 1);
+  size_t comma = rest.find(',');
+  std::string a = rest.substr(0, comma);
+  std::string b = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+  b = b.substr(0, b.find(','));
+  int xcol = number_after(a);
+  if (b == "*") {
+    star = dn;
+    return true;
+  }
+  int ycol = number_after(b);
+  if (b.empty() || xcol <= 0 || ycol <= 0) {
+    msg_printf("Expecting Dn=Ca,Cb   (no spaces) {%s}\n", t.c_str());
+    return false;
+  }
+  if (static_cast<int>(specs.size()) >= dataset_max_specs) {
+    msg_printf("Too many data sets in one DATA command (at most %d) {%s}\n", dataset_max_specs, t.c_str());
+    return true;
+  }
+  specs.push_back({dn, xcol, ycol});
+  maxcol = std::max(maxcol, std::max(xcol, ycol));
+  return true;
+}
+
+// The value numbered v (from 1) of the buffer; missing when there is none.
+void value_at(const graph_state &g, long v, double &val, int &miss) {
+  if (v < 1 || v > static_cast<long>(g.values.size())) {
+    val = 0;
+    miss = 1;
+    return;
+  }
+  val = g.values[static_cast<size_t>(v - 1)];
+  miss = g.vmiss[static_cast<size_t>(v - 1)];
+}
+
+void store_points(int dn, std::vector<double> &x, std::vector<double> &y, std::vector<int16_t> &m) {
+  dataset_rec *d = dataset_use(dn);
+  if (!d) return;
+  for (size_t k = 0; k < x.size(); k++) {
+    if (debugging()) msg_printf("(xym    %f %f %d \n", x[k], y[k], m[k]);
+    if (!m[k]) data_range(x[k], y[k]);
+  }
+  dataset_set_points(d, std::move(x), std::move(y), std::move(m));
+}
+
+// A numeric LET argument, one word.
+double let_value(const std::vector<std::string> &toks, int &k) { return graph_value(toks, k); }
+
+double run_expr(const std::vector<int32_t> &code, int plen) {
+  int cp = 0, otyp = 0;
+  double v = 0;
+  std::string s;
+  eval(code.data(), plen, cp, v, s, otyp);
+  return otyp == 1 ? v : 0;
+}
+
+// Evaluates the compiled LET expression into data set n; the local scope is open.
+void let_points(const std::string &line, int n, bool from_mode,
+                double a, double b, double s, const std::vector<int32_t> &code, int plen) {
+  graph_state &g = graph_get();
+  bool xlog = g.axes[1].log != 0;
+  auto dsv = var_find_dn();
+  const dataset_rec *src = nullptr;
+  long count = 0;
+  double f = 1;
+  if (!from_mode) {
+    if (dsv.empty()) {
+      msg_printf("Expecting    FROM exp TO exp [ STEP exp] \n");
+      msg_printf("or expression containing Dataset d1,d2 etc\n");
+      msg_printf("But only got {%s}\n", line.c_str());
+      return;
+    }
+    src = dataset_get(dsv[0].n);
+    if (!src || !src->has_xy) {
+      msg_printf("No data in data set d%d used by LET {%s}\n", dsv[0].n, line.c_str());
+      return;
+    }
+    count = src->np;
+  } else if (xlog) {
+    if (s < 9 || s > 300) {
+      s = 60;
+      msg_printf("Due to LOG xaxis stepsize is taken as number of steps (set to 60)\n");
+    }
+    count = static_cast<long>(2 * s);
+    f = (std::log10(b) - std::log10(a)) / (s / 3) + 1;
+  } else {
+    // All x equal (a step of 0) makes the single point at a; a step that
+    // divides the range within rounding still reaches b.
+    double c = s == 0 ? 1 : (b - a) / s + 1 + 1e-9;
+    if (!std::isfinite(c) || (s == 0 && a != b)) {
+      msg_printf("LET step does not lead from %g to %g {%s}\n", a, b, line.c_str());
+      return;
+    }
+    if (c < 0) c = 0; // a step away from b makes no points
+    if (c > dataset_max_points) {
+      msg_printf("Too many points in LET (at most %d) {%s}\n", dataset_max_points, line.c_str());
+      return;
+    }
+    count = static_cast<long>(c);
+  }
+  dataset_rec *d = dataset_use(n);
+  if (!d) return;
+  if (d->has_xy) msg_printf("Over Writing DATASET %d \n", n);
+  std::vector<double> xs, ys;
+  std::vector<int16_t> ms;
+  xs.reserve(static_cast<size_t>(count));
+  ys.reserve(static_cast<size_t>(count));
+  int xtype = 0;
+  int xvar = var_find("X", &xtype);
+  if (!from_mode) {
+    for (long k = 0; k < count; k++) {
+      double x = src->x[static_cast<size_t>(k)];
+      bool miss = src->miss[static_cast<size_t>(k)] != 0;
+      if (xvar >= 0) var_set(xvar, x);
+      for (auto &v : dsv) {
+        // A data set with fewer points (or none) leaves this point out.
+        const dataset_rec *dj = dataset_get(v.n);
+        if (!dj || k >= dj->np) {
+          miss = true;
+          var_set(v.index, 0);
+          continue;
+        }
+        var_set(v.index, dj->y[static_cast<size_t>(k)]);
+        if (dj->miss[static_cast<size_t>(k)]) miss = true;
+      }
+      double y = run_expr(code, plen);
+      if (miss) continue;
+      xs.push_back(x);
+      ys.push_back(y);
+    }
+  } else {
+    double x = a;
+    // A factor that does not grow (from = to, or a range that is not
+    // positive) makes the one point at a.
+    bool at_end = xlog && !(f > 1);
+    for (long made = 0; made < count; made++) {
+      if (!xlog && x > b + std::fabs(s) * 1e-9) break;
+      if (xlog && !(x <= b)) break;
+      if (xvar >= 0) var_set(xvar, x);
+      xs.push_back(x);
+      ys.push_back(run_expr(code, plen));
+      if (at_end || s == 0) break;
+      if (xlog) {
+        x *= f;
+        if (x > b) {
+          x = b;
+          at_end = true;
+        }
+      } else x = a + static_cast<double>(made + 1) * s;
+    }
+  }
+  std::vector<int16_t> miss(xs.size(), 0);
+  for (size_t k = 0; k < xs.size(); k++) data_range(xs[k], ys[k]);
+  dataset_set_points(d, std::move(xs), std::move(ys), std::move(miss));
+}
+
+} // namespace
+
+dataset_rec *dataset_get(int n) {
+  if (n < 0 || n > graph_max_sets) return nullptr;
+  return graph_get().ds[n];
+}
+
+dataset_rec *dataset_new(int n) {
+  graph_state &g = graph_get();
+  if (n < 1 || n > graph_max_sets) return nullptr;
+  dataset_rec *d = g.ds[0] ? new dataset_rec(*g.ds[0]) : new dataset_rec();
+  d->x.clear();
+  d->y.clear();
+  d->miss.clear();
+  d->has_xy = false;
+  d->np = 0;
+  d->bigfile.clear();
+  d->key.clear();
+  delete g.ds[n];
+  g.ds[n] = d;
+  return d;
+}
+
+dataset_rec *dataset_use(int n) {
+  graph_state &g = graph_get();
+  if (n < 1 || n > graph_max_sets) {
+    msg_printf("Data set number %d out of range 1..%d, ignored \n", n, graph_max_sets);
+    return nullptr;
+  }
+  if (!g.ds[n]) dataset_new(n);
+  if (g.ndata < n) g.ndata = n;
+  return g.ds[n];
+}
+
+void dataset_set_points(dataset_rec *d, std::vector<double> x, std::vector<double> y,
+                        std::vector<int16_t> miss) {
+  d->np = static_cast<int>(x.size());
+  d->x = std::move(x);
+  d->y = std::move(y);
+  d->miss = std::move(miss);
+  d->has_xy = true;
+}
+
+void data_range(double x, double y) {
+  graph_state &g = graph_get();
+  if (x < g.dxmin) g.dxmin = x;
+  if (x > g.dxmax) g.dxmax = x;
+  if (y < g.dymin) g.dymin = y;
+  if (y > g.dymax) g.dymax = y;
+}
+
+int next_free_dataset(int k) {
+  graph_state &g = graph_get();
+  int counted = 0;
+  for (int j = 1; j <= g.ndata; j++) {
+    if (!g.ds[j] || !g.ds[j]->has_xy) counted++;
+    if (counted == k) return j;
+  }
+  return k + g.ndata - counted;
+}
+
+void data_command(const std::vector<std::string> &toks) {
+  graph_state &g = graph_get();
+  int n = static_cast<int>(toks.size()) - 1;
+  std::vector<ColumnSpec> specs;
+  int maxcol = 0, star = 0;
+  bool assigning = false;
+  for (int k = 2; k <= n; k++)
+    if (toks[k].find('=') != std::string::npos) assigning = true;
+  bool named = false; // data sets named on the line (nd > 0 before reading)
+  if (assigning) {
+    for (int k = 3; k <= n; k++) {
+      const std::string &t = toks[k];
+      if (!t.empty() && t[0] == 'D') {
+        named = true;
+        if (!assign_spec(t, specs, maxcol, star)) return;
+      } else if (!t.empty() && t != " ") msg_printf("Expecting Dn=Ca,Cb   (no spaces) {%s}\n", t.c_str());
+    }
+  } else {
+    for (int k = 3; k <= n; k++) {
+      const std::string &t = toks[k];
+      if (t.empty() || t[0] != 'D') {
+        msg_printf("Warning, found {%s}, expecting   data a.dat d1 d2 d3 \n", t.c_str());
+        continue;
+      }
+      named = true;
+      int dn = number_after(t);
+      if (dn < 1 || dn > graph_max_sets) {
+        msg_printf("Data set number out of range 1..%d {%s}, ignored \n", graph_max_sets, t.c_str());
+        continue;
+      }
+      if (static_cast<int>(specs.size()) >= dataset_max_specs) {
+        msg_printf("Too many data sets in one DATA command (at most %d) {%s}\n", dataset_max_specs, t.c_str());
+        continue;
+      }
+      specs.push_back({dn, 1, static_cast<int>(specs.size()) + 2});
+    }
+  }
+  int nd = static_cast<int>(specs.size());
+  if (maxcol == 0 && nd > 0) maxcol = nd + 1;
+  if (star) maxcol = 0;
+
+  // A quoted name keeps its case; the quotes are not part of it.
+  std::string name = graph_unquote(graph_tok(toks, 2));
+  if (name.find('$') != std::string::npos) {
+    int type = 0;
+    int idx = var_find(name.c_str(), &type);
+    if (idx >= 0 && type == 2) var_getstr(idx, name);
+  }
+  FILE *f = open_input(name);
+  if (!f) {
+    int err = errno;
+    msg_printf("Unable to open data file {%s} \n", name.c_str());
+    msg_printf("Reason: %s\n", std::strerror(err));
+    return;
+  }
+  g.values.clear();
+  g.vmiss.clear();
+  int cols = 0, ncol = 0;
+  std::string line;
+  while (read_line(f, line)) {
+    if (!line.empty() && line[0] == '"') continue;
+    auto words = data_words(line);
+    if (g.values.size() + words.size() > static_cast<size_t>(dataset_max_values)) {
+      msg_printf("Too many points in {%s}, reduce points, split file or use VAX KZAT \n", name.c_str());
+      break;
+    }
+    for (auto &w : words) {
+      bool m = missing_word(w);
+      g.values.push_back(m ? 0 : word_value(w));
+      g.vmiss.push_back(m ? 1 : 0);
+    }
+    if (words.empty()) continue;
+    ncol = static_cast<int>(words.size()); // the count of the last line with values
+    if (cols == 0) cols = ncol;
+    else if (ncol != cols && !star)
+      msg_printf("MUST FIX *** Inconsistent columns in {%s} %d %d \n", name.c_str(), ncol, cols);
+    if (!named && !star && specs.empty() && ncol > 1) {
+      for (int i = 1; i <= ncol - 1 && i <= dataset_max_specs; i++)
+        specs.push_back({next_free_dataset(i), 1, i + 1});
+      if (ncol - 1 > dataset_max_specs)
+        msg_printf("Too many columns in {%s}, only the first %d are read \n", name.c_str(), dataset_max_specs + 1);
+    }
+  }
+  std::fclose(f);
+  if (maxcol > 0 && maxcol > cols)
+    msg_printf("Warning, expecting %d coloumns in data file {%s} found %d \n", maxcol, name.c_str(), ncol);
+
+  long nvalues = static_cast<long>(g.values.size());
+  if (star) {
+    std::vector<double> x, y;
+    std::vector<int16_t> m;
+    for (long k = 0; k < nvalues; k++) {
+      x.push_back(static_cast<double>(k + 1));
+      y.push_back(g.values[static_cast<size_t>(k)]);
+      m.push_back(g.vmiss[static_cast<size_t>(k)]);
+    }
+    store_points(star, x, y, m);
+    return;
+  }
+  long np = cols > 0 ? nvalues / cols : 0;
+  for (auto &sp : specs) {
+    std::vector<double> x(static_cast<size_t>(np)), y(static_cast<size_t>(np));
+    std::vector<int16_t> m(static_cast<size_t>(np));
+    for (long k = 0; k < np; k++) {
+      // A column beyond the file's columns reads as missing.
+      double xv, yv;
+      int xm, ym;
+      value_at(g, sp.xcol <= cols ? k * cols + sp.xcol : 0, xv, xm);
+      value_at(g, sp.ycol <= cols ? k * cols + sp.ycol : 0, yv, ym);
+      x[static_cast<size_t>(k)] = xv;
+      y[static_cast<size_t>(k)] = yv;
+      m[static_cast<size_t>(k)] = (xm || ym) ? 1 : 0;
+    }
+    store_points(sp.dn, x, y, m);
+  }
+}
+
+void dn_options(int n, const std::vector<std::string> &toks) {
+  graph_state &g = graph_get();
+  int first = n, last = n;
+  if (n == 0) last = graph_max_sets;
+  for (int s = first; s <= last; s++) {
+    dataset_rec *d = g.ds[s];
+    if (!d) continue;
+    bool report = s == first; // unknown words once per line, also for D0
+    int nt = static_cast<int>(toks.size()) - 1;
+    auto word = [&](int &k) {
+      graph_skip_blank(toks, k);
+      return graph_unquote(graph_tok(toks, ++k));
+    };
+    for (int k = 2; k <= nt; k++) {
+      const std::string &w = toks[k];
+      if (w == "LINE") d->line = 1;
+      else if (w == "LSTYLE") d->lstyle = word(k).substr(0, 8);
+      else if (w == "LWIDTH") d->lwidth = graph_value(toks, k);
+      else if (w == "MARKER") d->marker = marker_by_name(graph_tok(toks, ++k).c_str());
+      else if (w == "MDATA") {
+        int m = number_after(word(k));
+        if (m < 0 || m > graph_max_sets) {
+          if (report) msg_printf("Data set number %d out of range 1..%d, ignored \n", m, graph_max_sets);
+        } else d->mdata = m;
+      } else if (w == "COLOR") d->color = graph_color(toks, k);
+      else if (w == "KEYFILL") d->key_fill = graph_color(toks, k);
+      else if (w == "MSIZE") d->msize = graph_value(toks, k);
+      else if (w == "MSCALE") d->mscale = graph_value(toks, k);
+      else if (w == "KEY") d->key = word(k);
+      else if (w == "NOMISS" || w == "NOMISSING") d->nomiss = 1;
+      else if (w == "BIGFILE") d->bigfile = word(k);
+      else if (w == "SMOOTH" || w == "SMOOTHM") {
+        d->smooth = 1;
+        d->smooth_kind = w == "SMOOTHM";
+        d->line = 1;
+      } else if (w == "XMIN") d->xmin = graph_value(toks, k);
+      else if (w == "XMAX") d->xmax = graph_value(toks, k);
+      else if (w == "YMIN") d->ymin = graph_value(toks, k);
+      else if (w == "YMAX") d->ymax = graph_value(toks, k);
+      else if (w == "HERR") d->herr_left = d->herr_right = word(k).substr(0, 8);
+      else if (w == "HERRLEFT") d->herr_left = word(k).substr(0, 8);
+      else if (w == "HERRRIGHT") d->herr_right = word(k).substr(0, 8);
+      else if (w == "HERRWIDTH") d->herr_width = graph_value(toks, k);
+      else if (w == "ERR") d->err_up = d->err_down = word(k).substr(0, 8);
+      else if (w == "ERRUP") d->err_up = word(k).substr(0, 8);
+      else if (w == "ERRDOWN") d->err_down = word(k).substr(0, 8);
+      else if (w == "ERRWIDTH") d->err_width = graph_value(toks, k);
+      else if (report) msg_printf("Unrecoginzed GRAPH DN sub command {%s} \n ", w.c_str());
+    }
+  }
+}
+
+void let_run(const std::string &line) {
+  std::vector<std::string> toks;
+  graph_cut(line, toks);
+  int nt = static_cast<int>(toks.size()) - 1;
+  int n = number_after(graph_tok(toks, 2));
+  if (graph_tok(toks, 3) != "=") {
+    msg_printf("%s\n", line.c_str());
+    msg_printf("Found {%s} When expecting {=} at token %d \n", graph_tok(toks, 3).c_str(), 3);
+    return;
+  }
+  if (n < 1 || n > graph_max_sets) {
+    msg_printf("Data set number %d out of range 1..%d, LET ignored \n", n, graph_max_sets);
+    return;
+  }
+  bool from_mode = false;
+  double a = 0, b = 0, s = 0;
+  for (int k = 4; k <= nt; k++) {
+    if (toks[k] != "FROM") continue;
+    from_mode = true;
+    a = let_value(toks, k);
+    if (graph_tok(toks, k + 1) != "TO") {
+      msg_printf("Found token {%s} Wanted {%s} \n", graph_tok(toks, k + 1).c_str(), "TO");
+      return;
+    }
+    k++;
+    b = let_value(toks, k);
+    if (graph_tok(toks, k + 1) == "STEP") {
+      k++;
+      s = let_value(toks, k);
+    } else s = (b - a) / 100;
+    break;
+  }
+  var_set_local();
+  var_alloc_local();
+  std::vector<int32_t> code;
+  int plen = 0, type = 1;
+  polish(graph_tok(toks, 4).c_str(), code, plen, type);
+  if (plen > 0) let_points(line, n, from_mode, a, b, s, code, plen);
+  var_free_local();
+  var_clear_local();
+  var_set_global();
+}
+
+bool bigfile_open(const std::string &spec) {
+  bigfile_close();
+  size_t c1 = spec.find(',');
+  bs.name = spec.substr(0, c1);
+  bs.xcol = 1;
+  bs.ycol = 2;
+  bs.series = false;
+  bs.count = 0;
+  bs.words.clear();
+  bs.next = 0;
+  if (c1 != std::string::npos) {
+    std::string rest = spec.substr(c1 + 1);
+    size_t c2 = rest.find(',');
+    bs.xcol = std::atoi(rest.substr(0, c2).c_str());
+    if (c2 != std::string::npos) {
+      std::string y = rest.substr(c2 + 1);
+      if (!y.empty() && y[0] == '*') bs.series = true;
+      else {
+        bs.ycol = std::atoi(y.c_str());
+        if (bs.ycol <= 0) {
+          msg_printf("Expecting \"file.name,xcoloumn,ycolumn\" found [%s] \n", spec.c_str());
+          return false;
+        }
+      }
+    }
+    if (bs.xcol < 0) bs.xcol = 0;
+  }
+  bs.f = open_input(bs.name);
+  if (!bs.f) {
+    msg_printf("Unable to open data file {%s} \n", bs.name.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool bigfile_next(double &x, double &y, int &missing) {
+  missing = 1;
+  if (!bs.f) return false;
+  std::string line;
+  if (bs.series) {
+    while (bs.next >= bs.words.size()) {
+      if (!read_line(bs.f, line)) return false;
+      bs.words = data_words(line);
+      bs.next = 0;
+    }
+    const std::string &w = bs.words[bs.next++];
+    x = ++bs.count;
+    y = word_value(w);
+    missing = (!w.empty() && w[0] == '*') ? 1 : 0;
+    return true;
+  }
+  for (;;) {
+    if (!read_line(bs.f, line)) return false;
+    auto w = data_words(line);
+    int n = static_cast<int>(w.size());
+    if (n < bs.xcol || n < bs.ycol || n == 0) continue;
+    const std::string &xw = bs.xcol > 0 ? w[static_cast<size_t>(bs.xcol - 1)] : w[0];
+    const std::string &yw = w[static_cast<size_t>(bs.ycol - 1)];
+    bs.count++;
+    if ((bs.xcol > 0 && xw[0] == '*') || yw[0] == '*') return true;
+    x = bs.xcol > 0 ? word_value(xw) : bs.count;
+    y = word_value(yw);
+    missing = 0;
+    return true;
+  }
+}
+
+void bigfile_close() {
+  if (bs.f) std::fclose(bs.f);
+  bs.f = nullptr;
+}

@@ -1,0 +1,76 @@
+// Data sets of a graph: the numbered sets d1..d100 and the three ways a graph
+// block fills them: DATA reads columns of a data file, LET computes points
+// from an expression (run at drawing time, in the order the block gives them),
+// and BIGFILE streams points from a file while the set is drawn. Dn lines set
+// the drawing options of one set, D0 of the template and of every set.
+//
+// Limits: data set numbers 1..100, 19 column specs per DATA command, at most
+// dataset_max_values values per DATA file and dataset_max_points points per
+// set; beyond them the reading stops with a message.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kzat/graphics/graphics.h"
+
+constexpr int dataset_max_points = 2000000;   // points per data set (LET)
+constexpr int dataset_max_values = 2000000;   // values a DATA file may hold
+constexpr int dataset_max_specs = 19;         // column specs per DATA command
+
+// One data set.
+struct dataset_rec {
+  std::vector<double> x;        // x of the points, np of them
+  std::vector<double> y;        // y of the points
+  std::vector<int16_t> miss;    // 1 = the point is missing
+  bool has_xy = false;          // the arrays exist (DATA or LET ran), even with np 0
+  int nomiss = 0;               // 1 = remove missing points before drawing
+  int np = 0;                   // number of points
+  std::string lstyle;           // line style of the curve; empty = none given
+  std::string bigfile;          // file spec streamed while drawing; empty = none
+  std::string key;              // text of the key entry; empty = none
+  colortyp key_fill = 0;        // fill colour shown in the key
+  std::string err_up, err_down; // vertical error bar specs (D<n>, number, number%)
+  double err_width = 0;         // cap width; 0 = automatic
+  std::string herr_left, herr_right; // horizontal error bar specs
+  double herr_width = 0;        // cap height; 0 = automatic
+  double msize = 0;             // marker size; 0 = automatic
+  double lwidth = -1;           // line width; -1 = current
+  int marker = 0;               // marker number; 0 = no markers
+  int smooth = 0;               // 1 = drawn smoothed
+  int smooth_kind = 0;          // 0 SMOOTH, 1 SMOOTHM
+  int mdata = 0;                // data set giving the marker data value; 0 = 1
+  colortyp color = 0;           // colour of curve, markers, error bars; 0 = current
+  double xmin = 0, ymin = 0;    // own drawing range; used when xmax > xmin (ymax > ymin)
+  double xmax = 0, ymax = 0;    // upper ends of the own range
+  double mscale = 0;            // marker scale factor; 0 = none
+  int line = 0;                 // 1 = lines between the points
+};
+
+// Data set n (0..100) of the current graph, or nullptr.
+dataset_rec *dataset_get(int n);
+// A new data set n, a copy of the template without its arrays, bigfile and key.
+dataset_rec *dataset_new(int n);
+// Data set n, made when absent; ndata raised to n. nullptr (with a message) outside 1..100.
+dataset_rec *dataset_use(int n);
+// Replaces the points of set n by the given arrays (has_xy set, np = size).
+void dataset_set_points(dataset_rec *d, std::vector<double> x, std::vector<double> y,
+                        std::vector<int16_t> miss);
+// Widens the graph's data range by one present point.
+void data_range(double x, double y);
+
+// DATA line, its words in toks[1..].
+void data_command(const std::vector<std::string> &toks);
+// Options of a Dn line (toks[1] is the Dn word) applied to set n; 0 = all sets.
+void dn_options(int n, const std::vector<std::string> &toks);
+// One LET line, run at drawing time.
+void let_run(const std::string &line);
+// The k-th data set number that holds no data.
+int next_free_dataset(int k);
+
+// BIGFILE streaming, one stream at a time. bigfile_open returns false (with a
+// message) when the file cannot be read; bigfile_next gives the next point and
+// returns false at the end of the file (the point then reported missing).
+bool bigfile_open(const std::string &spec);
+bool bigfile_next(double &x, double &y, int &missing);
+void bigfile_close();

@@ -1,0 +1,400 @@
+#include "kzat/graph/gdraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kzat/driver/msg.h"
+#include "kzat/graph/axis.h"
+#include "kzat/graph/bars.h"
+#include "kzat/graph/graph.h"
+#include "kzat/graph/key.h"
+#include "kzat/graphics/curves.h"
+#include "kzat/graphics/graphics.h"
+#include "kzat/graphics/gstack.h"
+#include "kzat/graphics/markdraw.h"
+#include "kzat/smooth/smooth.h"
+
+namespace {
+
+constexpr int debug_graph = 64;   // debug bit of the graph module
+constexpr int smooth_min = 3;     // smoothing needs more points than this
+constexpr int smooth_max = 190;   // and fewer than this
+
+struct Draw {
+  graph_window_rec win{};          // the most recent graph's box and range
+  double save[4] = {};             // graph range saved while a set uses its own
+  double lastx = 1e10, lasty = 1e10; // end of the last segment, data units
+};
+Draw dr;
+
+void mark(const char *step) {
+  if (zat_debug & debug_graph)
+    msg_printf("graph module %s done line %d \n", step, graph_get().lines_drawn);
+}
+
+// The fraction of v along min..max, logarithmic or linear.
+double fraction(double v, double min, double max, bool log) {
+  if (log) return (std::log10(v) - std::log10(min)) / (std::log10(max) - std::log10(min));
+  return (v - min) / (max - min);
+}
+
+bool inside(const graph_state &g, double x, double y) {
+  return x >= g.gxmin && x <= g.gxmax && y >= g.gymin && y <= g.gymax;
+}
+
+void segment(double x1, double y1, double x2, double y2) {
+  graph_state &g = graph_get();
+  if (!inside(g, x1, y1) || !inside(g, x2, y2)) {
+    if (clip_segment(&x1, &y1, &x2, &y2, g.gxmin, g.gymin, g.gxmax, g.gymax)) return;
+  }
+  if (dr.lastx != x1 || dr.lasty != y1) g_move(map_x(x1), map_y(y1));
+  g_line(map_x(x2), map_y(y2));
+  dr.lastx = x2;
+  dr.lasty = y2;
+}
+
+// A logarithmic range needs positive ends; the axis is drawn the same way.
+void log_range(double &min, double &max) {
+  if (min <= 0) min = 1;
+  if (max <= 0) max = 10;
+  if (max <= min) max = min * 10;
+}
+
+void choose_range(graph_state &g) {
+  g.gxmin = g.dxmin;
+  g.gxmax = g.dxmax;
+  g.gymin = g.dymin;
+  g.gymax = g.dymax;
+  if (!g.axes[1].log) nice_range(g.gxmin, g.gxmax);
+  if (!g.axes[2].log) nice_range(g.gymin, g.gymax);
+  auto settle = [&](int a, int a2, double &lo, double &hi) {
+    if (g.axes[a].min_given) lo = g.axes[a].min;
+    g.axes[a].min = lo;
+    if (!g.axes[a2].min_given) g.axes[a2].min = lo;
+    if (g.axes[a].max_given) hi = g.axes[a].max;
+    g.axes[a].max = hi;
+    if (!g.axes[a2].max_given) g.axes[a2].max = hi;
+  };
+  settle(1, 3, g.gxmin, g.gxmax);
+  settle(2, 4, g.gymin, g.gymax);
+  if (!(g.gxmin < g.gxmax && g.gymin < g.gymax)) {
+    msg_printf("Warning no data (or no spread) and no min,max so making up range\n");
+    g.gxmin = g.gymin = 0;
+    g.gxmax = g.gymax = 10;
+    for (int a = 1; a <= 4; a++) {
+      g.axes[a].min = 0;
+      g.axes[a].max = 10;
+    }
+  }
+  if (g.axes[1].log) log_range(g.gxmin, g.gxmax);
+  if (g.axes[2].log) log_range(g.gymin, g.gymax);
+}
+
+// The arrays a set is drawn from: its own, or smoothed copies.
+struct Points {
+  const std::vector<double> *x, *y;  // the x and y in use
+  const std::vector<int16_t> *miss;  // their missing flags
+  int np;                            // points in use
+  std::vector<double> sx, sy; // smoothed copies of the points
+  std::vector<int16_t> sm;    // their missing flags
+};
+
+void points_of(int n, dataset_rec *d, Points &p) {
+  p.x = &d->x;
+  p.y = &d->y;
+  p.miss = &d->miss;
+  p.np = d->np;
+  if (!d->smooth || d->np <= smooth_min || d->np >= smooth_max) return;
+  compact_dataset(n);
+  p.sx = d->x;
+  p.sy = d->y;
+  p.sm = d->miss;
+  p.np = d->np;
+  smooth_data(p.sx, p.sy, p.sm, p.np, d->smooth_kind);
+  if (p.np > static_cast<int>(std::min({p.sx.size(), p.sy.size(), p.sm.size()})))
+    p.np = static_cast<int>(std::min({p.sx.size(), p.sy.size(), p.sm.size()}));
+  p.x = &p.sx;
+  p.y = &p.sy;
+  p.miss = &p.sm;
+}
+
+void draw_curves(graph_state &g) {
+  g_gsave();
+  std::string style = g_get_line_style();
+  double width = g_get_line_width();
+  for (int n = 1; n <= g.ndata; n++) {
+    dataset_rec *d = g.ds[n];
+    if (!d) continue;
+    dr.lastx = dr.lasty = 1e10;
+    if (!d->has_xy && d->bigfile.empty()) continue;
+    if (d->line != 1 && d->lstyle.empty()) continue;
+    bool stream = !d->bigfile.empty() && bigfile_open(d->bigfile);
+    if (!d->bigfile.empty() && !stream) continue;
+    g_set_line_style(style.c_str());
+    g_set_line_width(width);
+    if (!d->lstyle.empty()) g_set_line_style(d->lstyle.c_str());
+    g_set_color(d->color);
+    g_set_line_width(d->lwidth);
+    gdraw_own_range(d);
+    g.lines_drawn = 1;
+    if (stream) {
+      // pm: no present point before this one to join to.
+      double x, y, px = 0, py = 0;
+      int m, pm = 1;
+      while (bigfile_next(x, y, m)) {
+        if (m) {
+          if (!d->nomiss) pm = 1;
+          continue;
+        }
+        if (!pm) segment(px, py, x, y);
+        px = x;
+        py = y;
+        pm = 0;
+      }
+      bigfile_close();
+    } else {
+      Points p{};
+      points_of(n, d, p);
+      for (int k = 0; k + 1 < p.np; k++) {
+        size_t a = static_cast<size_t>(k), b = a + 1;
+        if ((*p.miss)[a] || (*p.miss)[b]) continue;
+        segment((*p.x)[a], (*p.y)[a], (*p.x)[b], (*p.y)[b]);
+      }
+    }
+    gdraw_range_restore();
+  }
+  g_grestore();
+}
+
+void one_marker(const graph_state &g, int marker, double size, double x, double y, double value) {
+  if (!inside(g, x, y)) return;
+  g_move(map_x(x), map_y(y));
+  g_marker(marker, size, value);
+}
+
+void draw_markers(graph_state &g) {
+  g_gsave();
+  double width = g_get_line_width();
+  for (int n = 1; n <= g.ndata; n++) {
+    dataset_rec *d = g.ds[n];
+    if (!d || !d->marker) continue;
+    bool stream = !d->bigfile.empty() && bigfile_open(d->bigfile);
+    if (!d->bigfile.empty() && !stream) continue;
+    g_set_line_width(width);
+    g_set_color(d->color);
+    g_set_line_width(d->lwidth);
+    gdraw_own_range(d);
+    g.lines_drawn = 1;
+    double size = d->msize != 0 ? d->msize : g.hei * 0.6;
+    if (d->mscale != 0) size *= d->mscale;
+    if (stream) {
+      double x, y;
+      int m;
+      while (bigfile_next(x, y, m))
+        if (!m) one_marker(g, d->marker, size, x, y, 1);
+      bigfile_close();
+    } else {
+      const dataset_rec *md = d->mdata ? dataset_get(d->mdata) : nullptr;
+      if (d->mdata && (!md || !md->has_xy))
+        msg_printf("No data in marker data set d%d, data value 1 used \n", d->mdata);
+      for (int k = 0; k < d->np; k++) {
+        size_t i = static_cast<size_t>(k);
+        if (d->miss[i]) continue;
+        // A marker data set with fewer points gives 1 for the rest.
+        double value = md && md->has_xy && k < md->np ? md->y[i] : 1;
+        one_marker(g, d->marker, size, d->x[i], d->y[i], value);
+      }
+    }
+    gdraw_range_restore();
+  }
+  g_grestore();
+}
+
+// The arrays of every set, the bars, the fills and the value buffer.
+void free_arrays(graph_state &g) {
+  for (auto *d : g.ds) {
+    if (!d) continue;
+    d->x = {};
+    d->y = {};
+    d->miss = {};
+    d->np = 0;
+    d->has_xy = false;
+  }
+  g.bars.clear();
+  g.fills.clear();
+  g.values = {};
+  g.vmiss = {};
+}
+
+// Draws the four axes; false when an abort was asked for.
+bool draw_axes(graph_state &g) {
+  for (int a = 1; a <= 4; a++) {
+    if (g.axes[a].base == 0) g.axes[a].base = g.hei;
+    g.axes[a].length = (a == 1 || a == 3) ? g.xlength : g.ylength;
+  }
+  const double at[5][2] = {{0, 0},
+                           {g.box_x, g.box_y},
+                           {g.box_x, g.box_y},
+                           {g.box_x, g.box_y + g.ylength},
+                           {g.box_x + g.xlength, g.box_y}};
+  for (int a = 1; a <= 4; a++) {
+    g_move(at[a][0], at[a][1]);
+    axis_draw(g.axes[a]);
+    if (abort_requested()) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+const graph_window_rec &graph_window() { return dr.win; }
+
+double map_x(double x) {
+  const graph_state &g = graph_get();
+  return g.box_x + g.xlength * fraction(x, g.gxmin, g.gxmax, g.axes[1].log != 0);
+}
+
+double map_y(double y) {
+  const graph_state &g = graph_get();
+  return g.box_y + g.ylength * fraction(y, g.gymin, g.gymax, g.axes[2].log != 0);
+}
+
+double graph_xg(double x) {
+  const graph_window_rec &w = dr.win;
+  // Before any graph (or with an empty range) a value maps to the left edge.
+  if (w.gxmax == w.gxmin) return w.left;
+  if (w.xlog && (x <= 0 || w.gxmin <= 0)) return w.left;
+  return w.left + (w.right - w.left) * fraction(x, w.gxmin, w.gxmax, w.xlog != 0);
+}
+
+double graph_yg(double y) {
+  const graph_window_rec &w = dr.win;
+  if (w.gymax == w.gymin) return w.bottom;
+  if (w.ylog && (y <= 0 || w.gymin <= 0)) return w.bottom;
+  return w.bottom + (w.top - w.bottom) * fraction(y, w.gymin, w.gymax, w.ylog != 0);
+}
+
+void nice_range(double &min, double &max) {
+  if (max < min) {
+    max = 100;
+    min = 10;
+    return;
+  }
+  double r = max - min;
+  if (r == 0) return;
+  double c = r / 10;
+  double e = std::floor(std::log10(c));
+  double m = c / std::pow(10.0, e);
+  double f = m > 5 ? 10 : m > 2 ? 5 : m > 1 ? 2 : 1;
+  double s = std::pow(10.0, e) * f;
+  if (std::floor(min / s) * s == min) min -= s;
+  else min = std::floor(min / s) * s;
+  if (std::floor(max / s) * s == max) max += s;
+  else max = (std::floor(max / s) + 1) * s;
+}
+
+void compact_dataset(int n) {
+  dataset_rec *d = dataset_get(n);
+  if (!d) return;
+  size_t keep = 0;
+  for (size_t k = 0; k < static_cast<size_t>(d->np); k++) {
+    if (d->miss[k]) continue;
+    d->x[keep] = d->x[k];
+    d->y[keep] = d->y[k];
+    d->miss[keep] = 0;
+    keep++;
+  }
+  d->x.resize(keep);
+  d->y.resize(keep);
+  d->miss.resize(keep);
+  d->np = static_cast<int>(keep);
+}
+
+void gdraw_own_range(const dataset_rec *d) {
+  graph_state &g = graph_get();
+  dr.save[0] = g.gxmin;
+  dr.save[1] = g.gxmax;
+  dr.save[2] = g.gymin;
+  dr.save[3] = g.gymax;
+  if (d->xmax > d->xmin) {
+    g.gxmin = d->xmin;
+    g.gxmax = d->xmax;
+  }
+  if (d->ymax > d->ymin) {
+    g.gymin = d->ymin;
+    g.gymax = d->ymax;
+  }
+}
+
+void gdraw_range_restore() {
+  graph_state &g = graph_get();
+  g.gxmin = dr.save[0];
+  g.gxmax = dr.save[1];
+  g.gymin = dr.save[2];
+  g.gymax = dr.save[3];
+}
+
+void graph_draw() {
+  graph_state &g = graph_get();
+  g.lines_drawn = 0;
+  if (g.xsize * g.ysize == 0) g_get_usersize(&g.xsize, &g.ysize);
+  mark("begin");
+  // A LET line may add LET lines to nothing: the list is fixed here.
+  for (size_t i = 0; i < g.lets.size(); i++) let_run(g.lets[i]);
+  choose_range(g);
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  g_gsave();
+  graph_box();
+  mark("step1 ");
+  for (int a = 1; a <= 4; a++) {
+    if (!g.grid[a]) continue;
+    g.axes[a].ticks_length = (a == 1 || a == 3) ? g.ylength : g.xlength;
+    g.axes[a].subticks_length = 1e-7;
+  }
+  if (g.xlength < g.ylength) g.hei = g.xlength / 23;
+  g_set_hei(g.hei);
+  if (!g.nobox) {
+    g_move(cx, cy);
+    g_line(cx + g.xsize, cy);
+    g_line(cx + g.xsize, cy + g.ysize);
+    g_line(cx, cy + g.ysize);
+    g_line(cx, cy);
+  }
+  dr.win = {g.box_x, g.box_x + g.xlength, g.box_y, g.box_y + g.ylength,
+            g.gxmin, g.gxmax, g.gymin, g.gymax, g.axes[1].log, g.axes[2].log};
+  for (int n = 1; n <= g.ndata; n++)
+    if (g.ds[n] && g.ds[n]->nomiss && g.ds[n]->np > 0) compact_dataset(n);
+  fills_draw();
+  g_move(cx, cy);
+  mark("step2 ");
+  bars_draw();
+  mark("step3 ");
+  g_move(cx, cy);
+  draw_curves(g);
+  mark("step4 ");
+  g_move(cx, cy);
+  errbars_draw();
+  g_move(cx, cy);
+  mark("step5 ");
+  draw_markers(g);
+  bool aborted = abort_requested() != 0;
+  if (!aborted) {
+    g_move(cx, cy);
+    mark("step56");
+    if (!g.lines_drawn) {
+      msg_printf("You must specify in a DN command weather to draw LINES, or MARKERS\n");
+      msg_printf("e.g.   D3 LINE    or    D2 MARKER TRIANGLE\n");
+    }
+  }
+  free_arrays(g);
+  if (!aborted && draw_axes(g)) {
+    if (g.key_pos.empty()) g.key_pos = "TR";
+    if (g.key_hei == 0) g.key_hei = g.hei;
+    g_move(cx, cy);
+    key_draw(g.key_offx, g.key_offy, g.key_pos.c_str(), g.key_hei, g.key_nobox);
+  }
+  g_move(cx, cy);
+  graph_free_data();
+  g_grestore();
+}

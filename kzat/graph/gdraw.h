@@ -1,0 +1,33 @@
+// Graph drawing: turns the settings of a graph block into a picture at END
+// GRAPH. Runs the LET lines, chooses the graph range, places the axes box,
+// draws border, fills, bars, curves, error bars, markers, the four axes and
+// the key, and frees the block's data. Owns the mapping from data values to
+// page centimetres and the graph window that XG and YG use afterwards.
+#pragma once
+#include "kzat/graph/dataset.h"
+
+// The axes box and range of the most recent graph (all zero before the first).
+struct graph_window_rec {
+  double left, right, bottom, top; // axes box edges, page cm
+  double gxmin, gxmax, gymin, gymax; // graph range
+  int xlog, ylog;                  // 1 = that axis is logarithmic
+};
+const graph_window_rec &graph_window();
+
+// Draws the graph of the current state relative to the current point, which
+// is the same again on return; frees every data set, bar and fill.
+void graph_draw();
+// Data x / y to page cm through the current graph range and axes box.
+double map_x(double x);
+double map_y(double y);
+// XG, XGRAPH / YG, YGRAPH: the same through the most recent graph's window.
+double graph_xg(double x);
+double graph_yg(double y);
+// Range 10..100 when max < min, else widened outwards to a whole tick step.
+void nice_range(double &min, double &max);
+// Removes the missing points of data set n.
+void compact_dataset(int n);
+// Replaces the graph range by the data set's own range where it has one /
+// puts the graph range back (one saved range at a time).
+void gdraw_own_range(const dataset_rec *d);
+void gdraw_range_restore();

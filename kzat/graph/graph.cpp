@@ -1,0 +1,591 @@
+#include "kzat/graph/graph.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kzat/compiler/names.h"
+#include "kzat/driver/driver.h"
+#include "kzat/driver/msg.h"
+#include "kzat/graph/gdraw.h"
+#include "kzat/text/font.h"
+#include "kzat/text/text.h"
+#include "lib/expr/eval.h"
+#include "lib/expr/polish.h"
+#include "lib/expr/token.h"
+
+namespace {
+
+constexpr int debug_graph = 64;   // debug bit of the graph module
+constexpr int block_line = 5;     // word 0 of a stored block line
+
+graph_state gs; // the graph block being run, or the one run last
+
+// The kinds of axis command, in the order their words are searched for.
+enum AxisSet { set_axis, set_labels, set_side, set_subticks, set_ticks };
+
+struct AxisWord {
+  const char *word; // searched for anywhere in the first word
+  AxisSet set;      // the option set it runs
+};
+constexpr AxisWord axis_words[] = {
+    {"AXIS", set_axis},
+    {"LABELS", set_labels},
+    {"SIDE", set_side},
+    {"SUBTICKS", set_subticks}, // before TICKS, which it contains
+    {"TICKS", set_ticks},
+};
+static_assert(std::size(axis_words) == 5, "five axis command kinds");
+
+bool debugging() { return (zat_debug & debug_graph) != 0; }
+
+bool has(const std::string &w, const char *part) { return w.find(part) != std::string::npos; }
+
+// The whole number written after the first character of a word ("D12" 12,
+// "C3" 3); 0 without digits.
+int number_after(const std::string &w) {
+  if (w.size() < 2) return 0;
+  return std::atoi(w.c_str() + 1);
+}
+
+std::string word_arg(const std::vector<std::string> &toks, int &k) {
+  graph_skip_blank(toks, k);
+  return graph_unquote(graph_tok(toks, ++k));
+}
+
+int font_arg(const std::vector<std::string> &toks, int &k) {
+  return text_font_number(graph_tok(toks, ++k).c_str());
+}
+
+// Splits a word at commas.
+std::vector<std::string> split_commas(const std::string &w) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t c = w.find(',', start);
+    parts.push_back(w.substr(start, c == std::string::npos ? std::string::npos : c - start));
+    if (c == std::string::npos) break;
+    start = c + 1;
+  }
+  return parts;
+}
+
+void bar_command(const std::vector<std::string> &toks) {
+  if (static_cast<int>(gs.bars.size()) >= graph_max_bars) {
+    msg_printf("Too many BAR commands (at most %d), line ignored \n", graph_max_bars);
+    return;
+  }
+  gs.bars.emplace_back();
+  bar_rec &b = gs.bars.back();
+  const std::string &spec = graph_tok(toks, 2);
+  for (auto &p : split_commas(spec)) {
+    if (p.empty() || p[0] != 'D') continue;
+    if (b.ngrp >= graph_max_groups) {
+      msg_printf("Too many groups in bar command (at most %d), %s ignored \n", graph_max_groups, p.c_str());
+      break;
+    }
+    int dn = number_after(p);
+    if (dn == 0 || dn > 99) msg_printf("Error in bar command {%s}  token number %d \n", spec.c_str(), 2);
+    b.dn[b.ngrp++] = dn;
+  }
+  for (int j = 1; j < b.ngrp; j++) {
+    int q = (b.ngrp - 1) / j;
+    b.color[j] = g_grey_to_color(0);
+    b.fill[j] = g_grey_to_color(1 - q);
+    b.from[j] = 0;
+    b.lwidth[j] = g_get_line_width();
+    b.lstyle[j].assign(1, '1'); // a solid line
+  }
+  int n = static_cast<int>(toks.size()) - 1;
+  for (int k = 3; k <= n; k++) {
+    const std::string &w = toks[k];
+    if (w == "DIST") b.dist = graph_value(toks, k);
+    else if (w == "WIDTH") b.width = graph_value(toks, k);
+    else if (w == "LSTYLE") b.lstyle[0] = word_arg(toks, k);
+    else if (w == "FROM") {
+      int j = 0;
+      for (auto &p : split_commas(graph_tok(toks, ++k)))
+        if (!p.empty() && p[0] == 'D' && j < graph_max_groups) b.from[j++] = number_after(p);
+    } else if (w == "COLOR" || w == "FILL") {
+      int j = 0;
+      for (auto &p : split_commas(graph_tok(toks, ++k))) {
+        if (j >= graph_max_groups) break;
+        colortyp c = static_cast<colortyp>(color_by_name(p.c_str()));
+        if (w == "COLOR") b.color[j++] = c;
+        else b.fill[j++] = c;
+      }
+    } else msg_printf("Unrecoginzed GRAPH BAR sub command {%s} %d \n ", w.c_str(), k);
+  }
+}
+
+void fill_command(const std::vector<std::string> &toks) {
+  if (static_cast<int>(gs.fills.size()) >= graph_max_fills) {
+    msg_printf("Too many FILL commands (at most %d), line ignored \n", graph_max_fills);
+    return;
+  }
+  gs.fills.emplace_back();
+  fill_rec &f = gs.fills.back();
+  const std::string &spec = graph_tok(toks, 2);
+  auto parts = split_commas(spec);
+  std::string first = parts[0], second = parts.size() > 1 ? parts[1] : std::string();
+  if (first == "X1") {
+    f.kind = fill_below;
+    f.da = number_after(second);
+    if (f.da == 0) {
+      msg_printf("Not a valid fill option {%s} wanted FILL X1,D1 \n", spec.c_str());
+      return;
+    }
+  } else if (second == "X2") {
+    f.kind = fill_above;
+    f.da = number_after(first);
+    if (f.da == 0) {
+      msg_printf("Not a valid fill option {%s} wanted FILL D2,X2 \n", spec.c_str());
+      return;
+    }
+  } else if (!second.empty()) {
+    f.kind = fill_between;
+    f.da = number_after(first);
+    f.db = number_after(second);
+    if (f.da == 0 || f.db == 0) {
+      f.da = 0;
+      msg_printf("Expecting FILL D1,D2  found {%s}\n", spec.c_str());
+      return;
+    }
+  } else if (!first.empty() && first[0] == 'D') {
+    f.kind = fill_polygon;
+    f.da = number_after(first);
+    if (f.da == 0) {
+      msg_printf("Expecting FILL d1 found {%s} \n", spec.c_str());
+      return;
+    }
+  } else {
+    msg_printf("Invalid fill option, wanted d1,d2 or x1,d1 or d1,x2 or d1 \n");
+    return;
+  }
+  f.color = g_grey_to_color(1 - 0.1 * static_cast<double>(gs.fills.size()));
+  int n = static_cast<int>(toks.size()) - 1;
+  for (int k = 3; k <= n; k++) {
+    const std::string &w = toks[k];
+    if (w == "COLOR") f.color = graph_color(toks, k);
+    else if (w == "XMIN") f.xmin = graph_value(toks, k);
+    else if (w == "XMAX") f.xmax = graph_value(toks, k);
+    else if (w == "YMIN") f.ymin = graph_value(toks, k);
+    else if (w == "YMAX") f.ymax = graph_value(toks, k);
+    else
+      msg_printf("Unrecoginzed GRAPH FILL sub command {%s} %d (Note: KZAT syntax change\n"
+                 "  Expected COLOR,XMIN,XMAX,YMIN,YMAX \n ",
+                 w.c_str(), k);
+  }
+}
+
+void key_command(const std::vector<std::string> &toks) {
+  int n = static_cast<int>(toks.size()) - 1;
+  for (int k = 2; k <= n; k++) {
+    const std::string &w = toks[k];
+    if (w == "POS" || w == "POSITION") gs.key_pos = word_arg(toks, k).substr(0, 29);
+    else if (w == "HEI") gs.key_hei = graph_value(toks, k);
+    else if (w == "NOBOX") gs.key_nobox = 1;
+    else if (w == "OFFSET") {
+      gs.key_offx = graph_value(toks, k);
+      gs.key_offy = graph_value(toks, k);
+    } else
+      msg_printf("Unrecoginzed GRAPH KEY sub command {%s} %d \n"
+                 "Expected  KEY POS BL,TL,BR,TR HEI .6 NOBOX OFFSET 2 3 \n",
+                 w.c_str(), k);
+  }
+}
+
+// TITLE (the graph title, kept on the top axis) and XTITLE, YTITLE, ...
+void title_command(axis_rec &a, const std::vector<std::string> &toks, bool graph_title) {
+  int k = 1;
+  a.title = word_arg(toks, k);
+  if (graph_title) {
+    a.title_dist = gs.hei * 0.7;
+    a.title_hei = gs.hei * 1.5;
+  }
+  int n = static_cast<int>(toks.size()) - 1;
+  for (k = 3; k <= n; k++) {
+    const std::string &w = toks[k];
+    if (w == "HEI") a.title_hei = graph_value(toks, k);
+    else if (w == "OFF") a.title_off = 1;
+    else if (!graph_title && (w == "ROT" || w == "ROTATE")) a.title_rot = 1;
+    else if (w == "COLOR") a.title_color = graph_color(toks, k);
+    else if (w == "FONT") a.title_font = font_arg(toks, k);
+    else if (w == "DIST") a.title_dist = graph_value(toks, k);
+    else if (graph_title) msg_printf("Expecting TITLE sub command, found {%s} pos %d\n", w.c_str(), k);
+    else msg_printf("Expecting axis TITLE sub command, found {%s} pos %d\n", w.c_str(), k);
+  }
+}
+
+// One option set over tokens 2..n of an axis command line.
+void axis_options(AxisSet set, int ax, const std::vector<std::string> &toks, bool report) {
+  axis_rec &a = gs.axes[ax];
+  int n = static_cast<int>(toks.size()) - 1;
+  for (int k = 2; k <= n; k++) {
+    if (set != set_axis) graph_skip_blank(toks, k);
+    if (k > n) break;
+    const std::string &w = toks[k];
+    switch (set) {
+    case set_axis:
+      if (w == "BASE") a.base = graph_value(toks, k);
+      else if (w == "COLOR") k++; // the other sets read it as a colour name
+      else if (w == "DSUBTICKS") a.dsubticks = graph_value(toks, k);
+      else if (w == "DTICKS") a.dticks = graph_value(toks, k);
+      else if (w == "DPOINTS") a.dpoints = static_cast<int>(graph_value(toks, k));
+      else if (w == "SHIFT") a.shift = graph_value(toks, k);
+      else if (w == "GRID") gs.grid[ax] = 1;
+      else if (w == "FONT") a.font = font_arg(toks, k);
+      else if (w == "LOG") a.log = 1;
+      else if (w == "LSTYLE") a.side_lstyle = word_arg(toks, k);
+      else if (w == "LWIDTH") a.side_lwidth = graph_value(toks, k);
+      else if (w == "MIN") {
+        a.min = graph_value(toks, k);
+        a.min_given = 1;
+      } else if (w == "MAX") {
+        a.max = graph_value(toks, k);
+        a.max_given = 1;
+      } else if (w == "HEI") a.label_hei = graph_value(toks, k);
+      else if (w == "NOLAST") a.nolast = 1;
+      else if (w == "NOFIRST") a.nofirst = 1;
+      else if (w == "NSUBTICKS") a.nsubticks = static_cast<int>(graph_value(toks, k));
+      else if (w == "NTICKS") a.nticks = static_cast<int>(graph_value(toks, k));
+      else if (w == "ON") a.off[axis_off_all] = 0;
+      else if (w == "OFF") a.off[axis_off_all] = 1;
+      else msg_printf("Unrecognized GRAPH %%AXIS sub command {%s} %d\n", w.c_str(), k);
+      break;
+    case set_labels:
+      if (w == "HEI") a.label_hei = graph_value(toks, k);
+      else if (w == "OFF") a.off[axis_off_labels] = 1;
+      else if (w == "ON") a.off[axis_off_labels] = 0;
+      else if (w == "COLOR") a.labels_color = graph_color(toks, k);
+      else if (w == "FONT") a.font = font_arg(toks, k);
+      else if (w == "DIST") a.label_dist = graph_value(toks, k);
+      else if (report) msg_printf("Expecting LABELS sub command, found {%s} pos %d \n", w.c_str(), k);
+      break;
+    case set_side:
+      if (w == "OFF") a.off[axis_off_side] = 1;
+      else if (w == "ON") a.off[axis_off_side] = 0;
+      else if (w == "COLOR") a.side_color = graph_color(toks, k);
+      else if (w == "LWIDTH") a.side_lwidth = graph_value(toks, k);
+      else if (w == "LSTYLE") a.side_lstyle = word_arg(toks, k);
+      else if (report) msg_printf("Expecting SIDE sub command, found {%s} pos %d \n", w.c_str(), k);
+      break;
+    case set_ticks:
+      if (w == "LENGTH") a.ticks_length = graph_value(toks, k);
+      else if (w == "OFF" || w == "ON") a.off[axis_off_ticks] = a.off[axis_off_subticks] = w == "OFF";
+      else if (w == "COLOR") a.ticks_color = a.subticks_color = graph_color(toks, k);
+      else if (w == "LWIDTH") a.ticks_lwidth = graph_value(toks, k);
+      else if (w == "LSTYLE") a.ticks_lstyle = word_arg(toks, k);
+      else if (report) msg_printf("Expecting TICKS sub command, found {%s} pos %d \n", w.c_str(), k);
+      break;
+    case set_subticks:
+      if (w == "LENGTH") a.subticks_length = graph_value(toks, k);
+      else if (w == "OFF") a.off[axis_off_subticks] = 1;
+      else if (w == "ON") a.off[axis_off_subticks] = 0;
+      else if (w == "COLOR") a.subticks_color = graph_color(toks, k);
+      else if (w == "LWIDTH") a.subticks_lwidth = graph_value(toks, k);
+      else if (w == "LSTYLE") a.subticks_lstyle = word_arg(toks, k);
+      else if (report) msg_printf("Expecting SUBTICKS sub command, found {%s} pos %d \n", w.c_str(), k);
+      break;
+    }
+  }
+}
+
+// An axis command: the named axis with reporting, then x2 / y2 silently for x / y.
+void axis_command(AxisSet set, const std::vector<std::string> &toks) {
+  int ax = axis_of_word(toks[1]);
+  for (int pass = 0; pass < 2; pass++) {
+    int target = pass == 0 ? ax : ax + 2;
+    if (pass == 1 && ax > 2) break;
+    bool report = pass == 0;
+    axis_options(set, target, toks, report);
+    if (set == set_axis) {
+      axis_options(set_labels, target, toks, false);
+      axis_options(set_side, target, toks, false);
+      axis_options(set_ticks, target, toks, false);
+    }
+  }
+}
+
+void names_command(const std::vector<std::string> &toks) {
+  axis_rec &a = gs.axes[axis_of_word(toks[1])];
+  for (size_t k = 2; k < toks.size(); k++) {
+    if (static_cast<int>(a.names.size()) >= graph_max_names) {
+      msg_printf("Too many names for one axis (at most %d) {%s} \n", graph_max_names, toks[k].c_str());
+      return;
+    }
+    a.names.push_back(graph_unquote(toks[k]));
+  }
+}
+
+void places_command(const std::vector<std::string> &toks) {
+  axis_rec &a = gs.axes[axis_of_word(toks[1])];
+  int n = static_cast<int>(toks.size()) - 1;
+  for (int k = 1; k < n;) {
+    if (static_cast<int>(a.places.size()) >= graph_max_places) {
+      msg_printf("Too many places for one axis (at most %d) {%s} \n", graph_max_places, toks[k + 1].c_str());
+      return;
+    }
+    a.places.push_back(graph_value(toks, k));
+  }
+}
+
+void dataset_line(const std::vector<std::string> &toks) {
+  const std::string &w = toks[1];
+  int n = number_after(w);
+  if (n < 0 || n > graph_max_sets) {
+    msg_printf("Data set number out of range 1..%d {%s}, line ignored \n", graph_max_sets, w.c_str());
+    return;
+  }
+  if (n != 0 && !dataset_use(n)) return;
+  dn_options(n, toks);
+}
+
+void let_command(const std::string &line) {
+  if (static_cast<int>(gs.lets.size()) >= graph_max_lets) {
+    msg_printf("Too many LET commands (at most %d), line ignored \n", graph_max_lets);
+    return;
+  }
+  gs.lets.push_back(line);
+}
+
+// One block line, words in toks[1..].
+void graph_line(const std::string &line, const std::vector<std::string> &toks) {
+  if (toks.size() < 2) return; // a blank or comment line
+  const std::string &w = toks[1];
+  if (w == "BAR") bar_command(toks);
+  else if (w == "DATA") data_command(toks);
+  else if (w == "EXTRACT") {
+  } else if (w == "FILL") fill_command(toks);
+  else if (w == "HSCALE") {
+    int k = 1;
+    gs.hscale = graph_value(toks, k);
+  } else if (w == "LET") let_command(line);
+  else if (w == "NOBOX" || w == "NOBORDER") gs.nobox = 1;
+  else if (w == "SIZE") {
+    int k = 1;
+    gs.xsize = graph_value(toks, k);
+    gs.ysize = graph_value(toks, k);
+    graph_box();
+  } else if (w == "KEY") key_command(toks);
+  else if (w == "VSCALE") {
+    int k = 1;
+    gs.vscale = graph_value(toks, k);
+  } else if (w == "FULLSIZE") {
+    gs.hscale = gs.vscale = 1;
+    gs.nobox = 1;
+  } else if (w == "TITLE") title_command(gs.axes[3], toks, true);
+  else {
+    for (auto &aw : axis_words)
+      if (has(w, aw.word)) {
+        axis_command(aw.set, toks);
+        return;
+      }
+    if (has(w, "NAMES")) names_command(toks);
+    else if (has(w, "PLACES")) places_command(toks);
+    else if (has(w, "TITLE")) title_command(gs.axes[axis_of_word(w)], toks, false);
+    else if (w[0] == 'D') dataset_line(toks);
+    else msg_printf("Unrecoginzed graph sub command {%s} %d \n ", w.c_str(), 1);
+  }
+}
+
+// The text of a block-line record: bytes from word 2 up to a zero.
+std::string record_text(const int32_t *rec, int len) {
+  std::string s;
+  for (int k = 2; k < len; k++) {
+    char b[4];
+    std::memcpy(b, &rec[k], 4);
+    for (char c : b) {
+      if (!c) return s;
+      s += c;
+    }
+  }
+  return s;
+}
+
+} // namespace
+
+graph_state &graph_get() { return gs; }
+
+void graph_cut(const std::string &line, std::vector<std::string> &toks) {
+  // The buffers are sized from the line, so a line of any length is cut whole.
+  std::vector<char> lin(line.begin(), line.end());
+  lin.push_back('\0');
+  std::vector<char> out(2 * line.size() + 2);
+  std::vector<char *> tok(line.size() + 2);
+  int n = 0;
+  token_space(); // block lines are cut at blanks only, like script lines
+  token(lin.data(), tok.data(), &n, out.data());
+  toks.assign(1, std::string());
+  for (int i = 1; i <= n && i < graph_max_tokens; i++) toks.push_back(tok[i]);
+}
+
+void graph_command(const std::string &line) {
+  std::vector<std::string> toks;
+  graph_cut(line, toks);
+  graph_line(line, toks);
+}
+
+const std::string &graph_tok(const std::vector<std::string> &toks, int k) {
+  // Past the line's last word a value reads a blank, not a word of an
+  // earlier line.
+  static const std::string blank = " ";
+  if (k < 1 || k >= static_cast<int>(toks.size())) return blank;
+  return toks[static_cast<size_t>(k)];
+}
+
+std::string graph_unquote(const std::string &word) {
+  if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
+  if (!word.empty() && word.front() == '"') return word.substr(1);
+  return word;
+}
+
+void graph_skip_blank(const std::vector<std::string> &toks, int &k) {
+  const std::string &w = graph_tok(toks, k + 1);
+  if (k + 1 < static_cast<int>(toks.size()) && !w.empty() && w[0] == ' ') k++;
+}
+
+double graph_value(const std::vector<std::string> &toks, int &k) {
+  k++;
+  const std::string &w = graph_tok(toks, k);
+  if (debugging()) msg_printf("**get exp token ct %d  {%s} \n", k, w.c_str());
+  if (k >= static_cast<int>(toks.size())) {
+    // The line ended where a value was due: 0, and say so.
+    msg_printf("Expecting a value after {%s} \n", graph_tok(toks, k - 1).c_str());
+    return 0;
+  }
+  double v = 0;
+  eval_token(w.c_str(), &v);
+  return v;
+}
+
+colortyp graph_color(const std::vector<std::string> &toks, int &k) {
+  return static_cast<colortyp>(color_by_name(graph_tok(toks, ++k).c_str()));
+}
+
+void eval_token(const char *text, double *value) {
+  std::vector<int32_t> code;
+  int plen = 0, type = 1;
+  *value = 0;
+  polish(text, code, plen, type);
+  if (plen == 0) return;
+  int cp = 0, otyp = 0;
+  std::string str;
+  double v = 0;
+  eval(code.data(), plen, cp, v, str, otyp);
+  if (otyp == 1) *value = v;
+}
+
+int axis_of_word(const std::string &w) {
+  if (w.rfind("X2", 0) == 0) return 3;
+  if (w.rfind("Y2", 0) == 0) return 4;
+  if (w.rfind("X", 0) == 0) return 1;
+  if (w.rfind("Y", 0) == 0) return 2;
+  msg_printf("axis type did not match {%s} assuming xaxis \n", w.c_str());
+  return 1;
+}
+
+void axis_reset(int n) {
+  axis_rec &a = gs.axes[n];
+  a = axis_rec();
+  a.type = n;
+  colortyp c = g_get_color();
+  a.ticks_color = a.side_color = a.subticks_color = a.labels_color = c;
+  if (n == 3 || n == 4) a.off[axis_off_labels] = 1;
+}
+
+void graph_box() {
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  if (gs.hscale == 0) gs.hscale = 0.7;
+  if (gs.vscale == 0) gs.vscale = 0.7;
+  gs.box_x = cx + gs.xsize / 2 - gs.xsize * gs.hscale / 2;
+  gs.box_y = cy + gs.ysize / 2 - gs.ysize * gs.vscale / 2;
+  gs.xlength = gs.xsize * gs.hscale;
+  gs.ylength = gs.ysize * gs.vscale;
+  gs.hei = gs.ylength / 23;
+}
+
+void graph_free_data() {
+  for (auto &d : gs.ds) {
+    delete d;
+    d = nullptr;
+  }
+  gs.bars.clear();
+  gs.fills.clear();
+  gs.lets.clear();
+  gs.values.clear();
+  gs.values.shrink_to_fit();
+  gs.vmiss.clear();
+  gs.vmiss.shrink_to_fit();
+  for (auto &a : gs.axes) {
+    a.title.clear();
+    a.names.clear();
+  }
+}
+
+void graph_reset() {
+  graph_free_data();
+  gs.key_offx = gs.key_offy = gs.key_hei = 0;
+  gs.key_pos.clear();
+  gs.key_nobox = 0;
+  gs.nobox = 0;
+  font_make_room();
+  gs.hscale = gs.vscale = 0.7;
+  for (int n = 1; n <= 4; n++) {
+    gs.grid[n] = 0;
+    axis_reset(n);
+  }
+  gs.dxmin = gs.dymin = 1e30;
+  gs.dxmax = gs.dymax = -1e30;
+  gs.ndata = 0;
+  g_get_usersize(&gs.xsize, &gs.ysize);
+  graph_box();
+  gs.ds[0] = new dataset_rec();
+  gs.ds[0]->lwidth = -1;
+  gs.lines_drawn = 0;
+}
+
+bool block_line_next(int &line, std::string &buf, std::vector<std::string> &toks) {
+  if (line >= stored_lines()) return false;
+  const int32_t *rec = gpcode[line + 1];
+  int len = gplen[line + 1];
+  if (len < 2 || rec[0] != block_line) return false;
+  line++;
+  if (rec[1] == 0) return false; // the end record: the counter stays on it
+  buf = record_text(rec, len);
+  graph_cut(buf, toks);
+  return true;
+}
+
+bool block_line_more(int line) {
+  if (line >= stored_lines()) return false; // the script ends inside the block
+  const int32_t *rec = gpcode[line + 1];
+  int len = gplen[line + 1];
+  int32_t w = len > 0 ? rec[0] : 0;
+  if (w != block_line) {
+    msg_printf("Expecting another text in pcode (5) , got %ld \n", static_cast<long>(w));
+    return false;
+  }
+  return true;
+}
+
+void graph_block(int &line) {
+  graph_reset();
+  std::string buf;
+  std::vector<std::string> toks;
+  for (;;) {
+    if (!block_line_next(line, buf, toks)) break;
+    msg_line = line;
+    if (zat_trace) {
+      msg_printf("Graph   | %s %d \n", buf.c_str(), static_cast<int>(toks.size()) - 1);
+      std::string all;
+      for (size_t k = 1; k < toks.size(); k++) all += "{" + toks[k] + "} ";
+      msg_printf("%s\n", all.c_str());
+    }
+    graph_line(buf, toks);
+    if (!block_line_more(line)) break;
+  }
+  msg_line = line; // drawing messages are about the END GRAPH line
+  graph_draw();
+}

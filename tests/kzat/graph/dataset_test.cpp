@@ -1,0 +1,222 @@
+// Data sets: DATA files (column choice, missing values, comments, long
+// lines, files that cannot be read) and LET formulas (ranges, steps, log
+// steps, formulas over other data sets, and the faults they report).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "kzat/graph/dataset.h"
+#include "tests/kzat/graph/graph_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Data : public Graph {
+protected:
+  fs::path dir;
+  void SetUp() override {
+    Graph::SetUp();
+    // One folder per process: test processes may run side by side.
+    dir = fs::temp_directory_path() / ("kg" + std::to_string(getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    Graph::TearDown();
+  }
+  std::string file(const std::string &name, const std::string &text) {
+    fs::path p = dir / name;
+    std::ofstream(p) << text;
+    return p.string();
+  }
+  // A file name as the tokenizer leaves it.
+  static std::string upper(std::string s) {
+    for (auto &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  }
+  static std::string let(const std::string &line) {
+    testing::internal::CaptureStdout();
+    let_run(line);
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+  }
+  static const dataset_rec &ds(int n) { return *graph_get().ds[n]; }
+  static std::vector<double> xs(int n) { return ds(n).x; }
+  static std::vector<double> ys(int n) { return ds(n).y; }
+  static std::vector<int16_t> ms(int n) { return ds(n).miss; }
+};
+
+using V = std::vector<double>;
+using M = std::vector<int16_t>;
+
+TEST_F(Data, ColumnsWithoutNamesFillTheNextFreeSets) {
+  std::string f = file("a.dat", "\" x y z\n"
+                                "1 10 100\n"
+                                "2,* ,200 ! not read\n"
+                                "3 30 - ; nor this\n"
+                                "\n"
+                                "4\t40\t400\n");
+  EXPECT_EQ(run({"D1 LINE", "DATA " + f}), "");
+  EXPECT_EQ(xs(1), (V{1, 2, 3, 4}));
+  EXPECT_EQ(ys(1), (V{10, 0, 30, 40}));
+  EXPECT_EQ(ms(1), (M{0, 1, 0, 0}));
+  EXPECT_EQ(ys(2), (V{100, 200, 0, 400}));
+  EXPECT_EQ(ms(2), (M{0, 0, 1, 0}));
+  EXPECT_EQ(g().ndata, 2);
+  EXPECT_EQ(ds(1).line, 1);
+  // Missing points are not part of the data range.
+  EXPECT_EQ(g().dxmin, 1);
+  EXPECT_EQ(g().dymin, 10);
+  EXPECT_EQ(g().dymax, 400);
+  // The next DATA line goes on after them.
+  EXPECT_EQ(run({"DATA " + f}), "");
+  EXPECT_EQ(g().ndata, 4);
+  EXPECT_EQ(ys(3), ys(1));
+}
+
+TEST_F(Data, NamedSetsTakeTheColumnsInTurnOrAsAssigned) {
+  std::string f = file("b.dat", "1 2 3 4 5\n6 7 8 9 10\n");
+  EXPECT_EQ(run({"DATA " + f + " D5 D2"}), "");
+  EXPECT_EQ(ys(5), (V{2, 7}));
+  EXPECT_EQ(ys(2), (V{3, 8}));
+  EXPECT_EQ(g().ds[1], nullptr);
+  EXPECT_EQ(run({"DATA " + f + " D3=C2,C4"}), "");
+  EXPECT_EQ(xs(3), (V{2, 7}));
+  EXPECT_EQ(ys(3), (V{4, 9}));
+  EXPECT_EQ(run({"DATA " + f + " D1=C1,*"}), "");
+  EXPECT_EQ(xs(1), (V{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(ys(1), xs(1));
+}
+
+TEST_F(Data, ColumnsBeyondTheFileReadAsMissing) {
+  std::string f = file("c.dat", "1 2\n3 4\n");
+  std::string out = run({"DATA " + f + " D1=C1,C3"});
+  EXPECT_EQ(out, "0: Warning, expecting 3 coloumns in data file {" + upper(f) + "} found 2 \n");
+  EXPECT_EQ(ms(1), (M{1, 1}));
+  EXPECT_EQ(run({"DATA " + f + " D1=C0,C2"}), "0: Expecting Dn=Ca,Cb   (no spaces) {D1=C0,C2}\n");
+}
+
+TEST_F(Data, InconsistentLinesAreReportedAndReadInFileOrder) {
+  std::string f = file("d.dat", "1 2\n3 4 5\n6\n");
+  std::string out = run({"DATA " + f});
+  EXPECT_EQ(out, "0: MUST FIX *** Inconsistent columns in {" + upper(f) + "} 3 2 \n"
+                 "0: MUST FIX *** Inconsistent columns in {" + upper(f) + "} 1 2 \n");
+  EXPECT_EQ(xs(1), (V{1, 3, 5}));
+  EXPECT_EQ(ys(1), (V{2, 4, 6}));
+}
+
+TEST_F(Data, ALongLineIsReadWhole) {
+  std::string f = file("e.dat", "1" + std::string(5000, ' ') + "2 3\n4 5 6\n");
+  EXPECT_EQ(run({"DATA " + f}), "");
+  EXPECT_EQ(ys(1), (V{2, 5}));
+  EXPECT_EQ(ys(2), (V{3, 6}));
+}
+
+TEST_F(Data, AMissingFileGivesNoPoints) {
+  std::string f = (dir / "none.dat").string();
+  EXPECT_EQ(run({"DATA " + f + " D1"}), "0: Unable to open data file {" + upper(f) + "} \n"
+                                         "0: Reason: No such file or directory\n");
+  EXPECT_EQ(g().ds[1], nullptr);
+}
+
+TEST_F(Data, LetFromToMakesAHundredAndOneSteps) {
+  run({"LET D1 = SIN(X) FROM 0 TO 10"});
+  EXPECT_EQ(let(g().lets[0]), "");
+  ASSERT_EQ(ds(1).np, 101);
+  EXPECT_DOUBLE_EQ(xs(1)[1], 0.1);
+  EXPECT_DOUBLE_EQ(xs(1)[100], 10);
+  EXPECT_DOUBLE_EQ(ys(1)[50], std::sin(5.0));
+  EXPECT_DOUBLE_EQ(g().dxmax, 10);
+  EXPECT_EQ(let("LET D1 = X*2 FROM 1 TO 2 STEP 0.5"), "0: Over Writing DATASET 1 \n");
+  EXPECT_EQ(ys(1), (V{2, 3, 4}));
+}
+
+TEST_F(Data, LetOverADataSetFollowsItsPresentPoints) {
+  std::string f = file("f.dat", "1 5\n2 *\n3 7\n");
+  run({"DATA " + f});
+  EXPECT_EQ(let("LET D2 = D1*2"), "");
+  EXPECT_EQ(xs(2), (V{1, 3}));
+  EXPECT_EQ(ys(2), (V{10, 14}));
+  // A set with fewer points leaves the rest out instead of reading past it.
+  let("LET D3 = X FROM 0 TO 1 STEP 1");
+  EXPECT_EQ(let("LET D4 = D1+D3"), "");
+  EXPECT_EQ(xs(4), (V{1}));
+  EXPECT_EQ(ys(4), (V{5}));
+}
+
+TEST_F(Data, LetOnALogAxisCountsSteps) {
+  run({"XAXIS LOG"});
+  EXPECT_EQ(let("LET D1 = X FROM 1 TO 1000 STEP 50"), "");
+  const V x = xs(1);
+  ASSERT_GE(x.size(), 2u);
+  EXPECT_LE(x.size(), 100u);
+  EXPECT_NEAR(x[1] / x[0], 1.18, 1e-12);
+  EXPECT_DOUBLE_EQ(x.back(), 1000);
+  EXPECT_LT(x[x.size() - 2], 1000);
+  EXPECT_EQ(let("LET D2 = X FROM 1 TO 10 STEP 4"),
+            "0: Due to LOG xaxis stepsize is taken as number of steps (set to 60)\n");
+  EXPECT_DOUBLE_EQ(xs(2).back(), 10);
+  EXPECT_EQ(let("LET D3 = X FROM 5 TO 5 STEP 50"), "");
+  EXPECT_EQ(xs(3), (V{5}));
+}
+
+TEST_F(Data, ALetStepOfZeroEnds) {
+  EXPECT_EQ(let("LET D1 = X FROM 2 TO 2"), "");
+  EXPECT_EQ(xs(1), (V{2}));
+  EXPECT_EQ(let("LET D2 = X FROM 0 TO 1 STEP 0"), "0: LET step does not lead from 0 to 1 {LET D2 = X FROM 0 TO 1 STEP 0}\n");
+  EXPECT_EQ(g().ds[2], nullptr);
+  // A step away from the end makes no points (and no endless walk).
+  EXPECT_EQ(let("LET D2 = X FROM 0 TO 1 STEP -1"), "");
+  EXPECT_EQ(ds(2).np, 0);
+  EXPECT_EQ(let("LET D2 = X FROM 0 TO 1E30 STEP 1"),
+            "0: Too many points in LET (at most 2000000) {LET D2 = X FROM 0 TO 1E30 STEP 1}\n");
+}
+
+TEST_F(Data, FaultyLetLinesAreReported) {
+  EXPECT_EQ(let("LET D1 X"), "0: LET D1 X\n0: Found {X} When expecting {=} at token 3 \n");
+  EXPECT_EQ(let("LET D1 = X FROM 0 UPTO 1"), "0: Found token {UPTO} Wanted {TO} \n");
+  EXPECT_EQ(let("LET D1 = 3"), "0: Expecting    FROM exp TO exp [ STEP exp] \n"
+                               "0: or expression containing Dataset d1,d2 etc\n"
+                               "0: But only got {LET D1 = 3}\n");
+  EXPECT_EQ(let("LET D0 = X FROM 0 TO 1"), "0: Data set number 0 out of range 1..100, LET ignored \n");
+  EXPECT_EQ(g().ndata, 0);
+}
+
+// Points a BIGFILE spec streams, "*" for a missing one.
+std::string stream(const std::string &spec) {
+  std::string out;
+  if (!bigfile_open(spec)) return "unopened";
+  double x, y;
+  int m;
+  char buf[64];
+  while (bigfile_next(x, y, m)) {
+    if (m) out += "* ";
+    else {
+      std::snprintf(buf, sizeof buf, "%g,%g ", x, y);
+      out += buf;
+    }
+  }
+  bigfile_close();
+  return out;
+}
+
+TEST_F(Data, BigfileStreamsColumnsCountsAndSeries) {
+  std::string f = file("g.dat", "\" comment\n1 10 100\n2 *\n3\n4 40 400 ! four\n");
+  EXPECT_EQ(stream(f), "1,10 * 4,40 "); // the short line is passed over
+  EXPECT_EQ(stream(f + ",1,3"), "1,100 4,400 ");
+  EXPECT_EQ(stream(f + ",0,2"), "1,10 * 3,40 ");
+  EXPECT_EQ(stream(f + ",1,*"), "1,1 2,10 3,100 4,2 * 6,3 7,4 8,40 9,400 ");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(stream(f + ",1,0"), "unopened");
+  EXPECT_EQ(stream(f + "x"), "unopened");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "0: Expecting \"file.name,xcoloumn,ycolumn\" found [" + f + ",1,0] \n"
+            "0: Unable to open data file {" + f + "x} \n");
+}
+
+} // namespace

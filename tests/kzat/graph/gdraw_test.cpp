@@ -1,0 +1,121 @@
+// Graph drawing: the range chosen from the data, the axes box and the graph
+// window XG and YG use, and the curves and markers of data sets as lines on
+// the recording device (axes off, so that only the data are drawn).
+#include <gtest/gtest.h>
+
+#include "kzat/graph/gdraw.h"
+#include "tests/kzat/graph/graph_fixture.h"
+
+namespace {
+
+class Draw : public Graph {
+protected:
+  // Runs the block lines with the axes off and draws; returns the messages.
+  std::string draw(std::vector<std::string> lines) {
+    lines.insert(lines.begin(), {"SIZE 10 10", "XAXIS OFF", "YAXIS OFF"});
+    testing::internal::CaptureStdout();
+    for (auto &l : lines) graph_command(l);
+    record_clear();
+    graph_draw();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+  }
+  // The lines drawn after the graph border (its four sides come first).
+  static std::vector<std::string> curve() {
+    auto l = ops("line");
+    return {l.begin() + 4, l.end()};
+  }
+};
+
+using S = std::vector<std::string>;
+const char *nothing_drawn = "0: You must specify in a DN command weather to draw LINES, or MARKERS\n"
+                            "0: e.g.   D3 LINE    or    D2 MARKER TRIANGLE\n";
+
+TEST_F(Draw, TheRangeGrowsByAStepAtAnExactEndAndTheWindowKeepsIt) {
+  EXPECT_EQ(draw({"LET D1 = X FROM 0 TO 10 STEP 5", "D1 LINE"}), "");
+  const graph_window_rec &w = graph_window();
+  EXPECT_DOUBLE_EQ(w.gxmin, -1);
+  EXPECT_DOUBLE_EQ(w.gxmax, 11);
+  // The box is 7 x 7 in the middle of the 10 x 10 area at the origin.
+  EXPECT_DOUBLE_EQ(w.left, 1.5);
+  EXPECT_DOUBLE_EQ(w.right, 8.5);
+  EXPECT_DOUBLE_EQ(graph_xg(-1), 1.5);
+  EXPECT_DOUBLE_EQ(graph_yg(11), 8.5);
+  EXPECT_DOUBLE_EQ(graph_xg(5), 5);
+  // One polyline through the three points: x = 0 is 1.5 + 7/12 from the left.
+  EXPECT_EQ(curve(), (S{"line 5 5", "line 7.91666666667 7.91666666667"}));
+  auto m = ops("move");
+  EXPECT_NE(std::find(m.begin(), m.end(), "move 2.08333333333 2.08333333333"), m.end());
+}
+
+TEST_F(Draw, MinAndMaxOverrideTheDataRangeOnBothAxesOfAPair) {
+  draw({"LET D1 = X FROM 0 TO 10 STEP 5", "D1 LINE", "XAXIS MIN 0 MAX 7.5", "YAXIS MAX 12"});
+  const graph_window_rec &w = graph_window();
+  EXPECT_EQ(w.gxmin, 0);
+  EXPECT_EQ(w.gxmax, 7.5);
+  EXPECT_EQ(w.gymin, -1);
+  EXPECT_EQ(w.gymax, 12);
+  // y runs over 13 units: y = 5 is 1.5 + 7 * 6/13. The segment from (5, 5)
+  // to (10, 10) is cut where it leaves the range at x = 7.5.
+  EXPECT_EQ(curve(), (S{"line 6.16666666667 4.73076923077", "line 8.5 6.07692307692"}));
+}
+
+TEST_F(Draw, NoDataGivesTenToAHundredOrOnALogAxisAMadeUpRange) {
+  EXPECT_EQ(draw({}), nothing_drawn);
+  EXPECT_EQ(graph_window().gxmin, 10);
+  EXPECT_EQ(graph_window().gymax, 100);
+  graph_reset();
+  EXPECT_EQ(draw({"XAXIS LOG"}),
+            std::string("0: Warning no data (or no spread) and no min,max so making up range\n") + nothing_drawn);
+  EXPECT_EQ(graph_window().gymin, 0);
+  EXPECT_EQ(graph_window().gymax, 10);
+  EXPECT_EQ(graph_window().gxmin, 1); // a log range starts above 0, like its axis
+}
+
+TEST_F(Draw, AMissingPointSplitsTheCurveUnlessNomiss) {
+  // Points set by hand: (0,0) (1,*) (2,2) in d1 and d2.
+  graph_command("SIZE 10 10");
+  graph_command("XAXIS OFF MIN 0 MAX 2");
+  graph_command("YAXIS OFF MIN 0 MAX 2");
+  graph_command("D1 LINE");
+  graph_command("D2 LINE NOMISS");
+  graph_command("D3 LINE");
+  dataset_set_points(dataset_get(1), {0, 1, 2}, {0, 1, 2}, {0, 1, 0});
+  dataset_set_points(dataset_get(2), {0, 1, 2}, {0, 1, 2}, {0, 1, 0});
+  dataset_set_points(dataset_get(3), {0, 1, 3, 4}, {0, 1, 1, 1}, {0, 0, 0, 0});
+  graph_command("D4 LINE");
+  dataset_set_points(dataset_get(4), {3, 3}, {0, 1}, {0, 0});
+  record_clear();
+  testing::internal::CaptureStdout();
+  graph_draw();
+  testing::internal::GetCapturedStdout();
+  auto c = curve();
+  // d1 draws nothing (no two present neighbours); d2 one segment across the
+  // gap; d3 cut at x = 2 and not its last segment, wholly right of the
+  // range; d4, upright right of the range, nothing.
+  EXPECT_EQ(c, (S{"line 8.5 8.5", "line 5 5", "line 8.5 5"}));
+}
+
+TEST_F(Draw, MarkersOnTheRangeEdgeAreDrawnAndBeyondItNot) {
+  graph_command("SIZE 10 10");
+  graph_command("XAXIS OFF MIN 0 MAX 2");
+  graph_command("YAXIS OFF MIN 0 MAX 2");
+  graph_command("D1 COLOR RED");
+  graph_command("D2 LINE");
+  dataset_get(1)->marker = -1; // no such subroutine: reported once per point drawn
+  dataset_set_points(dataset_get(1), {1, 2, 2.5}, {1, 1, 1}, {0, 0, 0});
+  dataset_set_points(dataset_get(2), {0, 2}, {0, 0}, {0, 0});
+  record_clear();
+  testing::internal::CaptureStdout();
+  graph_draw();
+  std::string out = testing::internal::GetCapturedStdout();
+  auto m = ops("move");
+  EXPECT_NE(std::find(m.begin(), m.end(), "move 8.5 5"), m.end());
+  EXPECT_EQ(std::find(m.begin(), m.end(), "move 10.25 5"), m.end());
+  // The second set has no colour of its own: it keeps the first one's red.
+  auto colours = ops("set_color");
+  ASSERT_FALSE(colours.empty());
+  EXPECT_EQ(colours.front(), colours.back());
+}
+
+} // namespace
