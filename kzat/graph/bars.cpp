@@ -258,17 +258,27 @@ void vbars_at(const err_spec &up, const err_spec &down, int k, double x, double 
   if (err_length(down, k, y, len)) vbar(x, y, -len, w);
 }
 
+// What the two sides of a data set's error bars share: the cap size (found
+// once and kept), the colour, width and own range, and the check of their
+// error data sets. False when one of those is missing.
+bool err_begin(dataset_rec &d, double &cap, const std::string &a, const std::string &b, err_spec &ea,
+               err_spec &eb) {
+  graph_get().lines_drawn = 1;
+  if (cap == 0) cap = g_get_hei() / 3;
+  ea = err_parse(a);
+  eb = err_parse(b);
+  g_set_color(d.color);
+  g_set_line_width(d.lwidth);
+  gdraw_own_range(&d);
+  return err_source_ok(ea) && err_source_ok(eb);
+}
+
 // The vertical bars of a data set; false when a named error data set is
 // missing, which ends the drawing of error bars.
 bool vbars_draw(dataset_rec &d) {
   bool streaming = !d.bigfile.empty() && bigfile_open(d.bigfile);
-  graph_get().lines_drawn = 1;
-  if (d.err_width == 0) d.err_width = g_get_hei() / 3;
-  err_spec up = err_parse(d.err_up), down = err_parse(d.err_down);
-  g_set_color(d.color);
-  g_set_line_width(d.lwidth);
-  gdraw_own_range(&d);
-  bool ok = err_source_ok(up) && err_source_ok(down);
+  err_spec up, down;
+  bool ok = err_begin(d, d.err_width, d.err_up, d.err_down, up, down);
   if (ok && streaming) {
     // Points of the stream count from 0 with the missing ones, so that an
     // error data set lines up with the file's points.
@@ -288,13 +298,8 @@ bool vbars_draw(dataset_rec &d) {
 
 // The horizontal bars of a data set (never streamed).
 bool hbars_draw(dataset_rec &d) {
-  graph_get().lines_drawn = 1;
-  if (d.herr_width == 0) d.herr_width = g_get_hei() / 3;
-  err_spec left = err_parse(d.herr_left), right = err_parse(d.herr_right);
-  g_set_color(d.color);
-  g_set_line_width(d.lwidth);
-  gdraw_own_range(&d);
-  bool ok = err_source_ok(left) && err_source_ok(right);
+  err_spec left, right;
+  bool ok = err_begin(d, d.herr_width, d.herr_left, d.herr_right, left, right);
   int np = ok ? std::min({d.np, (int)d.x.size(), (int)d.y.size()}) : 0;
   for (int k = 0; k < np; k++) {
     if (k < (int)d.miss.size() && d.miss[k]) continue;
