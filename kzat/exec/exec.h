@@ -8,8 +8,7 @@
 // Depth limits: 29 nested FOR loops, 3 nested paths, 9 nested boxes. A level
 // beyond them is refused with a message; a refused FOR passes over its body to
 // its NEXT, a refused BEGIN PATH or BOX draws nothing and its END is absorbed.
-// BEGIN GRAPH hands the block to the graph module. Key blocks are not part of
-// this build: BEGIN KEY says so and passes over the block's lines to its END.
+// BEGIN GRAPH and BEGIN KEY hand their blocks to the graph module.
 //
 // do_pcode(line, rec, len, pos): runs one record of len words; may move the
 //   line counter (the caller continues at line + 1); pos gets the word reached.

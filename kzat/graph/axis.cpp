@@ -68,12 +68,13 @@ template <class F> void log_walk(const axis_rec &a, F f) {
   }
 }
 
+// One axis being drawn.
 struct Axis {
-  axis_rec &a;
-  bool horizontal;
-  double ox, oy;
-  double dticks = 0;
-  double min, max; // the range positions are measured on
+  axis_rec &a;      // its settings
+  bool horizontal;  // x and x2
+  double ox, oy;    // its origin, page cm
+  double dticks = 0; // tick spacing of a linear axis
+  double min, max;  // the range positions are measured on
 };
 
 double position(const Axis &x, double v) {

@@ -220,7 +220,9 @@ void let_points(const std::string &line, int n, bool from_mode,
     }
   } else {
     double x = a;
-    bool at_end = false;
+    // A factor that does not grow (from = to, or a range that is not
+    // positive) makes the one point at a.
+    bool at_end = xlog && !(f > 1);
     for (long made = 0; made < count; made++) {
       if (!xlog && x > b + std::fabs(s) * 1e-9) break;
       if (xlog && !(x <= b)) break;
@@ -374,8 +376,8 @@ void data_command(const std::vector<std::string> &toks) {
       g.values.push_back(m ? 0 : word_value(w));
       g.vmiss.push_back(m ? 1 : 0);
     }
-    ncol = static_cast<int>(words.size());
-    if (ncol == 0) continue;
+    if (words.empty()) continue;
+    ncol = static_cast<int>(words.size()); // the count of the last line with values
     if (cols == 0) cols = ncol;
     else if (ncol != cols && !star)
       msg_printf("MUST FIX *** Inconsistent columns in {%s} %d %d \n", name.c_str(), ncol, cols);

@@ -42,7 +42,7 @@ struct dataset_rec {
   int mdata = 0;                // data set giving the marker data value; 0 = 1
   colortyp color = 0;           // colour of curve, markers, error bars; 0 = current
   double xmin = 0, ymin = 0;    // own drawing range; used when xmax > xmin (ymax > ymin)
-  double xmax = 0, ymax = 0;    //
+  double xmax = 0, ymax = 0;    // upper ends of the own range
   double mscale = 0;            // marker scale factor; 0 = none
   int line = 0;                 // 1 = lines between the points
 };

@@ -92,11 +92,11 @@ void choose_range(graph_state &g) {
 
 // The arrays a set is drawn from: its own, or smoothed copies.
 struct Points {
-  const std::vector<double> *x, *y;
-  const std::vector<int16_t> *miss;
-  int np;
-  std::vector<double> sx, sy; // smoothed copies
-  std::vector<int16_t> sm;    //
+  const std::vector<double> *x, *y;  // the x and y in use
+  const std::vector<int16_t> *miss;  // their missing flags
+  int np;                            // points in use
+  std::vector<double> sx, sy; // smoothed copies of the points
+  std::vector<int16_t> sm;    // their missing flags
 };
 
 void points_of(int n, dataset_rec *d, Points &p) {

@@ -94,7 +94,7 @@ void bar_command(const std::vector<std::string> &toks) {
     b.fill[j] = g_grey_to_color(1 - q);
     b.from[j] = 0;
     b.lwidth[j] = g_get_line_width();
-    b.lstyle[j] = "1";
+    b.lstyle[j].assign(1, '1'); // a solid line
   }
   int n = static_cast<int>(toks.size()) - 1;
   for (int k = 3; k <= n; k++) {
@@ -526,7 +526,6 @@ void graph_free_data() {
 
 void graph_reset() {
   graph_free_data();
-  gs.lets.clear();
   gs.key_offx = gs.key_offy = gs.key_hei = 0;
   gs.key_pos.clear();
   gs.key_nobox = 0;

@@ -34,7 +34,7 @@ struct axis_rec {
   int type = 0;                 // axis number 1..4
   double base = 0;              // reference size; 0 = the graph's hei
   double length = 0;            // axis length, cm (set when drawing)
-  double shift = 0;             // labels moved along the axis by this, axis units
+  double shift = 0;             // labels moved along the axis by this, cm
   int font = 0;                 // label font number; 0 = current
   double label_hei = 0;         // label height; 0 = base
   double label_dist = 0;        // distance of labels from the axis; 0 = automatic
@@ -62,10 +62,10 @@ struct axis_rec {
   double label_lwidth = -1;     // line width while drawing labels (never set)
   std::string side_lstyle;      // line style of the axis line
   int title_font = 0;           // 0 = current
-  colortyp ticks_color = 0;     // colours, 0 = leave the current one
-  colortyp side_color = 0;      //
-  colortyp subticks_color = 0;  //
-  colortyp labels_color = 0;    //
+  colortyp ticks_color = 0;     // colour of the ticks; 0 = leave the current one
+  colortyp side_color = 0;      // colour of the axis line
+  colortyp subticks_color = 0;  // colour of the subticks
+  colortyp labels_color = 0;    // colour of the labels
   double title_dist = 0;        // distance of the title from the labels
   double title_hei = 0;         // 0 = 1.3 label heights
   int title_rot = 0;            // 1 = y2 title read from the other side
@@ -98,10 +98,10 @@ struct fill_rec {
   int db = 0;            // second data set (fill_between)
   int kind = 0;          // fill_*; 0 = no valid spec
   colortyp color = 0;    // fill colour
-  double xmin = -1e30;   // clip limits, data units
-  double ymin = -1e30;   //
-  double xmax = 1e30;    //
-  double ymax = 1e30;    //
+  double xmin = -1e30;   // lower x clip limit, data units
+  double ymin = -1e30;   // lower y clip limit
+  double xmax = 1e30;    // upper x clip limit
+  double ymax = 1e30;    // upper y clip limit
 };
 
 // The state of one graph block, reset at every BEGIN GRAPH.
@@ -115,8 +115,8 @@ struct graph_state {
   double hei = 0;                // base text height of the graph
   int nobox = 0;                 // 1 = no border round the graph area
   std::string key_pos;           // key position word (TL TR BL BR); empty = TR
-  double key_offx = 0;           // key offset; non-zero overrides key_pos
-  double key_offy = 0;           //
+  double key_offx = 0;           // key offset to the right; non-zero overrides key_pos
+  double key_offy = 0;           // key offset upwards
   double key_hei = 0;            // key text height; 0 = hei
   int key_nobox = 0;             // 1 = no frame round the key
   axis_rec axes[5];              // axes 1..4 (0 unused)
@@ -126,10 +126,10 @@ struct graph_state {
   std::vector<bar_rec> bars;     // BAR commands in order (nbar = size)
   std::vector<fill_rec> fills;   // FILL commands in order (nfill = size)
   std::vector<std::string> lets; // LET lines kept verbatim (nlet = size)
-  double dxmin = 1e30, dymin = 1e30;   // data range of every point read
-  double dxmax = -1e30, dymax = -1e30; //
-  double gxmin = 0, gxmax = 0;   // graph range, chosen when drawing
-  double gymin = 0, gymax = 0;   //
+  double dxmin = 1e30, dymin = 1e30;   // smallest x and y of every point read
+  double dxmax = -1e30, dymax = -1e30; // largest x and y read
+  double gxmin = 0, gxmax = 0;   // x range of the graph, chosen when drawing
+  double gymin = 0, gymax = 0;   // y range of the graph
   int lines_drawn = 0;           // 1 once something was drawn from a data set
   std::vector<double> values;    // value buffer: DATA values, fill outline segments
   std::vector<int16_t> vmiss;    // value buffer: missing flags

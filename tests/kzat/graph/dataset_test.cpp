@@ -161,6 +161,8 @@ TEST_F(Data, LetOnALogAxisCountsSteps) {
   EXPECT_EQ(let("LET D2 = X FROM 1 TO 10 STEP 4"),
             "0: Due to LOG xaxis stepsize is taken as number of steps (set to 60)\n");
   EXPECT_DOUBLE_EQ(xs(2).back(), 10);
+  EXPECT_EQ(let("LET D3 = X FROM 5 TO 5 STEP 50"), "");
+  EXPECT_EQ(xs(3), (V{5}));
 }
 
 TEST_F(Data, ALetStepOfZeroEnds) {
