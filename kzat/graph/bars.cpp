@@ -372,6 +372,9 @@ void bars_draw() {
       return;
     }
     double spacing = bar_spacing(*d0);
+    // With one x value there is no spacing to go by: a tenth of the x range
+    // stands in, so that the bar is a bar and not the whole graph.
+    if (spacing == 1e30) spacing = (g.gxmax - g.gxmin) / 10;
     if (b.width == 0) b.width = spacing / (2 * b.ngrp);
     if (b.dist == 0) b.dist = b.width * 1.4;
     gdraw_own_range(d0);

@@ -12,6 +12,8 @@
 
 namespace {
 
+using Strings = std::vector<std::string>;
+
 class Bars : public Graph {
 protected:
   void SetUp() override {
@@ -86,6 +88,14 @@ TEST_F(Bars, BottomsWidthAndBarsOutsideTheRange) {
             (std::vector<std::string>{"box_fill 1.5 1 2.5 5", "box_fill 3.5 6 4.5 6",
                                       "box_fill 5.5 0 6.5 7", "box_fill 7.5 0 8.5 3"}));
   EXPECT_DOUBLE_EQ(g().bars[0].dist, 1.4);
+}
+
+TEST_F(Bars, OneXValueTakesATenthOfTheRangeAsItsSpacing) {
+  // Range 0..10: spacing 1, so one group is 0.5 wide.
+  set(1, {5, 5}, {3, 4});
+  run({"BAR D1"});
+  console(bars_draw);
+  EXPECT_EQ(ops("box_fill"), (Strings{"box_fill 4.75 0 5.25 3", "box_fill 4.75 0 5.25 4"}));
 }
 
 TEST_F(Bars, BarFaultsStopWithTheirMessages) {
