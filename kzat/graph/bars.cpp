@@ -193,7 +193,7 @@ err_spec err_parse(const std::string &text) {
   return e;
 }
 
-// The data set an error spec names must have points.
+// The data set an error bar text names must have points.
 bool err_source_ok(const err_spec &e) {
   if (!e.from_set) return true;
   int n = e.dataset;
@@ -209,8 +209,8 @@ bool err_source_ok(const err_spec &e) {
   return true;
 }
 
-// The length spec e gives at point k whose own value is v; false when there is
-// none (no spec, or the error data set's point is missing or absent).
+// The length e gives at point k whose own value is v; false when there is
+// none (no text, or the error data set's point is missing or absent).
 bool err_length(const err_spec &e, int k, double v, double &len) {
   if (!e.present) return false;
   if (e.from_set) {
