@@ -17,8 +17,8 @@
 
 namespace {
 
-// The points a fill or bar works on: a data set's own arrays, or the smoothed
-// curve through them, which lives only while the element is drawn.
+// The points a fill works on: a data set's own arrays, or the smoothed curve
+// through them, which lives only while the fill is drawn.
 struct points {
   std::vector<double> x, y;
   std::vector<int16_t> miss;
@@ -26,16 +26,18 @@ struct points {
 };
 
 points points_of(int n, dataset_rec *d) {
-  // Smoothing needs a few points and gives at most a few hundred; the data
-  // set loses its missing points first, as the curve through it does.
-  if (d->smooth && d->np > 3 && d->np < 190) compact_dataset(n);
+  // Smoothing needs a few points and gives at most a few hundred (counted
+  // with the missing ones); the data set loses its missing points first, as
+  // the curve through it does.
+  const bool smooth = d->smooth && d->np > 3 && d->np < 190;
+  if (smooth) compact_dataset(n);
   points p;
   p.np = std::min({d->np, (int)d->x.size(), (int)d->y.size()});
   p.x.assign(d->x.begin(), d->x.begin() + p.np);
   p.y.assign(d->y.begin(), d->y.begin() + p.np);
   p.miss.assign((size_t)p.np, 0);
   for (int k = 0; k < p.np && k < (int)d->miss.size(); k++) p.miss[k] = d->miss[k];
-  if (d->smooth && d->np > 3 && d->np < 190) smooth_data(p.x, p.y, p.miss, p.np, d->smooth_kind);
+  if (smooth) smooth_data(p.x, p.y, p.miss, p.np, d->smooth_kind);
   return p;
 }
 

@@ -198,17 +198,20 @@ TEST_F(Bars, FillFaultsStopTheFillsAndCloseTheClip) {
 }
 
 TEST_F(Bars, SmoothedFillFollowsTheCurve) {
-  dataset_rec *d = set(1, {0, 1, 2, 3, 4}, {0, 1, 4, 9, 16});
+  // Five points, two of them missing: the three left are smoothed.
+  dataset_rec *d = set(1, {0, 1, 2, 9, 4}, {0, 1, 4, 0, 16}, {0, 0, 1, 1, 0});
   d->smooth = 1;
   range(10, 20);
   run({"FILL D1"});
   console(fills_draw);
-  // 261 points of the parabola, then back to the first.
+  // 261 points through (0,0) (1,1) (4,16), then back to the first.
   std::vector<std::string> o = outline();
   ASSERT_EQ(o.size(), 264u);
   EXPECT_EQ(o[0], "move 0 0");
+  EXPECT_EQ(o[130], "line 1 1");
   EXPECT_EQ(o[260], "line 4 16");
   EXPECT_EQ(o[261], "line 0 0");
+  EXPECT_EQ(d->np, 3); // the data set keeps its present points
 }
 
 TEST_F(Bars, ErrorBarsPercentConstantAndFromADataSet) {
