@@ -17,8 +17,8 @@
 
 namespace {
 
-// The points a fill or bar works on: a data set's own arrays, or the smoothed
-// curve through them, which lives only while the element is drawn.
+// The points a fill works on: a data set's own arrays, or the smoothed curve
+// through them, which lives only while the fill is drawn.
 struct points {
   std::vector<double> x, y;
   std::vector<int16_t> miss;
@@ -26,16 +26,18 @@ struct points {
 };
 
 points points_of(int n, dataset_rec *d) {
-  // Smoothing needs a few points and gives at most a few hundred; the data
-  // set loses its missing points first, as the curve through it does.
-  if (d->smooth && d->np > 3 && d->np < 190) compact_dataset(n);
+  // Smoothing needs a few points and gives at most a few hundred (counted
+  // with the missing ones); the data set loses its missing points first, as
+  // the curve through it does.
+  const bool smooth = d->smooth && d->np > 3 && d->np < 190;
+  if (smooth) compact_dataset(n);
   points p;
   p.np = std::min({d->np, (int)d->x.size(), (int)d->y.size()});
   p.x.assign(d->x.begin(), d->x.begin() + p.np);
   p.y.assign(d->y.begin(), d->y.begin() + p.np);
   p.miss.assign((size_t)p.np, 0);
   for (int k = 0; k < p.np && k < (int)d->miss.size(); k++) p.miss[k] = d->miss[k];
-  if (d->smooth && d->np > 3 && d->np < 190) smooth_data(p.x, p.y, p.miss, p.np, d->smooth_kind);
+  if (smooth) smooth_data(p.x, p.y, p.miss, p.np, d->smooth_kind);
   return p;
 }
 
@@ -193,7 +195,7 @@ err_spec err_parse(const std::string &text) {
   return e;
 }
 
-// The data set an error spec names must have points.
+// The data set an error bar text names must have points.
 bool err_source_ok(const err_spec &e) {
   if (!e.from_set) return true;
   int n = e.dataset;
@@ -209,8 +211,8 @@ bool err_source_ok(const err_spec &e) {
   return true;
 }
 
-// The length spec e gives at point k whose own value is v; false when there is
-// none (no spec, or the error data set's point is missing or absent).
+// The length e gives at point k whose own value is v; false when there is
+// none (no text, or the error data set's point is missing or absent).
 bool err_length(const err_spec &e, int k, double v, double &len) {
   if (!e.present) return false;
   if (e.from_set) {
@@ -258,17 +260,27 @@ void vbars_at(const err_spec &up, const err_spec &down, int k, double x, double 
   if (err_length(down, k, y, len)) vbar(x, y, -len, w);
 }
 
+// What the two sides of a data set's error bars share: the cap size (found
+// once and kept), the colour, width and own range, and the check of their
+// error data sets. False when one of those is missing.
+bool err_begin(dataset_rec &d, double &cap, const std::string &a, const std::string &b, err_spec &ea,
+               err_spec &eb) {
+  graph_get().lines_drawn = 1;
+  if (cap == 0) cap = g_get_hei() / 3;
+  ea = err_parse(a);
+  eb = err_parse(b);
+  g_set_color(d.color);
+  g_set_line_width(d.lwidth);
+  gdraw_own_range(&d);
+  return err_source_ok(ea) && err_source_ok(eb);
+}
+
 // The vertical bars of a data set; false when a named error data set is
 // missing, which ends the drawing of error bars.
 bool vbars_draw(dataset_rec &d) {
   bool streaming = !d.bigfile.empty() && bigfile_open(d.bigfile);
-  graph_get().lines_drawn = 1;
-  if (d.err_width == 0) d.err_width = g_get_hei() / 3;
-  err_spec up = err_parse(d.err_up), down = err_parse(d.err_down);
-  g_set_color(d.color);
-  g_set_line_width(d.lwidth);
-  gdraw_own_range(&d);
-  bool ok = err_source_ok(up) && err_source_ok(down);
+  err_spec up, down;
+  bool ok = err_begin(d, d.err_width, d.err_up, d.err_down, up, down);
   if (ok && streaming) {
     // Points of the stream count from 0 with the missing ones, so that an
     // error data set lines up with the file's points.
@@ -288,13 +300,8 @@ bool vbars_draw(dataset_rec &d) {
 
 // The horizontal bars of a data set (never streamed).
 bool hbars_draw(dataset_rec &d) {
-  graph_get().lines_drawn = 1;
-  if (d.herr_width == 0) d.herr_width = g_get_hei() / 3;
-  err_spec left = err_parse(d.herr_left), right = err_parse(d.herr_right);
-  g_set_color(d.color);
-  g_set_line_width(d.lwidth);
-  gdraw_own_range(&d);
-  bool ok = err_source_ok(left) && err_source_ok(right);
+  err_spec left, right;
+  bool ok = err_begin(d, d.herr_width, d.herr_left, d.herr_right, left, right);
   int np = ok ? std::min({d.np, (int)d.x.size(), (int)d.y.size()}) : 0;
   for (int k = 0; k < np; k++) {
     if (k < (int)d.miss.size() && d.miss[k]) continue;
@@ -367,6 +374,9 @@ void bars_draw() {
       return;
     }
     double spacing = bar_spacing(*d0);
+    // With one x value there is no spacing to go by: a tenth of the x range
+    // stands in, so that the bar is a bar and not the whole graph.
+    if (spacing == 1e30) spacing = (g.gxmax - g.gxmin) / 10;
     if (b.width == 0) b.width = spacing / (2 * b.ngrp);
     if (b.dist == 0) b.dist = b.width * 1.4;
     gdraw_own_range(d0);

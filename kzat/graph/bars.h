@@ -7,7 +7,7 @@
 #pragma once
 
 // Every FILL of the graph, in order (before the bars and curves), up to the
-// first one without a valid spec: the outline of the area clipped to the
+// first one whose data sets were not named right: the outline of the area clipped to the
 // fill's limits within the graph range, filled in the fill's colour.
 void fills_draw();
 // Every BAR command of the graph, in order: the groups of one x value side by

@@ -45,6 +45,13 @@ void key_corner(double offx, double offy, const char *pos, double w, double h, d
   }
 }
 
+// The word argument after word k (over one blank word, quotes removed); k
+// moves onto it.
+std::string word_arg(const std::vector<std::string> &toks, int &k) {
+  graph_skip_blank(toks, k);
+  return graph_unquote(graph_tok(toks, ++k));
+}
+
 // The settings a BEGIN KEY block collects.
 struct key_settings {
   double offx = 0, offy = 0; // key offset
@@ -61,7 +68,7 @@ void key_line(key_settings &ks, const std::vector<std::string> &toks, double hei
   key_entry spare;             // takes the words of entries beyond the limit
   key_entry *cur = ks.entries.empty() ? nullptr : &ks.entries.back();
   for (int k = 1; k <= count; k++) {
-    graph_skip_blank(toks, k);
+    if (k < count && graph_tok(toks, k)[0] == ' ') k++; // one blank word before a word
     const std::string w = graph_tok(toks, k);
     if (w == "OFFSET") {
       ks.offx = graph_value(toks, k);
@@ -77,9 +84,7 @@ void key_line(key_settings &ks, const std::vector<std::string> &toks, double hei
       continue;
     }
     if (w == "POSITION" || w == "POS" || w == "JUSTIFY") {
-      k++;
-      graph_skip_blank(toks, k);
-      ks.pos = graph_tok(toks, k);
+      ks.pos = word_arg(toks, k);
       continue;
     }
     // An entry word at the start of a line begins a new entry; so does one
@@ -98,13 +103,9 @@ void key_line(key_settings &ks, const std::vector<std::string> &toks, double hei
       }
     }
     if (w == "TEXT") {
-      k++;
-      graph_skip_blank(toks, k);
-      cur->text = graph_unquote(graph_tok(toks, k));
+      cur->text = word_arg(toks, k);
     } else if (w == "MARKER") {
-      k++;
-      graph_skip_blank(toks, k);
-      cur->marker = marker_by_name(graph_tok(toks, k).c_str());
+      cur->marker = marker_by_name(word_arg(toks, k).c_str());
     } else if (w == "MSIZE") {
       cur->msize = graph_value(toks, k);
     } else if (w == "MSCALE") {
@@ -114,9 +115,7 @@ void key_line(key_settings &ks, const std::vector<std::string> &toks, double hei
     } else if (w == "FILL") {
       cur->fill = graph_color(toks, k);
     } else if (w == "LSTYLE") {
-      k++;
-      graph_skip_blank(toks, k);
-      cur->lstyle = graph_tok(toks, k);
+      cur->lstyle = word_arg(toks, k);
     } else if (w == "LINE") {
       cur->lstyle = "1";
     } else if (w == "LWIDTH") {

@@ -17,8 +17,8 @@ constexpr int smooth_max_out = 300;
 
 // smooth_fit(md, x, y, l, m, u, v, n): fits the l points (x, y) in mode md
 //   (1 or 2) with m subintervals per interval into n = (l - 1)·m + 1 output
-//   points u, v (the input points at 0, m, 2m, ... of them). Returns false
-//   after reporting a fault; u and v are then untouched. u, v must hold n.
+//   points u, v (the input points at 0, m, 2m, ... of them; u and v grow to
+//   n when shorter). Returns false after reporting a fault, u, v untouched.
 bool smooth_fit(int md, const float *x, const float *y, int l, int m, std::vector<float> &u,
                 std::vector<float> &v, int n);
 

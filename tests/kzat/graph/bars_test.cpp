@@ -12,6 +12,8 @@
 
 namespace {
 
+using Strings = std::vector<std::string>;
+
 class Bars : public Graph {
 protected:
   void SetUp() override {
@@ -86,6 +88,14 @@ TEST_F(Bars, BottomsWidthAndBarsOutsideTheRange) {
             (std::vector<std::string>{"box_fill 1.5 1 2.5 5", "box_fill 3.5 6 4.5 6",
                                       "box_fill 5.5 0 6.5 7", "box_fill 7.5 0 8.5 3"}));
   EXPECT_DOUBLE_EQ(g().bars[0].dist, 1.4);
+}
+
+TEST_F(Bars, OneXValueTakesATenthOfTheRangeAsItsSpacing) {
+  // Range 0..10: spacing 1, so one group is 0.5 wide.
+  set(1, {5, 5}, {3, 4});
+  run({"BAR D1"});
+  console(bars_draw);
+  EXPECT_EQ(ops("box_fill"), (Strings{"box_fill 4.75 0 5.25 3", "box_fill 4.75 0 5.25 4"}));
 }
 
 TEST_F(Bars, BarFaultsStopWithTheirMessages) {
@@ -188,17 +198,20 @@ TEST_F(Bars, FillFaultsStopTheFillsAndCloseTheClip) {
 }
 
 TEST_F(Bars, SmoothedFillFollowsTheCurve) {
-  dataset_rec *d = set(1, {0, 1, 2, 3, 4}, {0, 1, 4, 9, 16});
+  // Five points, two of them missing: the three left are smoothed.
+  dataset_rec *d = set(1, {0, 1, 2, 9, 4}, {0, 1, 4, 0, 16}, {0, 0, 1, 1, 0});
   d->smooth = 1;
   range(10, 20);
   run({"FILL D1"});
   console(fills_draw);
-  // 261 points of the parabola, then back to the first.
+  // 261 points through (0,0) (1,1) (4,16), then back to the first.
   std::vector<std::string> o = outline();
   ASSERT_EQ(o.size(), 264u);
   EXPECT_EQ(o[0], "move 0 0");
+  EXPECT_EQ(o[130], "line 1 1");
   EXPECT_EQ(o[260], "line 4 16");
   EXPECT_EQ(o[261], "line 0 0");
+  EXPECT_EQ(d->np, 3); // the data set keeps its present points
 }
 
 TEST_F(Bars, ErrorBarsPercentConstantAndFromADataSet) {
