@@ -17,31 +17,7 @@
 
 namespace {
 
-// The points a fill works on: a data set's own arrays, or the smoothed curve
-// through them, which lives only while the fill is drawn.
-struct points {
-  std::vector<double> x, y;
-  std::vector<int16_t> miss;
-  int np = 0;
-};
-
-points points_of(int n, dataset_rec *d) {
-  // Smoothing needs a few points and gives at most a few hundred (counted
-  // with the missing ones); the data set loses its missing points first, as
-  // the curve through it does.
-  const bool smooth = d->smooth && d->np > 3 && d->np < 190;
-  if (smooth) compact_dataset(n);
-  points p;
-  p.np = std::min({d->np, (int)d->x.size(), (int)d->y.size()});
-  p.x.assign(d->x.begin(), d->x.begin() + p.np);
-  p.y.assign(d->y.begin(), d->y.begin() + p.np);
-  p.miss.assign((size_t)p.np, 0);
-  for (int k = 0; k < p.np && k < (int)d->miss.size(); k++) p.miss[k] = d->miss[k];
-  if (smooth) smooth_data(p.x, p.y, p.miss, p.np, d->smooth_kind);
-  return p;
-}
-
-bool missing(const points &p, int k) { return p.miss[k] != 0; }
+bool missing(const graph_points &p, int k) { return p.miss[k] != 0; }
 
 // ---- fills ----
 
@@ -53,8 +29,8 @@ struct segment {
 // The outline of fill f from the points of da (and db), in the order the
 // pieces join up; a piece that does not start where the last one ended begins
 // a new closed part.
-void fill_outline(const fill_rec &f, const dataset_rec &da, const points &a, const points *b,
-                  double level, std::vector<segment> &out) {
+void fill_outline(const fill_rec &f, const dataset_rec &da, const graph_points &a,
+                  const graph_points *b, double level, std::vector<segment> &out) {
   const double x0 = a.x[0], y0 = a.y[0];
   const int last = a.np - 1;
   auto add = [&](double x1, double y1, double x2, double y2) { out.push_back({x1, y1, x2, y2}); };
@@ -335,18 +311,18 @@ void fills_draw() {
       fill_end();
       return;
     }
-    points a = points_of(f.da, da);
+    graph_points a = graph_points_of(f.da, da);
     if (!da->has_xy || a.np == 0) {
       msg_printf("No data in fill dataset \n");
       fill_end();
       return;
     }
-    points b;
+    graph_points b;
     if (f.kind == fill_between) {
       // A band needs its second curve; without it only this fill is left out.
       dataset_rec *db = f.db > 0 ? dataset_get(f.db) : nullptr;
       if (!db) msg_printf("No data in fill dataset at all \n");
-      else b = points_of(f.db, db);
+      else b = graph_points_of(f.db, db);
       if (db && (!db->has_xy || b.np == 0)) msg_printf("No data in fill dataset \n");
       if (!db || b.np == 0) {
         fill_end();

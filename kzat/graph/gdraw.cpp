@@ -90,34 +90,6 @@ void choose_range(graph_state &g) {
   if (g.axes[2].log) log_range(g.gymin, g.gymax);
 }
 
-// The arrays a set is drawn from: its own, or smoothed copies.
-struct Points {
-  const std::vector<double> *x, *y;  // the x and y in use
-  const std::vector<int16_t> *miss;  // their missing flags
-  int np;                            // points in use
-  std::vector<double> sx, sy; // smoothed copies of the points
-  std::vector<int16_t> sm;    // their missing flags
-};
-
-void points_of(int n, dataset_rec *d, Points &p) {
-  p.x = &d->x;
-  p.y = &d->y;
-  p.miss = &d->miss;
-  p.np = d->np;
-  if (!d->smooth || d->np <= smooth_min || d->np >= smooth_max) return;
-  compact_dataset(n);
-  p.sx = d->x;
-  p.sy = d->y;
-  p.sm = d->miss;
-  p.np = d->np;
-  smooth_data(p.sx, p.sy, p.sm, p.np, d->smooth_kind);
-  if (p.np > static_cast<int>(std::min({p.sx.size(), p.sy.size(), p.sm.size()})))
-    p.np = static_cast<int>(std::min({p.sx.size(), p.sy.size(), p.sm.size()}));
-  p.x = &p.sx;
-  p.y = &p.sy;
-  p.miss = &p.sm;
-}
-
 void draw_curves(graph_state &g) {
   g_gsave();
   std::string style = g_get_line_style();
@@ -153,12 +125,11 @@ void draw_curves(graph_state &g) {
       }
       bigfile_close();
     } else {
-      Points p{};
-      points_of(n, d, p);
+      graph_points p = graph_points_of(n, d);
       for (int k = 0; k + 1 < p.np; k++) {
         size_t a = static_cast<size_t>(k), b = a + 1;
-        if ((*p.miss)[a] || (*p.miss)[b]) continue;
-        segment((*p.x)[a], (*p.y)[a], (*p.x)[b], (*p.y)[b]);
+        if (p.miss[a] || p.miss[b]) continue;
+        segment(p.x[a], p.y[a], p.x[b], p.y[b]);
       }
     }
     gdraw_range_restore();
@@ -397,4 +368,21 @@ void graph_draw() {
   g_move(cx, cy);
   graph_free_data();
   g_grestore();
+}
+
+graph_points graph_points_of(int n, dataset_rec *d) {
+  const bool smooth = d->smooth && d->np > smooth_min && d->np < smooth_max;
+  if (smooth) compact_dataset(n);
+  graph_points p;
+  p.np = std::min({d->np, static_cast<int>(d->x.size()), static_cast<int>(d->y.size())});
+  p.x.assign(d->x.begin(), d->x.begin() + p.np);
+  p.y.assign(d->y.begin(), d->y.begin() + p.np);
+  p.miss.assign(static_cast<size_t>(p.np), 0);
+  for (int k = 0; k < p.np && k < static_cast<int>(d->miss.size()); k++) p.miss[k] = d->miss[k];
+  if (smooth) {
+    smooth_data(p.x, p.y, p.miss, p.np, d->smooth_kind);
+    p.np = std::min({p.np, static_cast<int>(p.x.size()), static_cast<int>(p.y.size()),
+                     static_cast<int>(p.miss.size())});
+  }
+  return p;
 }

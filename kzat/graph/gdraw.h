@@ -4,6 +4,9 @@
 // the key, and frees the block's data. Owns the mapping from data values to
 // page centimetres and the graph window that XG and YG use afterwards.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "kzat/graph/dataset.h"
 
 // The axes box and range of the most recent graph (all zero before the first).
@@ -27,6 +30,16 @@ double graph_yg(double y);
 void nice_range(double &min, double &max);
 // Removes the missing points of data set n.
 void compact_dataset(int n);
+
+// The points a curve or a fill is drawn through: copies of data set n's own
+// arrays (missing flags as long as the points), or the smoothed curve through
+// them when the set asks for smoothing (it then loses its missing points first).
+struct graph_points {
+  std::vector<double> x, y;  // the points in use
+  std::vector<int16_t> miss; // their missing flags
+  int np = 0;                // how many
+};
+graph_points graph_points_of(int n, dataset_rec *d);
 // Replaces the graph range by the data set's own range where it has one /
 // puts the graph range back (one saved range at a time).
 void gdraw_own_range(const dataset_rec *d);
