@@ -26,8 +26,8 @@ cmake --build build -j "$jobs"
 
 case "$mode" in
 run)
-  (cd examples && ../build/bin/kzat hello.zat)
-  echo "The picture is in examples/hello.hp"
+  (cd examples && ../build/bin/kzat hello.zat && ../build/bin/kzat graph.zat)
+  echo "The pictures are in examples/hello.hp and examples/graph.hp"
   ;;
 test)
   ctest --test-dir build --output-on-failure -j "$jobs"
