@@ -5,8 +5,8 @@
 //
 // Answers come from standard input or from the command file named on the
 // command line; the prompts are printed in both cases. End of input at a
-// question ends the program with exit status 2; a file that cannot be opened
-// and a range that gives no grid end it with a message and exit status 1.
+// question, a file that cannot be opened and a range that gives no grid end
+// the program with a message and exit status 1.
 #pragma once
 #include <istream>
 #include <string>
@@ -18,7 +18,8 @@ int surfgen_main(int argc, char **argv);
 void surfgen_input(std::istream *in);
 
 // The next answer, without its newline and cut at its first "!" (the rest is
-// a comment). End of input ends the program with exit status 2.
+// a comment). End of input ends the program with "ERROR, End of input file"
+// and exit status 1.
 std::string get_line();
 
 // Splits text at commas, blanks, colons, newlines and tabs into at most three

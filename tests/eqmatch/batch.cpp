@@ -80,6 +80,24 @@ TEST_F(Batch, GivesTheEvaluatorsSumToTheLastBit) {
   }
 }
 
+TEST_F(Batch, SquaresRoundAsTheEvaluatorsDoInEveryBuild) {
+  // Values whose square pow(v, 2.0) rounds differently from v * v: whether a
+  // build turns the one into the other must not depend on the module.
+  std::vector<double> vx = {0.00024457961365448343, 21.153392398166559, 3.8832322278387571e-06,
+                            -166950.95414084382, 892097463.55968571};
+  std::vector<double> vy(vx.size(), 0.0);
+  for (const char *e : {"X", "SQR(X)", "X^2"}) {
+    var_reset();
+    Compiled c = compile(e);
+    ASSERT_TRUE(batch_compile(c.code, c.xvar)) << e;
+    for (size_t i = 0; i < vx.size(); i++) {
+      double got = -1;
+      ASSERT_TRUE(batch_sum(&vx[i], &vy[i], 1, got)) << e;
+      EXPECT_EQ(got, scalar_sum(c, {vx[i]}, {vy[i]})) << e << " at " << vx[i];
+    }
+  }
+}
+
 TEST_F(Batch, LeavesToTheEvaluatorWhatItCannotRunAlike) {
   testing::internal::CaptureStdout(); // the compiler's messages
   const char *equations[] = {
