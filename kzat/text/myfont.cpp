@@ -109,12 +109,18 @@ Slot &victim() {
 }
 
 // The graphics core as the pen of a drawn glyph. A white fill leaves the
-// state as it was.
+// state as it was. On a full stack the save is refused, and a restore then
+// would take the caller's innermost save: the fill colour is put back by
+// hand instead.
 void pen_fill_white() {
+  int depth = g_gstack_depth();
   g_gsave();
+  bool saved = g_gstack_depth() > depth;
+  colortyp fill = g_get_fill();
   g_set_fill(white);
   g_fill();
-  g_grestore();
+  if (saved) g_grestore();
+  else g_set_fill(fill);
 }
 
 const MyfontPen core_pen = {g_move, g_line, g_bezier, g_closepath, g_fill, g_stroke, pen_fill_white,
