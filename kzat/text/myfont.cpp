@@ -53,6 +53,16 @@ int coords_of(uint8_t command) {
   }
 }
 
+// Whether a program has a coordinate to scale before it ends: only then
+// does a text height of 0 matter.
+bool has_coordinates(std::basic_string_view<uint8_t> p) {
+  for (size_t i = 0; i < p.size(); i++) {
+    int k = coords_of(p[i]);
+    if (k != 0) return k > 0;
+  }
+  return false;
+}
+
 // Reads one coordinate at p[i], advancing i; false when it runs past n.
 bool coord(const uint8_t *p, size_t n, size_t &i, int &v) {
   if (i >= n) return false;
@@ -240,7 +250,7 @@ void myfont_draw_char(int font, int c) {
   if (!path) g_set_path(1);
   g_newpath();
   double h = g_get_hei();
-  if (h == 0) {
+  if (h == 0 && has_coordinates(program)) {
     msg_printf("Font size is zero ***\n");
     g_set_hei(1);
     h = 1;

@@ -262,6 +262,17 @@ TEST_F(Drawing, AtHeightZeroTheHeightBecomesOne) {
   EXPECT_EQ(log_of("move").front(), "move 1 1.1");
 }
 
+// Only a coordinate needs the height: a glyph without one (a blank) is
+// drawn at height 0 without a word.
+TEST_F(Drawing, AtHeightZeroABlankGlyphSaysNothing) {
+  g_record r = g_record_get();
+  r.hei = 0;
+  g_record_put(r);
+  std::string out = captured([] { myfont_draw_char(1, 'Z'); }); // offset 0: the end command alone
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(g_get_hei(), 0);
+}
+
 TEST_F(Drawing, AWhiteFillLeavesTheFillColourOfTheGlyph) {
   g_set_color(0x0100FF00);
   record_clear();
