@@ -89,9 +89,16 @@ void g_postscript(const char *file, double width, double height) {
     std::fclose(f);
     return;
   }
+  // The save comes before any output: on a full stack it is refused, and
+  // the picture's coordinates could not be undone, so nothing is included.
+  int depth = g_gstack_depth();
+  g_gsave();
+  if (g_gstack_depth() == depth) {
+    std::fclose(f);
+    return;
+  }
   for (const char *l : prologue) d_raw_output(l);
   std::rewind(f);
-  g_gsave();
   g_translate(cx, cy);
   g_move(0, 0);
   double k = width / bw; // the height plays no part: the picture keeps its proportions

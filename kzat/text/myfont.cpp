@@ -53,6 +53,16 @@ int coords_of(uint8_t command) {
   }
 }
 
+// Whether a program has a coordinate to scale before it ends: only then
+// does a text height of 0 matter.
+bool has_coordinates(std::basic_string_view<uint8_t> p) {
+  for (size_t i = 0; i < p.size(); i++) {
+    int k = coords_of(p[i]);
+    if (k != 0) return k > 0;
+  }
+  return false;
+}
+
 // Reads one coordinate at p[i], advancing i; false when it runs past n.
 bool coord(const uint8_t *p, size_t n, size_t &i, int &v) {
   if (i >= n) return false;
@@ -109,12 +119,18 @@ Slot &victim() {
 }
 
 // The graphics core as the pen of a drawn glyph. A white fill leaves the
-// state as it was.
+// state as it was. On a full stack the save is refused, and a restore then
+// would take the caller's innermost save: the fill colour is put back by
+// hand instead.
 void pen_fill_white() {
+  int depth = g_gstack_depth();
   g_gsave();
+  bool saved = g_gstack_depth() > depth;
+  colortyp fill = g_get_fill();
   g_set_fill(white);
   g_fill();
-  g_grestore();
+  if (saved) g_grestore();
+  else g_set_fill(fill);
 }
 
 const MyfontPen core_pen = {g_move, g_line, g_bezier, g_closepath, g_fill, g_stroke, pen_fill_white,
@@ -234,7 +250,7 @@ void myfont_draw_char(int font, int c) {
   if (!path) g_set_path(1);
   g_newpath();
   double h = g_get_hei();
-  if (h == 0) {
+  if (h == 0 && has_coordinates(program)) {
     msg_printf("Font size is zero ***\n");
     g_set_hei(1);
     h = 1;

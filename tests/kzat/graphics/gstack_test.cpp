@@ -255,6 +255,25 @@ TEST_F(Eps, FileWithoutBoundingBoxIsInvalid) {
   EXPECT_EQ(g_gstack_depth(), 0);
 }
 
+// With the stack full the picture could not be put back into the page's
+// coordinates: it is left out, and the caller's saves stay as they were.
+TEST_F(Eps, OnAFullStackNothingIsIncluded) {
+  record_set_type("RECORD, PS");
+  write("%!PS\n%%BoundingBox: 0 0 100 100\n");
+  for (int i = 1; i <= 98; i++) {
+    g_set_hei(i);
+    g_gsave();
+  }
+  g_set_hei(2);
+  record_clear();
+  std::string out = captured([&] { g_postscript(file.c_str(), 4, 3); });
+  EXPECT_NE(out.find("Over 99 GSAVE's, probably a loop in you're code\n"), std::string::npos) << out;
+  EXPECT_EQ(count("raw_output"), 0);
+  EXPECT_EQ(g_gstack_depth(), 98);
+  g_grestore();
+  EXPECT_EQ(g_get_hei(), 98);
+}
+
 TEST_F(Eps, MissingFileIsReported) {
   record_set_type("RECORD, PS");
   testing::internal::CaptureStderr();

@@ -4,6 +4,7 @@
 
 #include "kzat/device/record.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/graphics/gstack.h"
 #include "tests/kzat/text/font_fixture.h"
 
 namespace {
@@ -261,6 +262,17 @@ TEST_F(Drawing, AtHeightZeroTheHeightBecomesOne) {
   EXPECT_EQ(log_of("move").front(), "move 1 1.1");
 }
 
+// Only a coordinate needs the height: a glyph without one (a blank) is
+// drawn at height 0 without a word.
+TEST_F(Drawing, AtHeightZeroABlankGlyphSaysNothing) {
+  g_record r = g_record_get();
+  r.hei = 0;
+  g_record_put(r);
+  std::string out = captured([] { myfont_draw_char(1, 'Z'); }); // offset 0: the end command alone
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(g_get_hei(), 0);
+}
+
 TEST_F(Drawing, AWhiteFillLeavesTheFillColourOfTheGlyph) {
   g_set_color(0x0100FF00);
   record_clear();
@@ -270,6 +282,28 @@ TEST_F(Drawing, AWhiteFillLeavesTheFillColourOfTheGlyph) {
   EXPECT_EQ(log_of("fill"), Log{"fill"});
   EXPECT_EQ(log_of("stroke"), Log{"stroke"});
   EXPECT_EQ(g_get_fill(), 0x0100FF00u);
+}
+
+} // namespace
+
+namespace {
+
+// A white fill saves and restores around itself; when the stack is full its
+// refused save must not cost the caller its own innermost save.
+TEST_F(Drawing, AWhiteFillOnAFullStackLeavesTheCallersSaves) {
+  g_gstack_reset();
+  for (int i = 1; i <= 98; i++) {
+    g_set_hei(i);
+    g_gsave();
+  }
+  g_set_hei(2);
+  std::string out = captured([] { myfont_draw_char(1, 'W'); });
+  EXPECT_NE(out.find("Over 99 GSAVE's, probably a loop in you're code\n"), std::string::npos) << out;
+  EXPECT_EQ(g_gstack_depth(), 98);
+  EXPECT_EQ(g_get_hei(), 2);
+  g_grestore();
+  EXPECT_EQ(g_get_hei(), 98);
+  g_gstack_reset();
 }
 
 } // namespace
