@@ -42,6 +42,14 @@ void restore_on_signals() {
   }
 }
 
+// A job in the background of a shell is stopped when it sets or reads its
+// terminal; such a job leaves the terminal alone. A terminal that is not the
+// controlling one has no foreground to ask about.
+bool in_foreground() {
+  pid_t fg = tcgetpgrp(STDIN_FILENO);
+  return fg < 0 || fg == getpgrp();
+}
+
 // Whether a byte arrives on a terminal within ms milliseconds.
 bool byte_within(int ms) {
   fd_set set;
@@ -80,7 +88,7 @@ bool con_in_tty() {
 }
 
 void con_raw_begin() {
-  if (con.raw || !con_in_tty()) return;
+  if (con.raw || !con_in_tty() || !in_foreground()) return;
   if (tcgetattr(STDIN_FILENO, &con.saved) != 0) return;
   struct termios t = con.saved;
   t.c_lflag &= ~(ICANON | ECHO); // Ctrl-C still raises the interrupt signal
@@ -104,7 +112,7 @@ void con_raw_end() {
 bool con_key_waiting() {
   if (con.pushed != -2) return true;
   if (!con_in_tty()) return false; // a pipe or file is never polled: its text is answers
-  return byte_within(0);
+  return in_foreground() && byte_within(0);
 }
 
 int con_key_peek() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -82,5 +83,40 @@ TEST(Console, TerminalIsRestoredWhenASignalEndsTheProgram) {
     EXPECT_TRUE(after.c_lflag & ECHO) << "signal " << sig;
   }
 }
+
+// A job started in the background of a shell must not be stopped for
+// touching the terminal: it leaves the terminal alone and sees no keys. The
+// child takes the terminal as its own and runs the console in a second process
+// group, the background one; the result is 0, or 20 when it was stopped.
+int background_run() {
+  Pty p;
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    ioctl(p.slave, TIOCSCTTY, 0);
+    pid_t job = fork();
+    if (job == 0) {
+      setpgid(0, 0);
+      dup2(p.slave, STDIN_FILENO);
+      con_raw_begin();
+      bool waiting = con_key_waiting();
+      con_raw_end();
+      _exit(waiting ? 21 : 0);
+    }
+    int status = 0;
+    waitpid(job, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+      kill(job, SIGKILL);
+      waitpid(job, &status, 0);
+      _exit(20);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 22);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 23;
+}
+
+TEST(Console, ABackgroundJobLeavesTheTerminalAlone) { EXPECT_EQ(background_run(), 0); }
 
 } // namespace
