@@ -57,7 +57,7 @@ int escape_body(int master) {
 
 TEST(Console, OnlyALoneEscIsTheEscKey) {
   Pty p;
-  ASSERT_GE(p.master, 0);
+  if (p.master < 0) GTEST_SKIP() << "no pseudo-terminal here";
   EXPECT_EQ(in_child(p, escape_body), 0);
 }
 
@@ -70,7 +70,7 @@ int signal_body(int) {
 
 TEST(Console, TerminalIsRestoredWhenASignalEndsTheProgram) {
   Pty p;
-  ASSERT_GE(p.master, 0);
+  if (p.master < 0) GTEST_SKIP() << "no pseudo-terminal here";
   struct termios before {};
   ASSERT_EQ(tcgetattr(p.slave, &before), 0);
   ASSERT_TRUE(before.c_lflag & ICANON);
@@ -88,8 +88,7 @@ TEST(Console, TerminalIsRestoredWhenASignalEndsTheProgram) {
 // touching the terminal: it leaves the terminal alone and sees no keys. The
 // child takes the terminal as its own and runs the console in a second process
 // group, the background one; the result is 0, or 20 when it was stopped.
-int background_run() {
-  Pty p;
+int background_run(const Pty &p) {
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -117,6 +116,10 @@ int background_run() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 23;
 }
 
-TEST(Console, ABackgroundJobLeavesTheTerminalAlone) { EXPECT_EQ(background_run(), 0); }
+TEST(Console, ABackgroundJobLeavesTheTerminalAlone) {
+  Pty p;
+  if (p.master < 0) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_EQ(background_run(p), 0);
+}
 
 } // namespace
