@@ -40,8 +40,13 @@ struct Tokens {
   int ntok = 0;
   void cut(std::string &line) {
     size_t need = line.size() + 2;
-    if (tok.size() < std::max<size_t>(501, need + 1)) tok.assign(std::max<size_t>(501, need + 1), const_cast<char *>(blank));
-    if (text.size() < std::max<size_t>(500, 2 * need)) text.resize(std::max<size_t>(500, 2 * need));
+    size_t ntok_need = std::max<size_t>(501, need + 1), text_need = std::max<size_t>(500, 2 * need);
+    if (tok.size() < ntok_need || text.size() < text_need) {
+      // Slots beyond a line's last token keep the words of earlier lines; once
+      // the text moves they would point at freed memory, so they go back to " ".
+      tok.assign(std::max(tok.size(), ntok_need), const_cast<char *>(blank));
+      text.resize(std::max(text.size(), text_need));
+    }
     std::vector<char> lin(line.begin(), line.end());
     lin.push_back('\0');
     token(lin.data(), tok.data(), &ntok, text.data());

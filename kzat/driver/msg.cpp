@@ -94,7 +94,7 @@ void status_stop() { ms.status_off = true; }
 
 int abort_requested() {
   if (abort_flag) return 1;
-  if (con_key_waiting() && con_key_peek() == 27) {
+  if (con_key_escape()) {
     con_key_read();
     abort_flag = 1;
     return 1;

@@ -88,7 +88,8 @@ bool read_options(int argc, char **argv) {
     } else if (is(a, "--version")) {
       std::printf("%s\n", version_text);
       return false;
-    } else if (a[0] == '-' && a[1] != '\0') {
+    } else if (a[0] == '-') {
+      // A lone "-" too: there is no script on standard input.
       usage_error("kzat: unknown option '%s'\n", a);
     } else if (a[0] != '\0') {
       // Everything else names the script, exactly as typed.

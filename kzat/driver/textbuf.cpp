@@ -27,24 +27,10 @@ void textbuf_expand(int n) {
 
 bool textbuf_load(const std::string &name) {
   tb.name = name;
-  bool ok = true;
   FILE *f = std::fopen(name.c_str(), "r");
-  if (!f) {
-    ok = false;
-    int err = errno;
-    if (err == ENOENT) {
-      char text[400];
-      std::snprintf(text, sizeof text, "Input file does not exist (%s) ", name.c_str());
-      status_failure(text);
-      con_sleep_seconds(1);
-    } else {
-      msg_printf("Unable to open input file {%s} \n", name.c_str());
-      std::fflush(stdout);
-      std::fprintf(stderr, "Reason: %s\n", std::strerror(err));
-      status_failure("Press return to continue");
-      con_key_read();
-    }
-  } else {
+  int err = errno;
+  bool ok = f != nullptr;
+  if (f) {
     // Lines of any length are read whole: a split line would corrupt the script.
     char *buf = nullptr;
     size_t cap = 0;
@@ -58,8 +44,29 @@ bool textbuf_load(const std::string &name) {
       if (count > tb.capacity - 300) textbuf_expand(2 * (count + 500));
       tb.lines.push_back(std::move(line));
     }
+    if (std::ferror(f)) {
+      // A folder opens but cannot be read: it is no script, and half a
+      // script is not run either.
+      err = errno;
+      ok = false;
+      tb.lines.assign(1, "");
+    }
     std::free(buf);
     std::fclose(f);
+  }
+  if (!ok) {
+    if (err == ENOENT) {
+      char text[400];
+      std::snprintf(text, sizeof text, "Input file does not exist (%s) ", name.c_str());
+      status_failure(text);
+      con_sleep_seconds(1);
+    } else {
+      msg_printf("Unable to open input file {%s} \n", name.c_str());
+      std::fflush(stdout);
+      std::fprintf(stderr, "Reason: %s\n", std::strerror(err));
+      status_failure("Press return to continue");
+      con_key_read();
+    }
   }
   if (tb.lines.size() == 1) {
     tb.lines.push_back("size 24 18");

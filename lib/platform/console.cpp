@@ -1,6 +1,7 @@
 #include "lib/platform/console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,6 @@ namespace {
 
 struct Console {
   int tty_out = -1;           // cached isatty(1), -1 until asked
-  int tty_in = -1;            // cached isatty(0), -1 until asked
   bool raw = false;           // the input terminal is in single-key mode
   bool restore_registered = false; // atexit hook installed
   struct termios saved {};    // terminal settings to restore
@@ -22,6 +22,42 @@ struct Console {
 Console con;
 
 void restore_at_exit() { con_raw_end(); }
+
+// A signal that ends the program without passing through exit would leave
+// the terminal without echo: put it back, then end as the signal would.
+void restore_on_signal(int sig) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &con.saved);
+  raise(sig);
+}
+
+void restore_on_signals() {
+  for (int sig : {SIGHUP, SIGQUIT, SIGPIPE}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue; // ignored or taken
+    struct sigaction sa {};
+    sa.sa_handler = restore_on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER; // the raise below meets the default action
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+// A job in the background of a shell is stopped when it sets or reads its
+// terminal; such a job leaves the terminal alone. A terminal that is not the
+// controlling one has no foreground to ask about.
+bool in_foreground() {
+  pid_t fg = tcgetpgrp(STDIN_FILENO);
+  return fg < 0 || fg == getpgrp();
+}
+
+// Whether a byte arrives on a terminal within ms milliseconds.
+bool byte_within(int ms) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(STDIN_FILENO, &set);
+  struct timeval tv {0, ms * 1000};
+  return select(STDIN_FILENO + 1, &set, nullptr, nullptr, &tv) > 0;
+}
 
 int rows() {
   struct winsize ws {};
@@ -46,13 +82,13 @@ bool con_is_tty() {
   return con.tty_out == 1;
 }
 
+// Asked each time: it costs one call and stays right when standard input is replaced.
 bool con_in_tty() {
-  if (con.tty_in < 0) con.tty_in = isatty(STDIN_FILENO) ? 1 : 0;
-  return con.tty_in == 1;
+  return isatty(STDIN_FILENO) == 1;
 }
 
 void con_raw_begin() {
-  if (con.raw || !con_in_tty()) return;
+  if (con.raw || !con_in_tty() || !in_foreground()) return;
   if (tcgetattr(STDIN_FILENO, &con.saved) != 0) return;
   struct termios t = con.saved;
   t.c_lflag &= ~(ICANON | ECHO); // Ctrl-C still raises the interrupt signal
@@ -62,6 +98,7 @@ void con_raw_begin() {
   con.raw = true;
   if (!con.restore_registered) {
     std::atexit(restore_at_exit);
+    restore_on_signals();
     con.restore_registered = true;
   }
 }
@@ -75,16 +112,20 @@ void con_raw_end() {
 bool con_key_waiting() {
   if (con.pushed != -2) return true;
   if (!con_in_tty()) return false; // a pipe or file is never polled: its text is answers
-  fd_set set;
-  FD_ZERO(&set);
-  FD_SET(STDIN_FILENO, &set);
-  struct timeval tv {0, 0};
-  return select(STDIN_FILENO + 1, &set, nullptr, nullptr, &tv) > 0;
+  return in_foreground() && byte_within(0);
 }
 
 int con_key_peek() {
   if (con.pushed == -2) con.pushed = read_byte();
   return con.pushed;
+}
+
+// A terminal sends a cursor or function key as Esc and more bytes at once;
+// only an Esc with nothing behind it is the Esc key. The rest of such a key
+// stays waiting, so its Esc keeps answering no until the key is read.
+bool con_key_escape() {
+  if (!con_key_waiting() || con_key_peek() != 27) return false;
+  return !con_in_tty() || !byte_within(20);
 }
 
 int con_key_read() {

@@ -9,6 +9,7 @@
 // con_key_waiting(): a key is waiting (never blocks; 0 off a terminal).
 // con_key_peek() / con_key_read(): look at / take one key. Off a terminal one
 //   character of standard input; end of input gives CON_EOF.
+// con_key_escape(): the waiting key is Esc (never blocks).
 // con_read_line(line): one line of standard input without its newline; false at
 //   end of input.
 // con_status(text, failure): shows text on the status line of a terminal; off a
@@ -25,6 +26,7 @@ void con_raw_begin();
 void con_raw_end();
 bool con_key_waiting();
 int con_key_peek();
+bool con_key_escape();
 int con_key_read();
 bool con_read_line(std::string &line);
 void con_status(const char *text, bool failure);

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <vector>
 
@@ -77,5 +78,13 @@ std::string resolve_input(const std::string &name) {
 }
 
 FILE *open_input(const std::string &name, const char *mode) {
-  return std::fopen(resolve_input(name).c_str(), mode);
+  FILE *f = std::fopen(resolve_input(name).c_str(), mode);
+  struct stat st;
+  if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    // A folder opens on Linux but has no lines: say so the way a DOS open did.
+    std::fclose(f);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return f;
 }

@@ -7,8 +7,8 @@
 //   exist as given is matched component by component without regard to case,
 //   the way a DOS file system behaves. Returns name unchanged when nothing
 //   matches, so the caller's open fails with the usual reason.
-// open_input(name, mode): fopen of resolve_input(name). Output files are never
-//   opened through it.
+// open_input(name, mode): fopen of resolve_input(name); a folder is refused
+//   with EISDIR. Output files are never opened through it.
 #pragma once
 #include <cstdio>
 #include <string>
