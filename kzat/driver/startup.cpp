@@ -211,7 +211,8 @@ int zat_main(int argc, char **argv) {
   st.script = with_extension(st.script);
 
   textbuf_expand(500);
-  if (!textbuf_load(st.script)) set_exit_status(2);
+  // Only a script the user named is a failure to read: menu mode may find no test.zat.
+  if (!textbuf_load(st.script) && st.script_named) set_exit_status(2);
 
   if (batch) {
     if (st.debug_request) {
