@@ -114,6 +114,14 @@ TEST_F(TextTest, LeavesTheGraphicsFontAndHeightOfTheTextsEnd) {
   EXPECT_EQ(ops("char")[1], "char 10 98");
 }
 
+// A space at the end of a line goes; what follows it there stays.
+TEST_F(TextTest, KeepsTheRuleAndHeightAfterALinesLastSpace) {
+  text_draw("a \\rule{1}{1}\nc", 0, g_just_default);
+  EXPECT_EQ(ops("box_fill"), std::vector<std::string>{"box_fill 0.5 0 1.5 1"});
+  text_draw("a {\\sethei{2}b }\nc", 0, g_just_default);
+  EXPECT_EQ(g_get_hei(), 1); // the group's end put the height back
+}
+
 TEST_F(TextTest, FontNamesBecomeNumbers) {
   exprlink_install();
   EXPECT_EQ(text_font_number("mi"), 10);
