@@ -149,7 +149,10 @@ struct Walk {
       }
       case tex_glue:
         c = i;
-        candW = wLast;
+        // The width up to here, an earlier glue included: a line's set glue
+        // and the move back to the margin must agree. It is the width after
+        // the last visible item unless a glue came after that item.
+        candW = w;
         candY = y;
         candS = S;
         candK = K;

@@ -1,4 +1,6 @@
 // Line layout, drawing and measuring: where each glyph lands on the page.
+#include <cmath>
+
 #include "kzat/driver/exprlink.h"
 #include "tests/kzat/text/text_fixture.h"
 
@@ -14,7 +16,8 @@ std::string glyphs() {
       double x = 0, y = 0;
       std::sscanf(at.c_str(), "%lf %lf", &x, &y);
       char buf[64]; // to 4 decimals: the pcode holds floats
-      std::snprintf(buf, sizeof buf, "%c@%.4g,%.4g ", code, x + 0.0, y + 0.0);
+      std::snprintf(buf, sizeof buf, "%c@%.4g,%.4g ", code, std::round(x * 1e4) / 1e4 + 0.0,
+                    std::round(y * 1e4) / 1e4 + 0.0);
       out += buf;
     }
   }
@@ -49,6 +52,10 @@ const Drawn drawn[] = {
     {"a\n b", 0, "a@0,0 b@0,-1 "},
     // \hfill takes up what a line with a width leaves over.
     {"a\\hfill b\n", 5, "a@0,0 b@4.5,0 "},
+    // Two spaces parted by a height change: the next line still starts at
+    // the left margin, after a wrap and after a line feed.
+    {"aa \\sethei{1} bb", 2.5, "a@0,0 a@0.5,0 b@0,-1 b@0.5,-1 "},
+    {"a \\sethei{1} \nc", 0, "a@0,0 c@0,-1 "},
     // \sup moves up and back down at 0.7 of the height.
     {"a^b c", 0, "a@0,0 b@0.5,0.56 c@1.15,0 "},
 };
