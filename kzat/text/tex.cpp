@@ -267,8 +267,8 @@ std::vector<std::string> read_args(const std::string &text, size_t &p, int n) {
 
 void family_font(const std::string &text, size_t &p, int style) {
   auto a = read_args(text, p, 3);
-  long f = std::strtol(a[0].c_str(), nullptr, 10);
-  if (f < 0 || f >= families) f = 1; // as the table allows no more families
+  long f = number(a[0]);          // 16 bits: a negative family is above 15 too
+  if (f >= families) f = 1;        // as the table allows no more families
   ts.fam_font[f][style] = static_cast<int16_t>(text_font_number(a[1].c_str()));
   ts.fam_size[f][style] = dimension(a[2]);
 }
