@@ -71,6 +71,14 @@ TEST_F(TextTest, LaysOutLinesAndGlue) {
   }
 }
 
+// Without a width, a line feed after a macro's name ends the line, also in
+// the first text (before it, line feeds were blanks).
+TEST_F(TextTest, ALineFeedAfterAMacroNameStillBreaksTheLine) {
+  text_define("\\def\\m{a}");
+  text_draw("\\m\nb", 0, g_just_default);
+  EXPECT_EQ(glyphs(), "a@0,0 b@0,-1 ");
+}
+
 TEST_F(TextTest, JustifiesWithTheMeasuredBoxAndKeepsTheCurrentPoint) {
   g_move(5, 5);
   text_draw("ab", 0, 0x22); // right, top
