@@ -251,6 +251,14 @@ void compile_script(const std::string &text, size_t &p, std::vector<int32_t> &pc
   text_macro_expand(arg, expanded);
   text_compile(expanded, sub);
   text_layout(sub, one_line_width);
+  // The layout leaves the glue after its last break point as it was; set at
+  // its natural width, it cannot become a place where the outer text's
+  // layout breaks the line inside the argument.
+  for (size_t k = 0; k < sub.size();) {
+    int size = tex_op_size(sub[k]);
+    if (sub[k] == tex_glue && k + 3 < sub.size()) sub[k] = tex_setglue;
+    k += size ? size : 1;
+  }
   ts.script_depth--;
   emit(pc, tex_move, 0.0, ts.hei * (up ? sup_up : sub_down));
   pc.insert(pc.end(), sub.begin(), sub.end());

@@ -56,6 +56,9 @@ const Drawn drawn[] = {
     // the left margin, after a wrap and after a line feed.
     {"aa \\sethei{1} bb", 2.5, "a@0,0 a@0.5,0 b@0,-1 b@0.5,-1 "},
     {"a \\sethei{1} \nc", 0, "a@0,0 c@0,-1 "},
+    // A space inside a superscript is no place to break the line (the
+    // raised letters push the second line down to 1.15).
+    {"aa x^{a b}b", 2.5, "a@0,0 a@0.5,0 x@0,-1.15 a@0.5,-0.59 b@1.06,-0.59 b@1.41,-1.15 "},
     // \sup moves up and back down at 0.7 of the height.
     {"a^b c", 0, "a@0,0 b@0.5,0.56 c@1.15,0 "},
 };
