@@ -95,7 +95,11 @@ struct Walk {
       candY = y;
     }
     double L = text_set_glue(pc, start, c - 1, candW, W, candS, candK);
-    for (size_t k = c; k < p; k++) pc[k] = tex_nothing;
+    // Only the line's last glue goes. Anything after it up to the break has
+    // no width (a character, move or further glue would have made it the
+    // candidate or p itself), but a rule or a height change there, as a
+    // group's end after a trailing space, must still be drawn.
+    for (size_t k = c; k < std::min(c + 4, p); k++) pc[k] = tex_nothing;
     pc[p] = tex_move;
     put(pc, p + 1, -L);
     bool had = pending >= 0;
@@ -145,7 +149,10 @@ struct Walk {
       }
       case tex_glue:
         c = i;
-        candW = wLast;
+        // The width up to here, an earlier glue included: a line's set glue
+        // and the move back to the margin must agree. It is the width after
+        // the last visible item unless a glue came after that item.
+        candW = w;
         candY = y;
         candS = S;
         candK = K;

@@ -251,6 +251,14 @@ void compile_script(const std::string &text, size_t &p, std::vector<int32_t> &pc
   text_macro_expand(arg, expanded);
   text_compile(expanded, sub);
   text_layout(sub, one_line_width);
+  // The layout leaves the glue after its last break point as it was; set at
+  // its natural width, it cannot become a place where the outer text's
+  // layout breaks the line inside the argument.
+  for (size_t k = 0; k < sub.size();) {
+    int size = tex_op_size(sub[k]);
+    if (sub[k] == tex_glue && k + 3 < sub.size()) sub[k] = tex_setglue;
+    k += size ? size : 1;
+  }
   ts.script_depth--;
   emit(pc, tex_move, 0.0, ts.hei * (up ? sup_up : sub_down));
   pc.insert(pc.end(), sub.begin(), sub.end());
@@ -267,8 +275,8 @@ std::vector<std::string> read_args(const std::string &text, size_t &p, int n) {
 
 void family_font(const std::string &text, size_t &p, int style) {
   auto a = read_args(text, p, 3);
-  long f = std::strtol(a[0].c_str(), nullptr, 10);
-  if (f < 0 || f >= families) f = 1; // as the table allows no more families
+  long f = number(a[0]);          // 16 bits: a negative family is above 15 too
+  if (f >= families) f = 1;        // as the table allows no more families
   ts.fam_font[f][style] = static_cast<int16_t>(text_font_number(a[1].c_str()));
   ts.fam_size[f][style] = dimension(a[2]);
 }

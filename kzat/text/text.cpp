@@ -165,14 +165,17 @@ void text_block(const char *text, double width, int) {
   std::string t(text);
   for (size_t i = 1; i < t.size(); i++)
     if (t[i] == '\n' && t[i - 1] == '\n') t[i] = static_cast<char>(para_code);
-  std::string expanded;
-  text_macro_expand(t, expanded);
+  // The line feed's category is this text's before expanding: otherwise a
+  // macro name at a line's end would swallow the line feed as a blank or
+  // not, by what the text before this one was.
   if (width != 0) {
     text_set_category('\n', cat_space);
   } else {
     text_set_category('\n', cat_eol);
     width = default_width;
   }
+  std::string expanded;
+  text_macro_expand(t, expanded);
   text_compile(expanded, tx.pcode);
   text_layout(tx.pcode, width);
   if (tx.measuring) {

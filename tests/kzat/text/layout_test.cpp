@@ -1,4 +1,6 @@
 // Line layout, drawing and measuring: where each glyph lands on the page.
+#include <cmath>
+
 #include "kzat/driver/exprlink.h"
 #include "tests/kzat/text/text_fixture.h"
 
@@ -14,7 +16,8 @@ std::string glyphs() {
       double x = 0, y = 0;
       std::sscanf(at.c_str(), "%lf %lf", &x, &y);
       char buf[64]; // to 4 decimals: the pcode holds floats
-      std::snprintf(buf, sizeof buf, "%c@%.4g,%.4g ", code, x + 0.0, y + 0.0);
+      std::snprintf(buf, sizeof buf, "%c@%.4g,%.4g ", code, std::round(x * 1e4) / 1e4 + 0.0,
+                    std::round(y * 1e4) / 1e4 + 0.0);
       out += buf;
     }
   }
@@ -49,6 +52,13 @@ const Drawn drawn[] = {
     {"a\n b", 0, "a@0,0 b@0,-1 "},
     // \hfill takes up what a line with a width leaves over.
     {"a\\hfill b\n", 5, "a@0,0 b@4.5,0 "},
+    // Two spaces parted by a height change: the next line still starts at
+    // the left margin, after a wrap and after a line feed.
+    {"aa \\sethei{1} bb", 2.5, "a@0,0 a@0.5,0 b@0,-1 b@0.5,-1 "},
+    {"a \\sethei{1} \nc", 0, "a@0,0 c@0,-1 "},
+    // A space inside a superscript is no place to break the line (the
+    // raised letters push the second line down to 1.15).
+    {"aa x^{a b}b", 2.5, "a@0,0 a@0.5,0 x@0,-1.15 a@0.5,-0.59 b@1.06,-0.59 b@1.41,-1.15 "},
     // \sup moves up and back down at 0.7 of the height.
     {"a^b c", 0, "a@0,0 b@0.5,0.56 c@1.15,0 "},
 };
@@ -62,6 +72,14 @@ TEST_F(TextTest, LaysOutLinesAndGlue) {
     text_draw(d.text, d.width, g_just_default);
     EXPECT_EQ(glyphs(), d.glyphs) << d.text << "\n" << items(text_last_pcode());
   }
+}
+
+// Without a width, a line feed after a macro's name ends the line, also in
+// the first text (before it, line feeds were blanks).
+TEST_F(TextTest, ALineFeedAfterAMacroNameStillBreaksTheLine) {
+  text_define("\\def\\m{a}");
+  text_draw("\\m\nb", 0, g_just_default);
+  EXPECT_EQ(glyphs(), "a@0,0 b@0,-1 ");
 }
 
 TEST_F(TextTest, JustifiesWithTheMeasuredBoxAndKeepsTheCurrentPoint) {
@@ -112,6 +130,14 @@ TEST_F(TextTest, LeavesTheGraphicsFontAndHeightOfTheTextsEnd) {
   EXPECT_EQ(g_get_hei(), 2);
   EXPECT_EQ(glyphs(), "a@0,0 b@0.5,0 ");
   EXPECT_EQ(ops("char")[1], "char 10 98");
+}
+
+// A space at the end of a line goes; what follows it there stays.
+TEST_F(TextTest, KeepsTheRuleAndHeightAfterALinesLastSpace) {
+  text_draw("a \\rule{1}{1}\nc", 0, g_just_default);
+  EXPECT_EQ(ops("box_fill"), std::vector<std::string>{"box_fill 0.5 0 1.5 1"});
+  text_draw("a {\\sethei{2}b }\nc", 0, g_just_default);
+  EXPECT_EQ(g_get_hei(), 1); // the group's end put the height back
 }
 
 TEST_F(TextTest, FontNamesBecomeNumbers) {

@@ -40,6 +40,8 @@ const Case compiled[] = {
     // A math character: its family's font and size, then the height back.
     {"", "\\tfont{1}{mi}{0.5}\\mathchardef\\beta{$0141}\\beta a",
      "# (p_hei 1.000) \n# (p_hei 0.500) \n# A[0.3](p_hei 1.000) \n# a[0.5]\n"},
+    // A family is a number like any other: "$" makes it hexadecimal.
+    {"", "\\tfont{$1}{mi}{0.5}\\mathchar{$141}", "# (p_hei 1.000) \n# (p_hei 0.500) \n# A[0.3](p_hei 1.000) \n# \n"},
     {"", "\\setfont{MI}a\\setstretch{0.5} b", "# (p_hei 1.000) \n# a[0.6][sp 0.300 0.500 0.500] \n# b[0.6]\n"},
 };
 
