@@ -88,6 +88,7 @@ constexpr int32_t blk_none = 0, blk_path = 1, blk_box = 2, blk_scale = 3, blk_ro
 constexpr int32_t rec_expression = 1; // an expression: 1, body length, body
 constexpr int32_t rec_constant = 8;   // a constant item: 8, value
 constexpr int32_t rec_block_line = 5; // word 0 of a raw-text block line (= cmd_begin)
+constexpr int rec_block_text = 2;     // where a block line's text starts
 
 // Qualifier area sizes (names in the option table, synonyms counted) and slots.
 constexpr int area_arrow = 1;      // ALINE, RLINE: slot 1 arrow ends

@@ -6,6 +6,7 @@
 
 #include "kzat/compiler/names.h"
 #include "kzat/driver/driver.h"
+#include "kzat/compiler/record.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/text/font.h"
@@ -389,19 +390,6 @@ void graph_line(const std::string &line, const std::vector<std::string> &toks) {
   }
 }
 
-// The text of a block-line record: bytes from word 2 up to a zero.
-std::string record_text(const int32_t *rec, int len) {
-  std::string s;
-  for (int k = 2; k < len; k++) {
-    char b[4];
-    std::memcpy(b, &rec[k], 4);
-    for (char c : b) {
-      if (!c) return s;
-      s += c;
-    }
-  }
-  return s;
-}
 
 } // namespace
 
@@ -553,7 +541,7 @@ bool block_line_next(int &line, std::string &buf, std::vector<std::string> &toks
   if (len < 2 || rec[0] != block_line) return false;
   line++;
   if (rec[1] == 0) return false; // the end record: the counter stays on it
-  buf = record_text(rec, len);
+  buf = rec_text(rec, len, rec_block_text);
   graph_cut(buf, toks);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kzat/driver/driver.h"
+#include "kzat/compiler/record.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/text.h"
@@ -16,19 +17,6 @@ constexpr int tab_stop = 8;      // columns between tab stops
 
 bool debugging() { return (zat_debug & debug_blocks) != 0; }
 
-// The text of a block-line record: bytes from word 2 up to a zero.
-std::string record_text(const int32_t *rec, int len) {
-  std::string s;
-  for (int k = 2; k < len; k++) {
-    char b[4];
-    std::memcpy(b, &rec[k], 4);
-    for (char c : b) {
-      if (!c) return s;
-      s += c;
-    }
-  }
-  return s;
-}
 
 // The block lines after stored line `line`; line ends on the end record
 // (or the last stored line when the block is not closed).
@@ -41,7 +29,7 @@ std::vector<std::string> block_lines(int &line) {
     int len = gplen[line];
     if (len < 2 || rec[0] != raw_text) continue;
     if (rec[1] == 0) break;
-    lines.push_back(record_text(rec, len));
+    lines.push_back(rec_text(rec, len, rec_block_text));
   }
   return lines;
 }
