@@ -1,5 +1,6 @@
 #include "kzat/graph/dataset.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -72,7 +73,34 @@ std::vector<std::string> data_words(const std::string &line) {
 
 bool missing_word(const std::string &w) { return w == "*" || w == "-"; }
 
-double word_value(const std::string &w) { return std::strtod(w.c_str(), nullptr); }
+// The decimal number a data word starts with, 0 when it starts with none.
+// Only the decimal form is read: "nan", "inf" or "0x10" are not numbers here.
+double word_value(const std::string &w) {
+  size_t k = 0, n = w.size();
+  auto digits = [&] {
+    size_t s = k;
+    while (k < n && std::isdigit(static_cast<unsigned char>(w[k]))) k++;
+    return k > s;
+  };
+  if (k < n && (w[k] == '+' || w[k] == '-')) k++;
+  bool mant = digits();
+  if (k < n && w[k] == '.') {
+    k++;
+    mant = digits() || mant;
+  }
+  if (!mant) return 0;
+  size_t end = k;
+  if (k < n && (w[k] == 'e' || w[k] == 'E')) {
+    k++;
+    if (k < n && (w[k] == '+' || w[k] == '-')) k++;
+    if (digits()) end = k;
+  }
+  return std::strtod(w.substr(0, end).c_str(), nullptr);
+}
+
+// A value too large for a double would wreck the graph range, and a formula
+// outside its domain has no value: such points are missing.
+bool no_value(double v) { return !std::isfinite(v); }
 
 // One DATA column spec word "Dn=Ca,Cb" or "Dn=Ca,*". Returns false when the
 // whole command is to be abandoned.
@@ -217,6 +245,7 @@ void let_points(const std::string &line, int n, bool from_mode,
       if (miss) continue;
       xs.push_back(x);
       ys.push_back(y);
+      ms.push_back(no_value(y) ? 1 : 0);
     }
   } else {
     double x = a;
@@ -229,6 +258,7 @@ void let_points(const std::string &line, int n, bool from_mode,
       if (xvar >= 0) var_set(xvar, x);
       xs.push_back(x);
       ys.push_back(run_expr(code, plen));
+      ms.push_back(no_value(ys.back()) ? 1 : 0);
       if (at_end || s == 0) break;
       if (xlog) {
         x *= f;
@@ -239,9 +269,9 @@ void let_points(const std::string &line, int n, bool from_mode,
       } else x = a + static_cast<double>(made + 1) * s;
     }
   }
-  std::vector<int16_t> miss(xs.size(), 0);
-  for (size_t k = 0; k < xs.size(); k++) data_range(xs[k], ys[k]);
-  dataset_set_points(d, std::move(xs), std::move(ys), std::move(miss));
+  for (size_t k = 0; k < xs.size(); k++)
+    if (!ms[k]) data_range(xs[k], ys[k]);
+  dataset_set_points(d, std::move(xs), std::move(ys), std::move(ms));
 }
 
 } // namespace
@@ -373,8 +403,9 @@ void data_command(const std::vector<std::string> &toks) {
     }
     for (auto &w : words) {
       bool m = missing_word(w);
-      g.values.push_back(m ? 0 : word_value(w));
-      g.vmiss.push_back(m ? 1 : 0);
+      double v = m ? 0 : word_value(w);
+      g.values.push_back(v);
+      g.vmiss.push_back(m || no_value(v) ? 1 : 0);
     }
     if (words.empty()) continue;
     ncol = static_cast<int>(words.size()); // the count of the last line with values
@@ -565,7 +596,7 @@ bool bigfile_next(double &x, double &y, int &missing) {
     const std::string &w = bs.words[bs.next++];
     x = ++bs.count;
     y = word_value(w);
-    missing = (!w.empty() && w[0] == '*') ? 1 : 0;
+    missing = (!w.empty() && w[0] == '*') || no_value(y) ? 1 : 0;
     return true;
   }
   for (;;) {
@@ -579,7 +610,7 @@ bool bigfile_next(double &x, double &y, int &missing) {
     if ((bs.xcol > 0 && xw[0] == '*') || yw[0] == '*') return true;
     x = bs.xcol > 0 ? word_value(xw) : bs.count;
     y = word_value(yw);
-    missing = 0;
+    missing = no_value(x) || no_value(y) ? 1 : 0;
     return true;
   }
 }
