@@ -579,9 +579,10 @@ void graph_block(int &line) {
     msg_line = line;
     if (zat_trace) {
       msg_printf("Graph   | %s %d \n", buf.c_str(), static_cast<int>(toks.size()) - 1);
-      std::string all;
-      for (size_t k = 1; k < toks.size(); k++) all += "{" + toks[k] + "} ";
-      msg_printf("%s\n", all.c_str());
+      // One message a token: a message is cut to 80 characters, a line of
+      // tokens is not.
+      for (size_t k = 1; k < toks.size(); k++) msg_printf("{%s} ", toks[k].c_str());
+      msg_printf("\n");
     }
     graph_line(buf, toks);
     if (!block_line_more(line)) break;
