@@ -221,6 +221,8 @@ void title_command(axis_rec &a, const std::vector<std::string> &toks, bool graph
 void axis_options(AxisSet set, int ax, const std::vector<std::string> &toks, bool report) {
   axis_rec &a = gs.axes[ax];
   int n = static_cast<int>(toks.size()) - 1;
+  // A value missing at the end of the line is told once, by the reporting pass.
+  gs.quiet = report ? 0 : 1;
   for (int k = 2; k <= n; k++) {
     if (set != set_axis) graph_skip_blank(toks, k);
     if (k > n) break;
@@ -305,6 +307,7 @@ void axis_command(AxisSet set, const std::vector<std::string> &toks) {
       axis_options(set_ticks, target, toks, false);
     }
   }
+  gs.quiet = 0;
 }
 
 void names_command(const std::vector<std::string> &toks) {
@@ -451,7 +454,7 @@ double graph_value(const std::vector<std::string> &toks, int &k) {
   if (debugging()) msg_printf("**get exp token ct %d  {%s} \n", k, w.c_str());
   if (k >= static_cast<int>(toks.size())) {
     // The line ended where a value was due: 0, and say so.
-    msg_printf("Expecting a value after {%s} \n", graph_tok(toks, k - 1).c_str());
+    if (!gs.quiet) msg_printf("Expecting a value after {%s} \n", graph_tok(toks, k - 1).c_str());
     return 0;
   }
   double v = 0;

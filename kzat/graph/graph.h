@@ -131,6 +131,7 @@ struct graph_state {
   double gxmin = 0, gxmax = 0;   // x range of the graph, chosen when drawing
   double gymin = 0, gymax = 0;   // y range of the graph
   int lines_drawn = 0;           // 1 once something was drawn from a data set
+  int quiet = 0;                 // 1 while an option set reads the line again silently
   std::vector<double> values;    // value buffer: DATA values, fill outline segments
   std::vector<int16_t> vmiss;    // value buffer: missing flags
 };

@@ -73,6 +73,9 @@ TEST_F(Graph, UnknownWordsAreReportedWithTheirPlace) {
                                      "0: Unrecognized GRAPH %AXIS sub command {0.3} 3\n");
   EXPECT_DOUBLE_EQ(axis(1).label_dist, 0.3);
   EXPECT_EQ(run({"XLABELS BIG"}), "0: Expecting LABELS sub command, found {BIG} pos 2 \n");
+  // A value missing at the end of the line is reported once, by the set that reports.
+  EXPECT_EQ(run({"XAXIS HEI"}), "0: Expecting a value after {HEI} \n");
+  EXPECT_EQ(run({"YTICKS LENGTH"}), "0: Expecting a value after {LENGTH} \n");
   EXPECT_EQ(run({"KEY POS TL WIDE"}).rfind("0: Unrecoginzed GRAPH KEY sub command {WIDE} 4 \n", 0), 0u);
   EXPECT_EQ(g().key_pos, "TL");
   EXPECT_EQ(run({"FOO 1"}), "0: Unrecoginzed graph sub command {FOO} 1 \n");
