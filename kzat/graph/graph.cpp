@@ -556,6 +556,7 @@ bool block_line_next(int &line, std::string &buf, std::vector<std::string> &toks
   if (len < 2 || rec[0] != block_line) return false;
   line++;
   if (rec[1] == 0) return false; // the end record: the counter stays on it
+  msg_line = line; // what cutting the line reports is about this line
   buf = record_text(rec, len);
   graph_cut(buf, toks);
   return true;
