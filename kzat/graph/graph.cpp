@@ -1,5 +1,7 @@
 #include "kzat/graph/graph.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +53,14 @@ int number_after(const std::string &w) {
 std::string word_arg(const std::vector<std::string> &toks, int &k) {
   graph_skip_blank(toks, k);
   return graph_unquote(graph_tok(toks, ++k));
+}
+
+// A count option's value truncated to a whole number; one beyond the range
+// of a whole number (or no number at all) is held at its end, not wrapped.
+int whole_value(const std::vector<std::string> &toks, int &k) {
+  double v = graph_value(toks, k);
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(v, -1e9, 1e9));
 }
 
 int font_arg(const std::vector<std::string> &toks, int &k) {
@@ -233,7 +243,7 @@ void axis_options(AxisSet set, int ax, const std::vector<std::string> &toks, boo
       else if (w == "COLOR") k++; // the other sets read it as a colour name
       else if (w == "DSUBTICKS") a.dsubticks = graph_value(toks, k);
       else if (w == "DTICKS") a.dticks = graph_value(toks, k);
-      else if (w == "DPOINTS") a.dpoints = static_cast<int>(graph_value(toks, k));
+      else if (w == "DPOINTS") a.dpoints = whole_value(toks, k);
       else if (w == "SHIFT") a.shift = graph_value(toks, k);
       else if (w == "GRID") gs.grid[ax] = 1;
       else if (w == "FONT") a.font = font_arg(toks, k);
@@ -249,8 +259,8 @@ void axis_options(AxisSet set, int ax, const std::vector<std::string> &toks, boo
       } else if (w == "HEI") a.label_hei = graph_value(toks, k);
       else if (w == "NOLAST") a.nolast = 1;
       else if (w == "NOFIRST") a.nofirst = 1;
-      else if (w == "NSUBTICKS") a.nsubticks = static_cast<int>(graph_value(toks, k));
-      else if (w == "NTICKS") a.nticks = static_cast<int>(graph_value(toks, k));
+      else if (w == "NSUBTICKS") a.nsubticks = whole_value(toks, k);
+      else if (w == "NTICKS") a.nticks = whole_value(toks, k);
       else if (w == "ON") a.off[axis_off_all] = 0;
       else if (w == "OFF") a.off[axis_off_all] = 1;
       else msg_printf("Unrecognized GRAPH %%AXIS sub command {%s} %d\n", w.c_str(), k);
