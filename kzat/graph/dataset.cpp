@@ -42,8 +42,6 @@ struct ColumnSpec {
 
 bool debugging() { return (zat_debug & debug_graph) != 0; }
 
-int number_after(const std::string &w) { return w.size() < 2 ? 0 : std::atoi(w.c_str() + 1); }
-
 // Reads one whole line, without its line end; false at the end of the file.
 bool read_line(FILE *f, std::string &line) {
   line.clear();
@@ -107,7 +105,7 @@ bool no_value(double v) { return !std::isfinite(v); }
 bool assign_spec(const std::string &t, std::vector<ColumnSpec> &specs, int &maxcol, int &star) {
   std::string w = t.substr(0, 29);
   size_t eq = w.find('=');
-  int dn = number_after(w.substr(0, eq));
+  int dn = graph_number_after(w.substr(0, eq));
   if (eq == std::string::npos || dn == 0) {
     msg_printf("Expecting Dn=Ca,Cb (no spaces) {%s}\n", t.c_str());
     return true;
@@ -121,12 +119,12 @@ bool assign_spec(const std::string &t, std::vector<ColumnSpec> &specs, int &maxc
   std::string a = rest.substr(0, comma);
   std::string b = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
   b = b.substr(0, b.find(','));
-  int xcol = number_after(a);
+  int xcol = graph_number_after(a);
   if (b == "*") {
     star = dn;
     return true;
   }
-  int ycol = number_after(b);
+  int ycol = graph_number_after(b);
   if (b.empty() || xcol <= 0 || ycol <= 0) {
     msg_printf("Expecting Dn=Ca,Cb   (no spaces) {%s}\n", t.c_str());
     return false;
@@ -360,7 +358,7 @@ void data_command(const std::vector<std::string> &toks) {
         continue;
       }
       named = true;
-      int dn = number_after(t);
+      int dn = graph_number_after(t);
       if (dn < 1 || dn > graph_max_sets) {
         msg_printf("Data set number out of range 1..%d {%s}, ignored \n", graph_max_sets, t.c_str());
         continue;
@@ -473,7 +471,7 @@ void dn_options(int n, const std::vector<std::string> &toks) {
       else if (w == "LWIDTH") d->lwidth = graph_value(toks, k);
       else if (w == "MARKER") d->marker = marker_by_name(graph_tok(toks, ++k).c_str());
       else if (w == "MDATA") {
-        int m = number_after(word(k));
+        int m = graph_number_after(word(k));
         if (m < 0 || m > graph_max_sets) {
           if (report) msg_printf("Data set number %d out of range 1..%d, ignored \n", m, graph_max_sets);
         } else d->mdata = m;
@@ -509,7 +507,7 @@ void let_run(const std::string &line) {
   std::vector<std::string> toks;
   graph_cut(line, toks);
   int nt = static_cast<int>(toks.size()) - 1;
-  int n = number_after(graph_tok(toks, 2));
+  int n = graph_number_after(graph_tok(toks, 2));
   if (graph_tok(toks, 3) != "=") {
     msg_printf("%s\n", line.c_str());
     msg_printf("Found {%s} When expecting {=} at token %d \n", graph_tok(toks, 3).c_str(), 3);
@@ -561,12 +559,12 @@ bool bigfile_open(const std::string &spec) {
   if (c1 != std::string::npos) {
     std::string rest = spec.substr(c1 + 1);
     size_t c2 = rest.find(',');
-    bs.xcol = std::atoi(rest.substr(0, c2).c_str());
+    bs.xcol = graph_whole_number(rest.substr(0, c2).c_str());
     if (c2 != std::string::npos) {
       std::string y = rest.substr(c2 + 1);
       if (!y.empty() && y[0] == '*') bs.series = true;
       else {
-        bs.ycol = std::atoi(y.c_str());
+        bs.ycol = graph_whole_number(y.c_str());
         if (bs.ycol <= 0) {
           msg_printf("Expecting \"file.name,xcoloumn,ycolumn\" found [%s] \n", spec.c_str());
           return false;

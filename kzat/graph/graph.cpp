@@ -43,13 +43,6 @@ bool debugging() { return (zat_debug & debug_graph) != 0; }
 
 bool has(const std::string &w, const char *part) { return w.find(part) != std::string::npos; }
 
-// The whole number written after the first character of a word ("D12" 12,
-// "C3" 3); 0 without digits.
-int number_after(const std::string &w) {
-  if (w.size() < 2) return 0;
-  return std::atoi(w.c_str() + 1);
-}
-
 std::string word_arg(const std::vector<std::string> &toks, int &k) {
   graph_skip_blank(toks, k);
   return graph_unquote(graph_tok(toks, ++k));
@@ -94,7 +87,7 @@ void bar_command(const std::vector<std::string> &toks) {
       msg_printf("Too many groups in bar command (at most %d), %s ignored \n", graph_max_groups, p.c_str());
       break;
     }
-    int dn = number_after(p);
+    int dn = graph_number_after(p);
     if (dn == 0 || dn > 99) msg_printf("Error in bar command {%s}  token number %d \n", spec.c_str(), 2);
     b.dn[b.ngrp++] = dn;
   }
@@ -115,7 +108,7 @@ void bar_command(const std::vector<std::string> &toks) {
     else if (w == "FROM") {
       int j = 0;
       for (auto &p : split_commas(graph_tok(toks, ++k)))
-        if (!p.empty() && p[0] == 'D' && j < graph_max_groups) b.from[j++] = number_after(p);
+        if (!p.empty() && p[0] == 'D' && j < graph_max_groups) b.from[j++] = graph_number_after(p);
     } else if (w == "COLOR" || w == "FILL") {
       int j = 0;
       for (auto &p : split_commas(graph_tok(toks, ++k))) {
@@ -140,22 +133,22 @@ void fill_command(const std::vector<std::string> &toks) {
   std::string first = parts[0], second = parts.size() > 1 ? parts[1] : std::string();
   if (first == "X1") {
     f.kind = fill_below;
-    f.da = number_after(second);
+    f.da = graph_number_after(second);
     if (f.da == 0) {
       msg_printf("Not a valid fill option {%s} wanted FILL X1,D1 \n", spec.c_str());
       return;
     }
   } else if (second == "X2") {
     f.kind = fill_above;
-    f.da = number_after(first);
+    f.da = graph_number_after(first);
     if (f.da == 0) {
       msg_printf("Not a valid fill option {%s} wanted FILL D2,X2 \n", spec.c_str());
       return;
     }
   } else if (!second.empty()) {
     f.kind = fill_between;
-    f.da = number_after(first);
-    f.db = number_after(second);
+    f.da = graph_number_after(first);
+    f.db = graph_number_after(second);
     if (f.da == 0 || f.db == 0) {
       f.da = 0;
       msg_printf("Expecting FILL D1,D2  found {%s}\n", spec.c_str());
@@ -163,7 +156,7 @@ void fill_command(const std::vector<std::string> &toks) {
     }
   } else if (!first.empty() && first[0] == 'D') {
     f.kind = fill_polygon;
-    f.da = number_after(first);
+    f.da = graph_number_after(first);
     if (f.da == 0) {
       msg_printf("Expecting FILL d1 found {%s} \n", spec.c_str());
       return;
@@ -345,7 +338,7 @@ void places_command(const std::vector<std::string> &toks) {
 
 void dataset_line(const std::vector<std::string> &toks) {
   const std::string &w = toks[1];
-  int n = number_after(w);
+  int n = graph_number_after(w);
   if (n < 0 || n > graph_max_sets) {
     msg_printf("Data set number out of range 1..%d {%s}, line ignored \n", graph_max_sets, w.c_str());
     return;
@@ -445,6 +438,16 @@ const std::string &graph_tok(const std::vector<std::string> &toks, int k) {
   static const std::string blank = " ";
   if (k < 1 || k >= static_cast<int>(toks.size())) return blank;
   return toks[static_cast<size_t>(k)];
+}
+
+int graph_whole_number(const char *text) {
+  long v = std::strtol(text, nullptr, 10);
+  return static_cast<int>(std::clamp(v, -1000000000L, 1000000000L));
+}
+
+int graph_number_after(const std::string &word) {
+  if (word.size() < 2) return 0;
+  return graph_whole_number(word.c_str() + 1);
 }
 
 std::string graph_unquote(const std::string &word) {

@@ -183,6 +183,10 @@ TEST_F(Graph, DnLinesMakeDataSetsAndD0ReachesEveryOne) {
   EXPECT_EQ(g().ds[5]->color, static_cast<colortyp>(color_by_name("RED")));
   EXPECT_EQ(g().ds[5]->key, "five");
   EXPECT_EQ(g().ds[0]->key, "");
+  // A number too long for a whole number is out of range, not wrapped to d1.
+  EXPECT_EQ(run({"D4294967297 LINE"}),
+            "0: Data set number out of range 1..100 {D4294967297}, line ignored \n");
+  EXPECT_EQ(g().ds[1], nullptr);
   EXPECT_EQ(run({"D1 SHINY"}), "0: Unrecoginzed GRAPH DN sub command {SHINY} \n");
 }
 
