@@ -95,10 +95,12 @@ void mark(const Axis &x, double v, double len) {
   }
 }
 
+// An empty style is the solid line: axes and labels are not drawn in the
+// dashes the script happens to use.
 void set_style(colortyp c, double lwidth, const std::string &lstyle) {
   g_set_color(c);
   g_set_line_width(lwidth);
-  if (!lstyle.empty()) g_set_line_style(lstyle.c_str());
+  g_set_line_style(lstyle.c_str());
 }
 
 void draw_ticks(Axis &x, double ticklen, double sublen) {

@@ -163,7 +163,7 @@ err_spec err_parse(const std::string &text) {
   e.present = true;
   if (text[0] == 'D') {
     e.from_set = true;
-    e.dataset = std::atoi(text.c_str() + 1);
+    e.dataset = graph_whole_number(text.c_str() + 1);
     return e;
   }
   e.percent = text.find('%') != std::string::npos;

@@ -1,5 +1,6 @@
 #include "kzat/graph/dataset.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -41,8 +42,6 @@ struct ColumnSpec {
 
 bool debugging() { return (zat_debug & debug_graph) != 0; }
 
-int number_after(const std::string &w) { return w.size() < 2 ? 0 : std::atoi(w.c_str() + 1); }
-
 // Reads one whole line, without its line end; false at the end of the file.
 bool read_line(FILE *f, std::string &line) {
   line.clear();
@@ -72,14 +71,41 @@ std::vector<std::string> data_words(const std::string &line) {
 
 bool missing_word(const std::string &w) { return w == "*" || w == "-"; }
 
-double word_value(const std::string &w) { return std::strtod(w.c_str(), nullptr); }
+// The decimal number a data word starts with, 0 when it starts with none.
+// Only the decimal form is read: "nan", "inf" or "0x10" are not numbers here.
+double word_value(const std::string &w) {
+  size_t k = 0, n = w.size();
+  auto digits = [&] {
+    size_t s = k;
+    while (k < n && std::isdigit(static_cast<unsigned char>(w[k]))) k++;
+    return k > s;
+  };
+  if (k < n && (w[k] == '+' || w[k] == '-')) k++;
+  bool mant = digits();
+  if (k < n && w[k] == '.') {
+    k++;
+    mant = digits() || mant;
+  }
+  if (!mant) return 0;
+  size_t end = k;
+  if (k < n && (w[k] == 'e' || w[k] == 'E')) {
+    k++;
+    if (k < n && (w[k] == '+' || w[k] == '-')) k++;
+    if (digits()) end = k;
+  }
+  return std::strtod(w.substr(0, end).c_str(), nullptr);
+}
+
+// A value too large for a double would wreck the graph range, and a formula
+// outside its domain has no value: such points are missing.
+bool no_value(double v) { return !std::isfinite(v); }
 
 // One DATA column spec word "Dn=Ca,Cb" or "Dn=Ca,*". Returns false when the
 // whole command is to be abandoned.
 bool assign_spec(const std::string &t, std::vector<ColumnSpec> &specs, int &maxcol, int &star) {
   std::string w = t.substr(0, 29);
   size_t eq = w.find('=');
-  int dn = number_after(w.substr(0, eq));
+  int dn = graph_number_after(w.substr(0, eq));
   if (eq == std::string::npos || dn == 0) {
     msg_printf("Expecting Dn=Ca,Cb (no spaces) {%s}\n", t.c_str());
     return true;
@@ -93,12 +119,12 @@ bool assign_spec(const std::string &t, std::vector<ColumnSpec> &specs, int &maxc
   std::string a = rest.substr(0, comma);
   std::string b = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
   b = b.substr(0, b.find(','));
-  int xcol = number_after(a);
+  int xcol = graph_number_after(a);
   if (b == "*") {
     star = dn;
     return true;
   }
-  int ycol = number_after(b);
+  int ycol = graph_number_after(b);
   if (b.empty() || xcol <= 0 || ycol <= 0) {
     msg_printf("Expecting Dn=Ca,Cb   (no spaces) {%s}\n", t.c_str());
     return false;
@@ -217,6 +243,7 @@ void let_points(const std::string &line, int n, bool from_mode,
       if (miss) continue;
       xs.push_back(x);
       ys.push_back(y);
+      ms.push_back(no_value(y) ? 1 : 0);
     }
   } else {
     double x = a;
@@ -229,6 +256,7 @@ void let_points(const std::string &line, int n, bool from_mode,
       if (xvar >= 0) var_set(xvar, x);
       xs.push_back(x);
       ys.push_back(run_expr(code, plen));
+      ms.push_back(no_value(ys.back()) ? 1 : 0);
       if (at_end || s == 0) break;
       if (xlog) {
         x *= f;
@@ -239,9 +267,9 @@ void let_points(const std::string &line, int n, bool from_mode,
       } else x = a + static_cast<double>(made + 1) * s;
     }
   }
-  std::vector<int16_t> miss(xs.size(), 0);
-  for (size_t k = 0; k < xs.size(); k++) data_range(xs[k], ys[k]);
-  dataset_set_points(d, std::move(xs), std::move(ys), std::move(miss));
+  for (size_t k = 0; k < xs.size(); k++)
+    if (!ms[k]) data_range(xs[k], ys[k]);
+  dataset_set_points(d, std::move(xs), std::move(ys), std::move(ms));
 }
 
 } // namespace
@@ -330,7 +358,7 @@ void data_command(const std::vector<std::string> &toks) {
         continue;
       }
       named = true;
-      int dn = number_after(t);
+      int dn = graph_number_after(t);
       if (dn < 1 || dn > graph_max_sets) {
         msg_printf("Data set number out of range 1..%d {%s}, ignored \n", graph_max_sets, t.c_str());
         continue;
@@ -373,8 +401,9 @@ void data_command(const std::vector<std::string> &toks) {
     }
     for (auto &w : words) {
       bool m = missing_word(w);
-      g.values.push_back(m ? 0 : word_value(w));
-      g.vmiss.push_back(m ? 1 : 0);
+      double v = m ? 0 : word_value(w);
+      g.values.push_back(v);
+      g.vmiss.push_back(m || no_value(v) ? 1 : 0);
     }
     if (words.empty()) continue;
     ncol = static_cast<int>(words.size()); // the count of the last line with values
@@ -442,7 +471,7 @@ void dn_options(int n, const std::vector<std::string> &toks) {
       else if (w == "LWIDTH") d->lwidth = graph_value(toks, k);
       else if (w == "MARKER") d->marker = marker_by_name(graph_tok(toks, ++k).c_str());
       else if (w == "MDATA") {
-        int m = number_after(word(k));
+        int m = graph_number_after(word(k));
         if (m < 0 || m > graph_max_sets) {
           if (report) msg_printf("Data set number %d out of range 1..%d, ignored \n", m, graph_max_sets);
         } else d->mdata = m;
@@ -478,7 +507,7 @@ void let_run(const std::string &line) {
   std::vector<std::string> toks;
   graph_cut(line, toks);
   int nt = static_cast<int>(toks.size()) - 1;
-  int n = number_after(graph_tok(toks, 2));
+  int n = graph_number_after(graph_tok(toks, 2));
   if (graph_tok(toks, 3) != "=") {
     msg_printf("%s\n", line.c_str());
     msg_printf("Found {%s} When expecting {=} at token %d \n", graph_tok(toks, 3).c_str(), 3);
@@ -530,12 +559,12 @@ bool bigfile_open(const std::string &spec) {
   if (c1 != std::string::npos) {
     std::string rest = spec.substr(c1 + 1);
     size_t c2 = rest.find(',');
-    bs.xcol = std::atoi(rest.substr(0, c2).c_str());
+    bs.xcol = graph_whole_number(rest.substr(0, c2).c_str());
     if (c2 != std::string::npos) {
       std::string y = rest.substr(c2 + 1);
       if (!y.empty() && y[0] == '*') bs.series = true;
       else {
-        bs.ycol = std::atoi(y.c_str());
+        bs.ycol = graph_whole_number(y.c_str());
         if (bs.ycol <= 0) {
           msg_printf("Expecting \"file.name,xcoloumn,ycolumn\" found [%s] \n", spec.c_str());
           return false;
@@ -565,7 +594,7 @@ bool bigfile_next(double &x, double &y, int &missing) {
     const std::string &w = bs.words[bs.next++];
     x = ++bs.count;
     y = word_value(w);
-    missing = (!w.empty() && w[0] == '*') ? 1 : 0;
+    missing = (!w.empty() && w[0] == '*') || no_value(y) ? 1 : 0;
     return true;
   }
   for (;;) {
@@ -579,7 +608,7 @@ bool bigfile_next(double &x, double &y, int &missing) {
     if ((bs.xcol > 0 && xw[0] == '*') || yw[0] == '*') return true;
     x = bs.xcol > 0 ? word_value(xw) : bs.count;
     y = word_value(yw);
-    missing = 0;
+    missing = no_value(x) || no_value(y) ? 1 : 0;
     return true;
   }
 }

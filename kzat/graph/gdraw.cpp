@@ -104,7 +104,8 @@ void draw_curves(graph_state &g) {
     if (!d->bigfile.empty() && !stream) continue;
     g_set_line_style(style.c_str());
     g_set_line_width(width);
-    if (!d->lstyle.empty()) g_set_line_style(d->lstyle.c_str());
+    // No LSTYLE is the solid line, whatever style the script drew with.
+    g_set_line_style(d->lstyle.c_str());
     g_set_color(d->color);
     g_set_line_width(d->lwidth);
     gdraw_own_range(d);

@@ -1,5 +1,7 @@
 #include "kzat/graph/graph.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,16 +44,17 @@ bool debugging() { return (zat_debug & debug_graph) != 0; }
 
 bool has(const std::string &w, const char *part) { return w.find(part) != std::string::npos; }
 
-// The whole number written after the first character of a word ("D12" 12,
-// "C3" 3); 0 without digits.
-int number_after(const std::string &w) {
-  if (w.size() < 2) return 0;
-  return std::atoi(w.c_str() + 1);
-}
-
 std::string word_arg(const std::vector<std::string> &toks, int &k) {
   graph_skip_blank(toks, k);
   return graph_unquote(graph_tok(toks, ++k));
+}
+
+// A count option's value truncated to a whole number; one beyond the range
+// of a whole number (or no number at all) is held at its end, not wrapped.
+int whole_value(const std::vector<std::string> &toks, int &k) {
+  double v = graph_value(toks, k);
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(v, -1e9, 1e9));
 }
 
 int font_arg(const std::vector<std::string> &toks, int &k) {
@@ -85,7 +88,7 @@ void bar_command(const std::vector<std::string> &toks) {
       msg_printf("Too many groups in bar command (at most %d), %s ignored \n", graph_max_groups, p.c_str());
       break;
     }
-    int dn = number_after(p);
+    int dn = graph_number_after(p);
     if (dn == 0 || dn > 99) msg_printf("Error in bar command {%s}  token number %d \n", spec.c_str(), 2);
     b.dn[b.ngrp++] = dn;
   }
@@ -106,7 +109,7 @@ void bar_command(const std::vector<std::string> &toks) {
     else if (w == "FROM") {
       int j = 0;
       for (auto &p : split_commas(graph_tok(toks, ++k)))
-        if (!p.empty() && p[0] == 'D' && j < graph_max_groups) b.from[j++] = number_after(p);
+        if (!p.empty() && p[0] == 'D' && j < graph_max_groups) b.from[j++] = graph_number_after(p);
     } else if (w == "COLOR" || w == "FILL") {
       int j = 0;
       for (auto &p : split_commas(graph_tok(toks, ++k))) {
@@ -131,22 +134,22 @@ void fill_command(const std::vector<std::string> &toks) {
   std::string first = parts[0], second = parts.size() > 1 ? parts[1] : std::string();
   if (first == "X1") {
     f.kind = fill_below;
-    f.da = number_after(second);
+    f.da = graph_number_after(second);
     if (f.da == 0) {
       msg_printf("Not a valid fill option {%s} wanted FILL X1,D1 \n", spec.c_str());
       return;
     }
   } else if (second == "X2") {
     f.kind = fill_above;
-    f.da = number_after(first);
+    f.da = graph_number_after(first);
     if (f.da == 0) {
       msg_printf("Not a valid fill option {%s} wanted FILL D2,X2 \n", spec.c_str());
       return;
     }
   } else if (!second.empty()) {
     f.kind = fill_between;
-    f.da = number_after(first);
-    f.db = number_after(second);
+    f.da = graph_number_after(first);
+    f.db = graph_number_after(second);
     if (f.da == 0 || f.db == 0) {
       f.da = 0;
       msg_printf("Expecting FILL D1,D2  found {%s}\n", spec.c_str());
@@ -154,7 +157,7 @@ void fill_command(const std::vector<std::string> &toks) {
     }
   } else if (!first.empty() && first[0] == 'D') {
     f.kind = fill_polygon;
-    f.da = number_after(first);
+    f.da = graph_number_after(first);
     if (f.da == 0) {
       msg_printf("Expecting FILL d1 found {%s} \n", spec.c_str());
       return;
@@ -222,6 +225,8 @@ void title_command(axis_rec &a, const std::vector<std::string> &toks, bool graph
 void axis_options(AxisSet set, int ax, const std::vector<std::string> &toks, bool report) {
   axis_rec &a = gs.axes[ax];
   int n = static_cast<int>(toks.size()) - 1;
+  // A value missing at the end of the line is told once, by the reporting pass.
+  gs.quiet = report ? 0 : 1;
   for (int k = 2; k <= n; k++) {
     if (set != set_axis) graph_skip_blank(toks, k);
     if (k > n) break;
@@ -232,7 +237,7 @@ void axis_options(AxisSet set, int ax, const std::vector<std::string> &toks, boo
       else if (w == "COLOR") k++; // the other sets read it as a colour name
       else if (w == "DSUBTICKS") a.dsubticks = graph_value(toks, k);
       else if (w == "DTICKS") a.dticks = graph_value(toks, k);
-      else if (w == "DPOINTS") a.dpoints = static_cast<int>(graph_value(toks, k));
+      else if (w == "DPOINTS") a.dpoints = whole_value(toks, k);
       else if (w == "SHIFT") a.shift = graph_value(toks, k);
       else if (w == "GRID") gs.grid[ax] = 1;
       else if (w == "FONT") a.font = font_arg(toks, k);
@@ -248,8 +253,8 @@ void axis_options(AxisSet set, int ax, const std::vector<std::string> &toks, boo
       } else if (w == "HEI") a.label_hei = graph_value(toks, k);
       else if (w == "NOLAST") a.nolast = 1;
       else if (w == "NOFIRST") a.nofirst = 1;
-      else if (w == "NSUBTICKS") a.nsubticks = static_cast<int>(graph_value(toks, k));
-      else if (w == "NTICKS") a.nticks = static_cast<int>(graph_value(toks, k));
+      else if (w == "NSUBTICKS") a.nsubticks = whole_value(toks, k);
+      else if (w == "NTICKS") a.nticks = whole_value(toks, k);
       else if (w == "ON") a.off[axis_off_all] = 0;
       else if (w == "OFF") a.off[axis_off_all] = 1;
       else msg_printf("Unrecognized GRAPH %%AXIS sub command {%s} %d\n", w.c_str(), k);
@@ -306,6 +311,7 @@ void axis_command(AxisSet set, const std::vector<std::string> &toks) {
       axis_options(set_ticks, target, toks, false);
     }
   }
+  gs.quiet = 0;
 }
 
 void names_command(const std::vector<std::string> &toks) {
@@ -333,7 +339,7 @@ void places_command(const std::vector<std::string> &toks) {
 
 void dataset_line(const std::vector<std::string> &toks) {
   const std::string &w = toks[1];
-  int n = number_after(w);
+  int n = graph_number_after(w);
   if (n < 0 || n > graph_max_sets) {
     msg_printf("Data set number out of range 1..%d {%s}, line ignored \n", graph_max_sets, w.c_str());
     return;
@@ -422,6 +428,16 @@ const std::string &graph_tok(const std::vector<std::string> &toks, int k) {
   return toks[static_cast<size_t>(k)];
 }
 
+int graph_whole_number(const char *text) {
+  long v = std::strtol(text, nullptr, 10);
+  return static_cast<int>(std::clamp(v, -1000000000L, 1000000000L));
+}
+
+int graph_number_after(const std::string &word) {
+  if (word.size() < 2) return 0;
+  return graph_whole_number(word.c_str() + 1);
+}
+
 std::string graph_unquote(const std::string &word) {
   if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
   if (!word.empty() && word.front() == '"') return word.substr(1);
@@ -439,7 +455,7 @@ double graph_value(const std::vector<std::string> &toks, int &k) {
   if (debugging()) msg_printf("**get exp token ct %d  {%s} \n", k, w.c_str());
   if (k >= static_cast<int>(toks.size())) {
     // The line ended where a value was due: 0, and say so.
-    msg_printf("Expecting a value after {%s} \n", graph_tok(toks, k - 1).c_str());
+    if (!gs.quiet) msg_printf("Expecting a value after {%s} \n", graph_tok(toks, k - 1).c_str());
     return 0;
   }
   double v = 0;
@@ -541,6 +557,7 @@ bool block_line_next(int &line, std::string &buf, std::vector<std::string> &toks
   if (len < 2 || rec[0] != block_line) return false;
   line++;
   if (rec[1] == 0) return false; // the end record: the counter stays on it
+  msg_line = line; // what cutting the line reports is about this line
   buf = rec_text(rec, len, rec_block_text);
   graph_cut(buf, toks);
   return true;
@@ -567,9 +584,10 @@ void graph_block(int &line) {
     msg_line = line;
     if (zat_trace) {
       msg_printf("Graph   | %s %d \n", buf.c_str(), static_cast<int>(toks.size()) - 1);
-      std::string all;
-      for (size_t k = 1; k < toks.size(); k++) all += "{" + toks[k] + "} ";
-      msg_printf("%s\n", all.c_str());
+      // One message a token: a message is cut to 80 characters, a line of
+      // tokens is not.
+      for (size_t k = 1; k < toks.size(); k++) msg_printf("{%s} ", toks[k].c_str());
+      msg_printf("\n");
     }
     graph_line(buf, toks);
     if (!block_line_more(line)) break;

@@ -131,6 +131,7 @@ struct graph_state {
   double gxmin = 0, gxmax = 0;   // x range of the graph, chosen when drawing
   double gymin = 0, gymax = 0;   // y range of the graph
   int lines_drawn = 0;           // 1 once something was drawn from a data set
+  int quiet = 0;                 // 1 while an option set reads the line again silently
   std::vector<double> values;    // value buffer: DATA values, fill outline segments
   std::vector<int16_t> vmiss;    // value buffer: missing flags
 };
@@ -159,6 +160,12 @@ void graph_cut(const std::string &line, std::vector<std::string> &toks);
 void graph_command(const std::string &line);
 // Word k of a line cut by block_line_next; " " past its end.
 const std::string &graph_tok(const std::vector<std::string> &toks, int k);
+// The whole number text starts with (0 without digits), held within
+// -1e9..1e9 so that a long run of digits never wraps round to a small number.
+int graph_whole_number(const char *text);
+// The whole number written after the first character of a word ("D12" 12,
+// "C3" 3); 0 without digits.
+int graph_number_after(const std::string &word);
 // A quoted word without its quotes.
 std::string graph_unquote(const std::string &word);
 // Steps k over one word that begins with a blank.

@@ -2,6 +2,7 @@
 #include "kzat/smooth/smooth.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -211,6 +212,9 @@ bool smooth_points(const double *x, const double *y, int n, int kind, std::vecto
   ox.clear();
   oy.clear();
   if (n > 200 || n <= 2) return false;
+  // The fit works in floats; a value a float cannot hold is drawn unsmoothed.
+  for (int i = 0; i < n; i++)
+    if (!(std::fabs(x[i]) <= FLT_MAX && std::fabs(y[i]) <= FLT_MAX)) return false;
   std::vector<float> fx(x, x + n), fy(y, y + n);
   std::vector<float> u(smooth_max_out, 0.0f), v(smooth_max_out, 0.0f);
   int md = kind ? 2 : 1;

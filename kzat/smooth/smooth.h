@@ -28,7 +28,8 @@ float smooth_length(float a, float b);
 // smooth_points(x, y, n, kind, ox, oy): the smoothed curve through the n
 //   points x, y (kind 0 SMOOTH, otherwise SMOOTHM) into ox, oy. Returns false,
 //   ox and oy empty, when the data are to be drawn as they stand: n below 3
-//   or above 200 (silently) or a fit that reported a fault.
+//   or above 200, or a value beyond single precision (silently), or a fit
+//   that reported a fault.
 bool smooth_points(const double *x, const double *y, int n, int kind, std::vector<double> &ox,
                    std::vector<double> &oy);
 

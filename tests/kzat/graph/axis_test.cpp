@@ -83,6 +83,17 @@ TEST(AxisTicks, NofirstNolastAndAnEmptyRange) {
   EXPECT_TRUE(axis_linear_ticks(c).too_many);
 }
 
+TEST_F(Graph, CountsTooLargeForAWholeNumberAskForTooManyTicks) {
+  EXPECT_EQ(run({"XAXIS MIN 0 MAX 10 NTICKS 1E10 NSUBTICKS 1E10 DPOINTS 1E10"}), "");
+  EXPECT_GT(axis(1).nticks, 90);
+  EXPECT_GT(axis(1).nsubticks, 0);
+  EXPECT_GT(axis(1).dpoints, 0);
+  testing::internal::CaptureStdout();
+  axis_ticks t = axis_linear_ticks(axis(1));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "0: too many ticks \n");
+  EXPECT_DOUBLE_EQ(t.dticks, 1);
+}
+
 TEST(AxisLabel, NumbersAreTrimmedAndKeepADecimalForFractionalSteps) {
   struct {
     double v, dticks;

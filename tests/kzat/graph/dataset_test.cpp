@@ -110,6 +110,19 @@ TEST_F(Data, InconsistentLinesAreReportedAndReadInFileOrder) {
   EXPECT_EQ(ys(1), (V{2, 4, 6}));
 }
 
+TEST_F(Data, OnlyDecimalNumbersAreReadAndValuesBeyondRangeAreMissing) {
+  // Words that are not decimal numbers give 0; a value too large for a
+  // double would wreck the graph range, so its point is missing.
+  std::string f = file("n.dat", "1 nan\n2 inf\n3 0x10\n4 1e999\n5 2.5e1x\n");
+  EXPECT_EQ(run({"DATA " + f}), "");
+  EXPECT_EQ(ys(1)[0], 0);
+  EXPECT_EQ(ys(1)[1], 0);
+  EXPECT_EQ(ys(1)[2], 0);
+  EXPECT_EQ(ys(1)[4], 25);
+  EXPECT_EQ(ms(1), (M{0, 0, 0, 1, 0}));
+  EXPECT_EQ(g().dymax, 25);
+}
+
 TEST_F(Data, ALongLineIsReadWhole) {
   std::string f = file("e.dat", "1" + std::string(5000, ' ') + "2 3\n4 5 6\n");
   EXPECT_EQ(run({"DATA " + f}), "");
@@ -163,6 +176,18 @@ TEST_F(Data, LetOnALogAxisCountsSteps) {
   EXPECT_DOUBLE_EQ(xs(2).back(), 10);
   EXPECT_EQ(let("LET D3 = X FROM 5 TO 5 STEP 50"), "");
   EXPECT_EQ(xs(3), (V{5}));
+}
+
+TEST_F(Data, LetPointsWithoutAValueAreMissing) {
+  // Outside the domain of the formula there is a gap, not a line along the edge.
+  EXPECT_EQ(let("LET D1 = SQRT(X) FROM -1 TO 1 STEP 1"), "");
+  EXPECT_EQ(xs(1), (V{-1, 0, 1}));
+  EXPECT_EQ(ms(1), (M{1, 0, 0}));
+  EXPECT_EQ(ys(1)[2], 1);
+  EXPECT_EQ(g().dxmin, 0);
+  EXPECT_EQ(let("LET D2 = SQRT(D1-1)"), "");
+  EXPECT_EQ(xs(2), (V{0, 1}));
+  EXPECT_EQ(ms(2), (M{1, 0}));
 }
 
 TEST_F(Data, ALetStepOfZeroEnds) {

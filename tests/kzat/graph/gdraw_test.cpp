@@ -96,6 +96,30 @@ TEST_F(Draw, AMissingPointSplitsTheCurveUnlessNomiss) {
   EXPECT_EQ(c, (S{"line 8.5 8.5", "line 5 5", "line 8.5 5"}));
 }
 
+TEST_F(Draw, CurvesAndAxesWithoutAStyleAreSolidWhateverTheScriptUses) {
+  g_set_line_style("2"); // the script draws dashed before the graph
+  for (auto l : {"SIZE 10 10", "NOBOX", "XAXIS MIN 0 MAX 2", "XLABELS OFF", "YAXIS OFF MIN 0 MAX 2",
+                 "X2AXIS OFF", "Y2AXIS OFF", "D1 LINE", "D2 LSTYLE 3"})
+    graph_command(l);
+  dataset_set_points(dataset_get(1), {0, 2}, {0, 2}, {0, 0});
+  dataset_set_points(dataset_get(2), {0, 2}, {1, 1}, {0, 0});
+  record_clear();
+  testing::internal::CaptureStdout();
+  graph_draw();
+  testing::internal::GetCapturedStdout();
+  // The line style in force at every line drawn, in order.
+  std::vector<std::string> styles;
+  std::string style = "{2}";
+  for (const auto &e : record_log()) {
+    if (e.rfind("set_line_style ", 0) == 0) style = e.substr(15);
+    else if (e.rfind("line ", 0) == 0) styles.push_back(style);
+  }
+  ASSERT_GT(styles.size(), 3u); // d1, d2, the x axis line and its ticks
+  EXPECT_EQ(styles[0], "{}");
+  EXPECT_EQ(styles[1], "{3}");
+  for (size_t i = 2; i < styles.size(); i++) EXPECT_EQ(styles[i], "{}") << i;
+}
+
 TEST_F(Draw, MarkersOnTheRangeEdgeAreDrawnAndBeyondItNot) {
   graph_command("SIZE 10 10");
   graph_command("XAXIS OFF MIN 0 MAX 2");

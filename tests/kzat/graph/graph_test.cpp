@@ -73,6 +73,9 @@ TEST_F(Graph, UnknownWordsAreReportedWithTheirPlace) {
                                      "0: Unrecognized GRAPH %AXIS sub command {0.3} 3\n");
   EXPECT_DOUBLE_EQ(axis(1).label_dist, 0.3);
   EXPECT_EQ(run({"XLABELS BIG"}), "0: Expecting LABELS sub command, found {BIG} pos 2 \n");
+  // A value missing at the end of the line is reported once, by the set that reports.
+  EXPECT_EQ(run({"XAXIS HEI"}), "0: Expecting a value after {HEI} \n");
+  EXPECT_EQ(run({"YTICKS LENGTH"}), "0: Expecting a value after {LENGTH} \n");
   EXPECT_EQ(run({"KEY POS TL WIDE"}).rfind("0: Unrecoginzed GRAPH KEY sub command {WIDE} 4 \n", 0), 0u);
   EXPECT_EQ(g().key_pos, "TL");
   EXPECT_EQ(run({"FOO 1"}), "0: Unrecoginzed graph sub command {FOO} 1 \n");
@@ -180,6 +183,10 @@ TEST_F(Graph, DnLinesMakeDataSetsAndD0ReachesEveryOne) {
   EXPECT_EQ(g().ds[5]->color, static_cast<colortyp>(color_by_name("RED")));
   EXPECT_EQ(g().ds[5]->key, "five");
   EXPECT_EQ(g().ds[0]->key, "");
+  // A number too long for a whole number is out of range, not wrapped to d1.
+  EXPECT_EQ(run({"D4294967297 LINE"}),
+            "0: Data set number out of range 1..100 {D4294967297}, line ignored \n");
+  EXPECT_EQ(g().ds[1], nullptr);
   EXPECT_EQ(run({"D1 SHINY"}), "0: Unrecoginzed GRAPH DN sub command {SHINY} \n");
 }
 

@@ -61,6 +61,16 @@ TEST(Smooth, TooFewOrTooManyPointsAreLeftAloneSilently) {
   }
 }
 
+TEST(Smooth, ValuesBeyondSinglePrecisionAreLeftAlone) {
+  // The fit works in floats: a value it cannot hold would give a curve of
+  // undefined points, so the data are drawn as they stand.
+  run r = smooth({1, 2, 3, 4}, {1, 1e39, 2, 3}, 0);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.x.empty());
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(smooth({1, 2, 3, -1e300}, {1, 2, 3, 4}, 1).ok);
+}
+
 TEST(Smooth, OneSubintervalIsRefusedAndTheDataStayAsTheyAre) {
   std::vector<double> x(132), y(132);
   for (int i = 0; i < 132; i++) x[i] = i;
