@@ -13,3 +13,8 @@ done
 "$kzat" markers.zat > /dev/null
 hp2xx -q -m png -d 100 -w 200 -c 12 -f markers.png markers.hp
 rm -f markers.hp
+# The example graph, drawn in its own folder (where its data file is); examples/
+# sits beside doc/, so the same relative path reaches kzat.
+(cd ../examples && "$kzat" --out=../doc/graph.hp graph.zat > /dev/null)
+hp2xx -q -m png -d 100 -w 150 -f graph.png graph.hp
+rm -f graph.hp
