@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int debug_graph = 64; // debug bit of the graph module
-
 // The one BIGFILE stream.
 struct Stream {
   FILE *f = nullptr;  // open data file, nullptr when none
@@ -40,7 +38,7 @@ struct ColumnSpec {
   int ycol; // y column, from 1
 };
 
-bool debugging() { return (zat_debug & debug_graph) != 0; }
+bool debugging() { return (zat_debug & graph_debug_bit) != 0; }
 
 // Reads one whole line, without its line end; false at the end of the file.
 bool read_line(FILE *f, std::string &line) {

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int debug_graph = 64;   // debug bit of the graph module
 constexpr int block_line = 5;     // word 0 of a stored block line
 
 graph_state gs; // the graph block being run, or the one run last
@@ -40,7 +39,7 @@ constexpr AxisWord axis_words[] = {
 };
 static_assert(std::size(axis_words) == 5, "five axis command kinds");
 
-bool debugging() { return (zat_debug & debug_graph) != 0; }
+bool debugging() { return (zat_debug & graph_debug_bit) != 0; }
 
 bool has(const std::string &w, const char *part) { return w.find(part) != std::string::npos; }
 

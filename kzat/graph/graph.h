@@ -24,6 +24,7 @@ constexpr int graph_max_groups = 20;  // data sets drawn side by side by one BAR
 constexpr int graph_max_names = 50;   // NAMES texts per axis
 constexpr int graph_max_places = 49;  // PLACES (and computed tick places) per axis
 constexpr int graph_max_tokens = 500; // words a block line is cut into at most
+constexpr int graph_debug_bit = 64;  // zat_debug bit that traces the graph module
 
 // Off flags of an axis, indexes into axis_rec::off.
 constexpr int axis_off_all = 0, axis_off_labels = 1, axis_off_side = 2, axis_off_ticks = 3,
