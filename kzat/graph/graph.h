@@ -57,10 +57,8 @@ struct axis_rec {
   double subticks_length = 0;   // 0 = half the tick length
   double subticks_lwidth = -1;  // -1 = current
   std::string subticks_lstyle;  // empty = current
-  std::string label_lstyle;     // line style while drawing labels (never set)
   int off[5] = {};              // axis_off_*: 1 = do not draw that part
   double side_lwidth = -1;      // line width of the axis line
-  double label_lwidth = -1;     // line width while drawing labels (never set)
   std::string side_lstyle;      // line style of the axis line
   int title_font = 0;           // 0 = current
   colortyp ticks_color = 0;     // colour of the ticks; 0 = leave the current one
