@@ -93,9 +93,9 @@ constexpr int fill_below = 1, fill_above = 2, fill_between = 3, fill_polygon = 4
 
 // One FILL command.
 struct fill_rec {
-  int da = 0;            // first data set; 0 after a faulty spec
+  int da = 0;            // first data set; 0 after faulty data set words
   int db = 0;            // second data set (fill_between)
-  int kind = 0;          // fill_*; 0 = no valid spec
+  int kind = 0;          // fill_*; 0 = no valid data set words
   colortyp color = 0;    // fill colour
   double xmin = -1e30;   // lower x clip limit, data units
   double ymin = -1e30;   // lower y clip limit
