@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "kzat/compiler/qualifier.h"
 #include "kzat/device/device.h"

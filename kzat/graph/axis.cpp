@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"

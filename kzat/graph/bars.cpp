@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +11,6 @@
 #include "kzat/graph/graph.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
-#include "kzat/smooth/smooth.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "kzat/compiler/names.h"
 #include "kzat/driver/driver.h"
