@@ -40,20 +40,6 @@ struct ColumnPick {
 
 bool debugging() { return (zat_debug & graph_debug_bit) != 0; }
 
-// Reads one whole line, without its line end; false at the end of the file.
-bool read_line(FILE *f, std::string &line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::getc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line += static_cast<char>(c);
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
-}
-
 // Cuts a data line at blanks, commas, "=" and tabs; a word starting with a
 // double quote, "!" or ";" ends the line.
 std::vector<std::string> data_words(const std::string &line) {
@@ -390,7 +376,7 @@ void data_command(const std::vector<std::string> &toks) {
   g.vmiss.clear();
   int cols = 0, ncol = 0;
   std::string line;
-  while (read_line(f, line)) {
+  while (read_input_line(f, line)) {
     if (!line.empty() && line[0] == '"') continue;
     auto words = data_words(line);
     if (g.values.size() + words.size() > static_cast<size_t>(dataset_max_values)) {
@@ -585,7 +571,7 @@ bool bigfile_next(double &x, double &y, int &missing) {
   std::string line;
   if (bs.series) {
     while (bs.next >= bs.words.size()) {
-      if (!read_line(bs.f, line)) return false;
+      if (!read_input_line(bs.f, line)) return false;
       bs.words = data_words(line);
       bs.next = 0;
     }
@@ -596,7 +582,7 @@ bool bigfile_next(double &x, double &y, int &missing) {
     return true;
   }
   for (;;) {
-    if (!read_line(bs.f, line)) return false;
+    if (!read_input_line(bs.f, line)) return false;
     auto w = data_words(line);
     int n = static_cast<int>(w.size());
     if (n < bs.xcol || n < bs.ycol || n == 0) continue;
