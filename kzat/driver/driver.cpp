@@ -35,9 +35,9 @@ const char blank[] = " "; // what unused token slots point at
 
 // Tokenizer buffers sized for the line at hand, so no line is too long.
 struct Tokens {
-  std::vector<char *> tok;
-  std::vector<char> text;
-  int ntok = 0;
+  std::vector<char *> tok;  // word pointers, from 1, for the compiler
+  std::vector<char> text;   // the words' texts, which tok points into
+  int ntok = 0;             // words of the line cut last
   void cut(std::string &line) {
     size_t need = line.size() + 2;
     size_t ntok_need = std::max<size_t>(501, need + 1), text_need = std::max<size_t>(500, 2 * need);

@@ -20,7 +20,7 @@ bool missing(const graph_points &p, int k) { return p.miss[k] != 0; }
 
 // One piece of a fill's outline, in data units.
 struct segment {
-  double x1, y1, x2, y2;
+  double x1, y1, x2, y2; // from (x1, y1) to (x2, y2)
 };
 
 // The outline of fill f from the points of da (and db), in the order the
