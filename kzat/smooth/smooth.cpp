@@ -12,6 +12,9 @@
 namespace {
 
 constexpr const char *fault_prefix = "Cannot SMOOTH: ";
+constexpr int max_in = 200;        // more points than this are drawn as they stand
+constexpr int out_intervals = 260; // output intervals shared out among the input intervals
+static_assert(out_intervals + 1 <= smooth_max_out, "every fit fits in the output arrays");
 
 // Reports a fault of the fit; the number after the text is the length of what
 // follows the prefix, as the fit has always printed it.
@@ -212,14 +215,14 @@ bool smooth_points(const double *x, const double *y, int n, int kind, std::vecto
                    std::vector<double> &oy) {
   ox.clear();
   oy.clear();
-  if (n > 200 || n <= 2) return false;
+  if (n > max_in || n <= 2) return false;
   // The fit works in floats; a value a float cannot hold is drawn unsmoothed.
   for (int i = 0; i < n; i++)
     if (!(std::fabs(x[i]) <= FLT_MAX && std::fabs(y[i]) <= FLT_MAX)) return false;
   std::vector<float> fx(x, x + n), fy(y, y + n);
   std::vector<float> u(smooth_max_out, 0.0f), v(smooth_max_out, 0.0f);
   int md = kind ? 2 : 1;
-  int m = 260 / (n - 1);
+  int m = out_intervals / (n - 1);
   int nout = m * (n - 1) + 1;
   // A fit that failed leaves nothing worth drawing: the caller draws the
   // points as they stand instead of a curve through the origin.
