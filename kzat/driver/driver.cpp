@@ -35,9 +35,9 @@ const char blank[] = " "; // what unused token slots point at
 
 // Tokenizer buffers sized for the line at hand, so no line is too long.
 struct Tokens {
-  std::vector<char *> tok;
-  std::vector<char> text;
-  int ntok = 0;
+  std::vector<char *> tok;  // word pointers, from 1, for the compiler
+  std::vector<char> text;   // the words' texts, which tok points into
+  int ntok = 0;             // words of the line cut last
   void cut(std::string &line) {
     size_t need = line.size() + 2;
     size_t ntok_need = std::max<size_t>(501, need + 1), text_need = std::max<size_t>(500, 2 * need);
@@ -65,19 +65,6 @@ FILE *open_reported(const char *name, const char *message) {
   return f;
 }
 
-bool read_whole_line(FILE *f, std::string &line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back(); // CR LF line ends
-  return any;
-}
-
 } // namespace
 
 int stored_lines() { return dv.stored; }
@@ -85,7 +72,7 @@ int stored_lines() { return dv.stored; }
 bool next_line(std::string &line, int &lineno) {
   while (!dv.includes.empty()) {
     FILE *f = dv.includes.back();
-    if (read_whole_line(f, line)) return true;
+    if (read_input_line(f, line)) return true;
     std::fclose(f);
     dv.includes.pop_back();
   }
@@ -125,7 +112,7 @@ void run_bigfile(const char *name) {
   Tokens t;
   std::vector<int32_t> rec;
   std::string line;
-  while (read_whole_line(f, line)) {
+  while (read_input_line(f, line)) {
     std::string source = line;
     if (zat_trace) msg_printf("Source | %s \n", line.c_str());
     t.cut(line);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "kzat/device/device.h"
 #include "kzat/driver/msg.h"

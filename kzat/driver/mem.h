@@ -9,6 +9,7 @@
 // mem_alloc(size) / mem_allocz(size) / mem_allocz(n, size): a block; fatal on
 //   failure or a size of 0. mem_strdup(text): a copy of text.
 // mem_free(p, tag): releases a block; fatal when p has no header of ours.
+// mem_install(): routes the standard library's allocation failures here.
 // reserve_alloc() / reserve_free(): the emergency reserve of 1000 bytes.
 // zat_abort(message): closes the plotter output, reports, exits with status 1.
 #pragma once

@@ -6,8 +6,11 @@
 // msg_printf(fmt, ...): formats, cuts to 80 characters, prefixes, outputs.
 // msg_out(text): appends to the pending text and prints completed lines.
 // msg_reset(): clears the error count and the last reported line.
+// msg_error_count(): output lines since the last msg_reset.
 // status_line(text): the status line (nothing once the fatal path started).
 // abort_requested(): 1 once Esc or Ctrl-C was seen; polls the keyboard.
+// abort_set() / abort_clear(): raise / drop that flag (the interrupt signal,
+//   the start of compiling).
 #pragma once
 
 extern int msg_line;  // the script line that messages are about

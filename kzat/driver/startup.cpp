@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "kzat/compiler/qualifier.h"
 #include "kzat/device/device.h"
@@ -37,7 +36,7 @@ struct Startup {
 };
 Startup st;
 
-const char *version_text = "KZAT V3.2d";
+constexpr const char *version_text = "KZAT V3.2d";
 
 const char *usage_text =
     "Usage: kzat [options] [script[.zat]]\n"

@@ -10,6 +10,10 @@
 // env_get(name): the variable's value, "" when unset.
 // out_file_name(): the name given by /OUT=, "" when none.
 // script_file_name(): the script's name as the run uses it.
+// set_exit_status(status) / exit_status(): the status the run ends with; a
+//   smaller status never lowers it.
+// set_signals(): installs the handlers for arithmetic faults, crashes and the
+//   interrupt key (reported, then the abort flag is raised).
 #pragma once
 #include <string>
 

@@ -8,6 +8,7 @@
 // textbuf_line(k): line k; "[EOB]" just after the last line, "" beyond.
 // textbuf_count() / textbuf_capacity(): lines stored / slots.
 // textbuf_name() / textbuf_set_name(): the current file name.
+// textbuf_clear(): forgets every line and the capacity.
 #pragma once
 #include <string>
 

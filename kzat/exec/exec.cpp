@@ -558,6 +558,7 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
   case cmd_end: do_end(rec, len); break;
   case cmd_fill: g_fill(); break;
   case cmd_fopen:
+    // FOPEN is compiled as FOR; it only runs its timing test first.
     do_fopen();
     do_for(line, rec, len);
     break;
@@ -569,7 +570,7 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
     if (cond == 0) ex.skip_else = true;
     break;
   }
-  case cmd_input:
+  case cmd_input: // INPUT is another name for JOIN, compiled the same way
   case cmd_join: {
     std::string n1 = text_at(rec, len, pos);
     int type = rec_word(rec, len, pos++);

@@ -12,7 +12,8 @@
 //
 // do_pcode(line, rec, len, pos): runs one record of len words; may move the
 //   line counter (the caller continues at line + 1); pos gets the word reached.
-// exec_reset(): clears the skip flags, the pending NEXT and the loop skipping.
+// exec_reset(): clears the skip flags, the pending NEXT and the loop skipping;
+//   the next executed line opens the picture again.
 // exec_page_reset(): the next executed line opens the picture again.
 #pragma once
 #include <cstdint>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"
@@ -377,7 +376,9 @@ void axis_draw(axis_rec &a) {
   labdist += lhei * 0.5;
   if (a.label_dist != 0) labdist = a.label_dist;
   make_labels(x, lhei);
-  set_style(a.labels_color, a.label_lwidth, a.label_lstyle);
+  // No command sets a line width or style for labels: they get the defaults
+  // the other parts of an axis start from.
+  set_style(a.labels_color, -1, "");
   g_set_font(a.font);
   g_set_hei(lhei);
   double lx = a.type == 4 ? ox + 0.3 * lhei : ox - 0.3 * lhei;

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +11,6 @@
 #include "kzat/graph/graph.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
-#include "kzat/smooth/smooth.h"
 
 namespace {
 
@@ -23,7 +20,7 @@ bool missing(const graph_points &p, int k) { return p.miss[k] != 0; }
 
 // One piece of a fill's outline, in data units.
 struct segment {
-  double x1, y1, x2, y2;
+  double x1, y1, x2, y2; // from (x1, y1) to (x2, y2)
 };
 
 // The outline of fill f from the points of da (and db), in the order the
@@ -104,7 +101,7 @@ void bar_draw(double left, double width, double bottom, double top) {
 // the same spacing as increasing ones, so the distance is taken either way.
 double bar_spacing(const dataset_rec &d) {
   double spacing = 1e30;
-  int np = std::min(d.np, (int)d.x.size());
+  int np = std::min(d.np, static_cast<int>(d.x.size()));
   for (int k = 0; k + 1 < np; k++) {
     double diff = std::fabs(d.x[k + 1] - d.x[k]);
     if (diff > 0 && diff < spacing) spacing = diff;
@@ -130,9 +127,10 @@ bool bar_group(bar_rec &b, int j, const dataset_rec &d0, double span) {
     return false;
   }
   auto count = [](const dataset_rec *d) {
-    return std::min({d->np, (int)d->x.size(), (int)d->y.size(), (int)d->miss.size()});
+    return std::min({d->np, static_cast<int>(d->x.size()), static_cast<int>(d->y.size()),
+                     static_cast<int>(d->miss.size())});
   };
-  const int n0 = std::min(d0.np, (int)d0.x.size());
+  const int n0 = std::min(d0.np, static_cast<int>(d0.x.size()));
   const int ntop = count(top);
   const int nfrom = from->has_xy ? count(from) : n0;
   if (ntop < n0 || nfrom < n0)
@@ -193,8 +191,8 @@ bool err_length(const err_spec &e, int k, double v, double &len) {
   if (!e.present) return false;
   if (e.from_set) {
     const dataset_rec *d = dataset_get(e.dataset);
-    if (k < 0 || k >= d->np || k >= (int)d->y.size()) return false;
-    if (k < (int)d->miss.size() && d->miss[k]) return false;
+    if (k < 0 || k >= d->np || k >= static_cast<int>(d->y.size())) return false;
+    if (k < static_cast<int>(d->miss.size()) && d->miss[k]) return false;
     len = d->y[k];
     return true;
   }
@@ -265,9 +263,9 @@ bool vbars_draw(dataset_rec &d) {
     for (int k = 0; bigfile_next(x, y, miss); k++)
       if (!miss) vbars_at(up, down, k, x, y, d.err_width);
   } else if (ok) {
-    int np = std::min({d.np, (int)d.x.size(), (int)d.y.size()});
+    int np = std::min({d.np, static_cast<int>(d.x.size()), static_cast<int>(d.y.size())});
     for (int k = 0; k < np; k++)
-      if (k >= (int)d.miss.size() || !d.miss[k]) vbars_at(up, down, k, d.x[k], d.y[k], d.err_width);
+      if (k >= static_cast<int>(d.miss.size()) || !d.miss[k]) vbars_at(up, down, k, d.x[k], d.y[k], d.err_width);
   }
   if (streaming) bigfile_close();
   gdraw_range_restore();
@@ -278,9 +276,9 @@ bool vbars_draw(dataset_rec &d) {
 bool hbars_draw(dataset_rec &d) {
   err_spec left, right;
   bool ok = err_begin(d, d.herr_width, d.herr_left, d.herr_right, left, right);
-  int np = ok ? std::min({d.np, (int)d.x.size(), (int)d.y.size()}) : 0;
+  int np = ok ? std::min({d.np, static_cast<int>(d.x.size()), static_cast<int>(d.y.size())}) : 0;
   for (int k = 0; k < np; k++) {
-    if (k < (int)d.miss.size() && d.miss[k]) continue;
+    if (k < static_cast<int>(d.miss.size()) && d.miss[k]) continue;
     double len;
     if (err_length(left, k, d.x[k], len)) hbar(d.x[k], d.y[k], len, d.herr_width);
     if (err_length(right, k, d.x[k], len)) hbar(d.x[k], d.y[k], -len, d.herr_width);

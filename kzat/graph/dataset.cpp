@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int debug_graph = 64; // debug bit of the graph module
-
 // The one BIGFILE stream.
 struct Stream {
   FILE *f = nullptr;  // open data file, nullptr when none
@@ -33,28 +31,14 @@ struct Stream {
 };
 Stream bs;
 
-// One column spec of a DATA command.
-struct ColumnSpec {
+// One column pick of a DATA command.
+struct ColumnPick {
   int dn;   // data set
   int xcol; // x column, from 1
   int ycol; // y column, from 1
 };
 
-bool debugging() { return (zat_debug & debug_graph) != 0; }
-
-// Reads one whole line, without its line end; false at the end of the file.
-bool read_line(FILE *f, std::string &line) {
-  line.clear();
-  int c;
-  bool any = false;
-  while ((c = std::getc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    line += static_cast<char>(c);
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
-}
+bool debugging() { return (zat_debug & graph_debug_bit) != 0; }
 
 // Cuts a data line at blanks, commas, "=" and tabs; a word starting with a
 // double quote, "!" or ";" ends the line.
@@ -100,9 +84,9 @@ double word_value(const std::string &w) {
 // outside its domain has no value: such points are missing.
 bool no_value(double v) { return !std::isfinite(v); }
 
-// One DATA column spec word "Dn=Ca,Cb" or "Dn=Ca,*". Returns false when the
+// One DATA column pick word "Dn=Ca,Cb" or "Dn=Ca,*". Returns false when the
 // whole command is to be abandoned.
-bool assign_spec(const std::string &t, std::vector<ColumnSpec> &specs, int &maxcol, int &star) {
+bool assign_pick(const std::string &t, std::vector<ColumnPick> &picks, int &maxcol, int &star) {
   std::string w = t.substr(0, 29);
   size_t eq = w.find('=');
   int dn = graph_number_after(w.substr(0, eq));
@@ -129,11 +113,11 @@ bool assign_spec(const std::string &t, std::vector<ColumnSpec> &specs, int &maxc
     msg_printf("Expecting Dn=Ca,Cb   (no spaces) {%s}\n", t.c_str());
     return false;
   }
-  if (static_cast<int>(specs.size()) >= dataset_max_specs) {
-    msg_printf("Too many data sets in one DATA command (at most %d) {%s}\n", dataset_max_specs, t.c_str());
+  if (static_cast<int>(picks.size()) >= dataset_max_picks) {
+    msg_printf("Too many data sets in one DATA command (at most %d) {%s}\n", dataset_max_picks, t.c_str());
     return true;
   }
-  specs.push_back({dn, xcol, ycol});
+  picks.push_back({dn, xcol, ycol});
   maxcol = std::max(maxcol, std::max(xcol, ycol));
   return true;
 }
@@ -336,7 +320,7 @@ int next_free_dataset(int k) {
 void data_command(const std::vector<std::string> &toks) {
   graph_state &g = graph_get();
   int n = static_cast<int>(toks.size()) - 1;
-  std::vector<ColumnSpec> specs;
+  std::vector<ColumnPick> picks;
   int maxcol = 0, star = 0;
   bool assigning = false;
   for (int k = 2; k <= n; k++)
@@ -347,7 +331,7 @@ void data_command(const std::vector<std::string> &toks) {
       const std::string &t = toks[k];
       if (!t.empty() && t[0] == 'D') {
         named = true;
-        if (!assign_spec(t, specs, maxcol, star)) return;
+        if (!assign_pick(t, picks, maxcol, star)) return;
       } else if (!t.empty() && t != " ") msg_printf("Expecting Dn=Ca,Cb   (no spaces) {%s}\n", t.c_str());
     }
   } else {
@@ -363,14 +347,14 @@ void data_command(const std::vector<std::string> &toks) {
         msg_printf("Data set number out of range 1..%d {%s}, ignored \n", graph_max_sets, t.c_str());
         continue;
       }
-      if (static_cast<int>(specs.size()) >= dataset_max_specs) {
-        msg_printf("Too many data sets in one DATA command (at most %d) {%s}\n", dataset_max_specs, t.c_str());
+      if (static_cast<int>(picks.size()) >= dataset_max_picks) {
+        msg_printf("Too many data sets in one DATA command (at most %d) {%s}\n", dataset_max_picks, t.c_str());
         continue;
       }
-      specs.push_back({dn, 1, static_cast<int>(specs.size()) + 2});
+      picks.push_back({dn, 1, static_cast<int>(picks.size()) + 2});
     }
   }
-  int nd = static_cast<int>(specs.size());
+  int nd = static_cast<int>(picks.size());
   if (maxcol == 0 && nd > 0) maxcol = nd + 1;
   if (star) maxcol = 0;
 
@@ -392,7 +376,7 @@ void data_command(const std::vector<std::string> &toks) {
   g.vmiss.clear();
   int cols = 0, ncol = 0;
   std::string line;
-  while (read_line(f, line)) {
+  while (read_input_line(f, line)) {
     if (!line.empty() && line[0] == '"') continue;
     auto words = data_words(line);
     if (g.values.size() + words.size() > static_cast<size_t>(dataset_max_values)) {
@@ -410,11 +394,11 @@ void data_command(const std::vector<std::string> &toks) {
     if (cols == 0) cols = ncol;
     else if (ncol != cols && !star)
       msg_printf("MUST FIX *** Inconsistent columns in {%s} %d %d \n", name.c_str(), ncol, cols);
-    if (!named && !star && specs.empty() && ncol > 1) {
-      for (int i = 1; i <= ncol - 1 && i <= dataset_max_specs; i++)
-        specs.push_back({next_free_dataset(i), 1, i + 1});
-      if (ncol - 1 > dataset_max_specs)
-        msg_printf("Too many columns in {%s}, only the first %d are read \n", name.c_str(), dataset_max_specs + 1);
+    if (!named && !star && picks.empty() && ncol > 1) {
+      for (int i = 1; i <= ncol - 1 && i <= dataset_max_picks; i++)
+        picks.push_back({next_free_dataset(i), 1, i + 1});
+      if (ncol - 1 > dataset_max_picks)
+        msg_printf("Too many columns in {%s}, only the first %d are read \n", name.c_str(), dataset_max_picks + 1);
     }
   }
   std::fclose(f);
@@ -434,7 +418,7 @@ void data_command(const std::vector<std::string> &toks) {
     return;
   }
   long np = cols > 0 ? nvalues / cols : 0;
-  for (auto &sp : specs) {
+  for (auto &sp : picks) {
     std::vector<double> x(static_cast<size_t>(np)), y(static_cast<size_t>(np));
     std::vector<int16_t> m(static_cast<size_t>(np));
     for (long k = 0; k < np; k++) {
@@ -546,10 +530,10 @@ void let_run(const std::string &line) {
   var_set_global();
 }
 
-bool bigfile_open(const std::string &spec) {
+bool bigfile_open(const std::string &arg) {
   bigfile_close();
-  size_t c1 = spec.find(',');
-  bs.name = spec.substr(0, c1);
+  size_t c1 = arg.find(',');
+  bs.name = arg.substr(0, c1);
   bs.xcol = 1;
   bs.ycol = 2;
   bs.series = false;
@@ -557,7 +541,7 @@ bool bigfile_open(const std::string &spec) {
   bs.words.clear();
   bs.next = 0;
   if (c1 != std::string::npos) {
-    std::string rest = spec.substr(c1 + 1);
+    std::string rest = arg.substr(c1 + 1);
     size_t c2 = rest.find(',');
     bs.xcol = graph_whole_number(rest.substr(0, c2).c_str());
     if (c2 != std::string::npos) {
@@ -566,7 +550,7 @@ bool bigfile_open(const std::string &spec) {
       else {
         bs.ycol = graph_whole_number(y.c_str());
         if (bs.ycol <= 0) {
-          msg_printf("Expecting \"file.name,xcoloumn,ycolumn\" found [%s] \n", spec.c_str());
+          msg_printf("Expecting \"file.name,xcoloumn,ycolumn\" found [%s] \n", arg.c_str());
           return false;
         }
       }
@@ -587,7 +571,7 @@ bool bigfile_next(double &x, double &y, int &missing) {
   std::string line;
   if (bs.series) {
     while (bs.next >= bs.words.size()) {
-      if (!read_line(bs.f, line)) return false;
+      if (!read_input_line(bs.f, line)) return false;
       bs.words = data_words(line);
       bs.next = 0;
     }
@@ -598,7 +582,7 @@ bool bigfile_next(double &x, double &y, int &missing) {
     return true;
   }
   for (;;) {
-    if (!read_line(bs.f, line)) return false;
+    if (!read_input_line(bs.f, line)) return false;
     auto w = data_words(line);
     int n = static_cast<int>(w.size());
     if (n < bs.xcol || n < bs.ycol || n == 0) continue;

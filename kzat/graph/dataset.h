@@ -4,7 +4,7 @@
 // and BIGFILE streams points from a file while the set is drawn. Dn lines set
 // the drawing options of one set, D0 of the template and of every set.
 //
-// Limits: data set numbers 1..100, 19 column specs per DATA command, at most
+// Limits: data set numbers 1..100, 19 column picks per DATA command, at most
 // dataset_max_values values per DATA file and dataset_max_points points per
 // set; beyond them the reading stops with a message.
 #pragma once
@@ -16,7 +16,7 @@
 
 constexpr int dataset_max_points = 2000000;   // points per data set (LET)
 constexpr int dataset_max_values = 2000000;   // values a DATA file may hold
-constexpr int dataset_max_specs = 19;         // column specs per DATA command
+constexpr int dataset_max_picks = 19;         // column picks per DATA command
 
 // One data set.
 struct dataset_rec {
@@ -27,12 +27,12 @@ struct dataset_rec {
   int nomiss = 0;               // 1 = remove missing points before drawing
   int np = 0;                   // number of points
   std::string lstyle;           // line style of the curve; empty = none given
-  std::string bigfile;          // file spec streamed while drawing; empty = none
+  std::string bigfile;          // "file,xcol,ycol" streamed while drawing; empty = none
   std::string key;              // text of the key entry; empty = none
   colortyp key_fill = 0;        // fill colour shown in the key
-  std::string err_up, err_down; // vertical error bar specs (D<n>, number, number%)
+  std::string err_up, err_down; // vertical error bar sizes (D<n>, number, number%)
   double err_width = 0;         // cap width; 0 = automatic
-  std::string herr_left, herr_right; // horizontal error bar specs
+  std::string herr_left, herr_right; // horizontal error bar sizes
   double herr_width = 0;        // cap height; 0 = automatic
   double msize = 0;             // marker size; 0 = automatic
   double lwidth = -1;           // line width; -1 = current
@@ -71,6 +71,6 @@ int next_free_dataset(int k);
 // BIGFILE streaming, one stream at a time. bigfile_open returns false (with a
 // message) when the file cannot be read; bigfile_next gives the next point and
 // returns false at the end of the file (the point then reported missing).
-bool bigfile_open(const std::string &spec);
+bool bigfile_open(const std::string &arg);
 bool bigfile_next(double &x, double &y, int &missing);
 void bigfile_close();

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int debug_graph = 64;   // debug bit of the graph module
 constexpr int smooth_min = 3;     // smoothing needs more points than this
 constexpr int smooth_max = 190;   // and fewer than this
 
@@ -28,7 +27,7 @@ struct Draw {
 Draw dr;
 
 void mark(const char *step) {
-  if (zat_debug & debug_graph)
+  if (zat_debug & graph_debug_bit)
     msg_printf("graph module %s done line %d \n", step, graph_get().lines_drawn);
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "kzat/compiler/names.h"
 #include "kzat/driver/driver.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr int debug_graph = 64;   // debug bit of the graph module
 constexpr int block_line = 5;     // word 0 of a stored block line
 
 graph_state gs; // the graph block being run, or the one run last
@@ -40,7 +38,7 @@ constexpr AxisWord axis_words[] = {
 };
 static_assert(std::size(axis_words) == 5, "five axis command kinds");
 
-bool debugging() { return (zat_debug & debug_graph) != 0; }
+bool debugging() { return (zat_debug & graph_debug_bit) != 0; }
 
 bool has(const std::string &w, const char *part) { return w.find(part) != std::string::npos; }
 
@@ -81,15 +79,15 @@ void bar_command(const std::vector<std::string> &toks) {
   }
   gs.bars.emplace_back();
   bar_rec &b = gs.bars.back();
-  const std::string &spec = graph_tok(toks, 2);
-  for (auto &p : split_commas(spec)) {
+  const std::string &arg = graph_tok(toks, 2);
+  for (auto &p : split_commas(arg)) {
     if (p.empty() || p[0] != 'D') continue;
     if (b.ngrp >= graph_max_groups) {
       msg_printf("Too many groups in bar command (at most %d), %s ignored \n", graph_max_groups, p.c_str());
       break;
     }
     int dn = graph_number_after(p);
-    if (dn == 0 || dn > 99) msg_printf("Error in bar command {%s}  token number %d \n", spec.c_str(), 2);
+    if (dn == 0 || dn > 99) msg_printf("Error in bar command {%s}  token number %d \n", arg.c_str(), 2);
     b.dn[b.ngrp++] = dn;
   }
   for (int j = 1; j < b.ngrp; j++) {
@@ -129,21 +127,21 @@ void fill_command(const std::vector<std::string> &toks) {
   }
   gs.fills.emplace_back();
   fill_rec &f = gs.fills.back();
-  const std::string &spec = graph_tok(toks, 2);
-  auto parts = split_commas(spec);
+  const std::string &arg = graph_tok(toks, 2);
+  auto parts = split_commas(arg);
   std::string first = parts[0], second = parts.size() > 1 ? parts[1] : std::string();
   if (first == "X1") {
     f.kind = fill_below;
     f.da = graph_number_after(second);
     if (f.da == 0) {
-      msg_printf("Not a valid fill option {%s} wanted FILL X1,D1 \n", spec.c_str());
+      msg_printf("Not a valid fill option {%s} wanted FILL X1,D1 \n", arg.c_str());
       return;
     }
   } else if (second == "X2") {
     f.kind = fill_above;
     f.da = graph_number_after(first);
     if (f.da == 0) {
-      msg_printf("Not a valid fill option {%s} wanted FILL D2,X2 \n", spec.c_str());
+      msg_printf("Not a valid fill option {%s} wanted FILL D2,X2 \n", arg.c_str());
       return;
     }
   } else if (!second.empty()) {
@@ -152,14 +150,14 @@ void fill_command(const std::vector<std::string> &toks) {
     f.db = graph_number_after(second);
     if (f.da == 0 || f.db == 0) {
       f.da = 0;
-      msg_printf("Expecting FILL D1,D2  found {%s}\n", spec.c_str());
+      msg_printf("Expecting FILL D1,D2  found {%s}\n", arg.c_str());
       return;
     }
   } else if (!first.empty() && first[0] == 'D') {
     f.kind = fill_polygon;
     f.da = graph_number_after(first);
     if (f.da == 0) {
-      msg_printf("Expecting FILL d1 found {%s} \n", spec.c_str());
+      msg_printf("Expecting FILL d1 found {%s} \n", arg.c_str());
       return;
     }
   } else {

@@ -24,6 +24,7 @@ constexpr int graph_max_groups = 20;  // data sets drawn side by side by one BAR
 constexpr int graph_max_names = 50;   // NAMES texts per axis
 constexpr int graph_max_places = 49;  // PLACES (and computed tick places) per axis
 constexpr int graph_max_tokens = 500; // words a block line is cut into at most
+constexpr int graph_debug_bit = 64;  // zat_debug bit that traces the graph module
 
 // Off flags of an axis, indexes into axis_rec::off.
 constexpr int axis_off_all = 0, axis_off_labels = 1, axis_off_side = 2, axis_off_ticks = 3,
@@ -56,10 +57,8 @@ struct axis_rec {
   double subticks_length = 0;   // 0 = half the tick length
   double subticks_lwidth = -1;  // -1 = current
   std::string subticks_lstyle;  // empty = current
-  std::string label_lstyle;     // line style while drawing labels (never set)
   int off[5] = {};              // axis_off_*: 1 = do not draw that part
   double side_lwidth = -1;      // line width of the axis line
-  double label_lwidth = -1;     // line width while drawing labels (never set)
   std::string side_lstyle;      // line style of the axis line
   int title_font = 0;           // 0 = current
   colortyp ticks_color = 0;     // colour of the ticks; 0 = leave the current one
@@ -94,9 +93,9 @@ constexpr int fill_below = 1, fill_above = 2, fill_between = 3, fill_polygon = 4
 
 // One FILL command.
 struct fill_rec {
-  int da = 0;            // first data set; 0 after a faulty spec
+  int da = 0;            // first data set; 0 after faulty data set words
   int db = 0;            // second data set (fill_between)
-  int kind = 0;          // fill_*; 0 = no valid spec
+  int kind = 0;          // fill_*; 0 = no valid data set words
   colortyp color = 0;    // fill colour
   double xmin = -1e30;   // lower x clip limit, data units
   double ymin = -1e30;   // lower y clip limit

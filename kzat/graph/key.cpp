@@ -64,7 +64,7 @@ struct key_settings {
 
 // Reads one line of a BEGIN KEY block into the settings.
 void key_line(key_settings &ks, const std::vector<std::string> &toks, double hei0) {
-  const int count = (int)toks.size() - 1;
+  const int count = static_cast<int>(toks.size()) - 1;
   key_entry spare;             // takes the words of entries beyond the limit
   key_entry *cur = ks.entries.empty() ? nullptr : &ks.entries.back();
   for (int k = 1; k <= count; k++) {
@@ -91,7 +91,7 @@ void key_line(key_settings &ks, const std::vector<std::string> &toks, double hei
     // later in a line before any entry exists (HEI 0.5 TEXT ... reads as the
     // user meant it).
     if (k == 1 || !cur) {
-      if ((int)ks.entries.size() < key_max_entries) {
+      if (static_cast<int>(ks.entries.size()) < key_max_entries) {
         ks.entries.emplace_back();
         cur = &ks.entries.back();
       } else {
@@ -132,7 +132,7 @@ void key_render(const std::vector<key_entry> &entries, double offx, double offy,
                 double hei, int nobox) {
   double sx, sy;
   g_get_xy(&sx, &sy);
-  const int n = std::min((int)entries.size(), key_max_entries);
+  const int n = std::min(static_cast<int>(entries.size()), key_max_entries);
   if (n == 0) return;
   if (hei == 0) hei = g_get_hei();
   const double row = 1.2 * hei;
@@ -204,7 +204,7 @@ void key_render(const std::vector<key_entry> &entries, double offx, double offy,
 void key_draw(double offx, double offy, const char *pos, double hei, int nobox) {
   std::vector<key_entry> entries;
   const graph_state &g = graph_get();
-  for (int j = 1; j <= g.ndata && (int)entries.size() < key_max_entries; j++) {
+  for (int j = 1; j <= g.ndata && static_cast<int>(entries.size()) < key_max_entries; j++) {
     const dataset_rec *d = dataset_get(j);
     if (!d || d->key.empty()) continue;
     key_entry k;

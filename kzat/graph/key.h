@@ -10,7 +10,7 @@
 
 #include "kzat/graphics/graphics.h"
 
-constexpr int key_max_entries = 99;
+constexpr int key_max_entries = 99; // later entries are left out (BEGIN KEY says so once)
 
 // One entry of a key.
 struct key_entry {

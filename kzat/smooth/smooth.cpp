@@ -12,11 +12,14 @@
 namespace {
 
 constexpr const char *fault_prefix = "Cannot SMOOTH: ";
+constexpr int max_in = 200;        // more points than this are drawn as they stand
+constexpr int out_intervals = 260; // output intervals shared out among the input intervals
+static_assert(out_intervals + 1 <= smooth_max_out, "every fit fits in the output arrays");
 
 // Reports a fault of the fit; the number after the text is the length of what
 // follows the prefix, as the fit has always printed it.
 bool fit_fault(const char *text) {
-  long number = (long)(std::strlen(text) - std::strlen(fault_prefix));
+  long number = static_cast<long>(std::strlen(text) - std::strlen(fault_prefix));
   msg_printf("%s  %ld \n", text, number);
   return false;
 }
@@ -110,21 +113,22 @@ bool smooth_fit(int md, const float *x, const float *y, int l, int m, std::vecto
   if (md < 1 || md > 2) return fit_fault("Cannot SMOOTH: Mode out of proper range 1..2");
   if (l <= 1) return fit_fault("Cannot SMOOTH: L = 1 or less");
   if (m <= 1) return fit_fault("Cannot SMOOTH: M = 1 or less");
-  long wanted = (long)(l - 1) * m + 1;
+  long wanted = static_cast<long>(l - 1) * m + 1;
   if (n != wanted) {
-    msg_printf("Improper n value %ld, wanted %ld \n", (long)n, wanted);
-    msg_printf("n0 %ld, lm1 %ld,  m0 %ld  l0 %ld \n", (long)n, (long)(l - 1), (long)m, (long)l);
+    msg_printf("Improper n value %ld, wanted %ld \n", static_cast<long>(n), wanted);
+    msg_printf("n0 %ld, lm1 %ld,  m0 %ld  l0 %ld \n", static_cast<long>(n), static_cast<long>(l - 1),
+               static_cast<long>(m), static_cast<long>(l));
     return fit_fault("Cannot SMOOTH: Improper N value");
   }
   if (md == 1 ? !check_function(x, l) : !check_curve(x, y, l)) return false;
   // The caller's arrays must take every output point; the fit writes no further.
-  if ((long)u.size() < n) u.resize(n);
-  if ((long)v.size() < n) v.resize(n);
+  if (static_cast<long>(u.size()) < n) u.resize(n);
+  if (static_cast<long>(v.size()) < n) v.resize(n);
 
   // The input points go to every m-th output place (output 0, m, ..., n - 1).
   for (int i = 0; i < l; i++) {
-    u[(size_t)i * m] = x[i];
-    v[(size_t)i * m] = y[i];
+    u[static_cast<size_t>(i) * m] = x[i];
+    v[static_cast<size_t>(i) * m] = y[i];
   }
   const bool curve = md == 2;
   window w{};
@@ -137,7 +141,7 @@ bool smooth_fit(int md, const float *x, const float *y, int l, int m, std::vecto
   float t2 = 0, t3 = 0;     // mode 1: slopes at the two ends of the interval
   float c2 = 0, c3 = 0;     // mode 2: directions at the two ends
   float s2 = 0, s3 = 0;
-  const float rm = 1.0f / (float)m;
+  const float rm = 1.0f / static_cast<float>(m);
   for (int i = 0; i < l; i++) {
     if (i == 0) {
       diff(0, w.a[3], w.b[3]);
@@ -179,7 +183,7 @@ bool smooth_fit(int md, const float *x, const float *y, int l, int m, std::vecto
 
     // The interval from input point i - 1 to i fills its m - 1 inner places.
     const float x2 = x[i - 1], y2 = y[i - 1];
-    const size_t base = (size_t)(i - 1) * m;
+    const size_t base = static_cast<size_t>(i - 1) * m;
     if (!curve) {
       const float dx = w.a[2], m2 = w.b[2];
       const float q2 = (2.0f * (m2 - t2) + m2 - t3) / dx;
@@ -211,14 +215,14 @@ bool smooth_points(const double *x, const double *y, int n, int kind, std::vecto
                    std::vector<double> &oy) {
   ox.clear();
   oy.clear();
-  if (n > 200 || n <= 2) return false;
+  if (n > max_in || n <= 2) return false;
   // The fit works in floats; a value a float cannot hold is drawn unsmoothed.
   for (int i = 0; i < n; i++)
     if (!(std::fabs(x[i]) <= FLT_MAX && std::fabs(y[i]) <= FLT_MAX)) return false;
   std::vector<float> fx(x, x + n), fy(y, y + n);
   std::vector<float> u(smooth_max_out, 0.0f), v(smooth_max_out, 0.0f);
   int md = kind ? 2 : 1;
-  int m = 260 / (n - 1);
+  int m = out_intervals / (n - 1);
   int nout = m * (n - 1) + 1;
   // A fit that failed leaves nothing worth drawing: the caller draws the
   // points as they stand instead of a curve through the origin.
@@ -231,11 +235,11 @@ bool smooth_points(const double *x, const double *y, int n, int kind, std::vecto
 void smooth_data(std::vector<double> &x, std::vector<double> &y, std::vector<int16_t> &miss, int &n,
                  int kind) {
   // The arrays may be shorter than n claims; the fit reads only what is there.
-  int have = (int)std::min({(size_t)std::max(n, 0), x.size(), y.size()});
+  int have = static_cast<int>(std::min({static_cast<size_t>(std::max(n, 0)), x.size(), y.size()}));
   std::vector<double> ox, oy;
   if (!smooth_points(x.data(), y.data(), have, kind, ox, oy)) return;
-  n = (int)ox.size();
+  n = static_cast<int>(ox.size());
   x = std::move(ox);
   y = std::move(oy);
-  miss.assign((size_t)n, 0);
+  miss.assign(static_cast<size_t>(n), 0);
 }

@@ -88,3 +88,16 @@ FILE *open_input(const std::string &name, const char *mode) {
   }
   return f;
 }
+
+bool read_input_line(FILE *f, std::string &line) {
+  line.clear();
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(f)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back(); // files written on DOS
+  return any;
+}

@@ -9,6 +9,8 @@
 //   matches, so the caller's open fails with the usual reason.
 // open_input(name, mode): fopen of resolve_input(name); a folder is refused
 //   with EISDIR. Output files are never opened through it.
+// read_input_line(f, line): the next line of f without its line end (LF or
+//   CR LF), however long; false only when the file had nothing left.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -16,3 +18,4 @@
 std::string exe_dir();
 std::string resolve_input(const std::string &name);
 FILE *open_input(const std::string &name, const char *mode = "r");
+bool read_input_line(FILE *f, std::string &line);

@@ -2,7 +2,6 @@
 // that fills paths; either way the line ends at its target.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,25 +10,24 @@
 #include "kzat/device/record.h"
 #include "kzat/exec/arrow.h"
 #include "kzat/graphics/graphics.h"
+#include "tests/kzat/graphics/core_fixture.h"
 
 namespace {
 
-class Arrow : public ::testing::Test {
+// The core on the recording device, curves drawn by the device itself, text
+// height 2 so that barbs are 1 cm long, the current point at (1, 1).
+class Arrow : public Core {
 protected:
-  const zat_device *old = nullptr;
   void SetUp() override {
-    g_reset();
-    old = d_use(record_device());
+    Core::SetUp();
     record_set_flatten(false);
-    g_open(20, 20);
-    g_set_hei(2); // barbs of 1 cm
+    g_set_hei(2);
     g_move(1, 1);
     record_clear();
   }
   void TearDown() override {
     arrow_set_fillpath(false);
-    d_use(old);
-    g_reset();
+    Core::TearDown();
   }
   // The log without the polyline flushes.
   static std::vector<std::string> drawn() {
@@ -37,12 +35,6 @@ protected:
     for (const auto &e : record_log())
       if (e != "flush") out.push_back(e);
     return out;
-  }
-  static int count(const std::string &op) {
-    const auto &log = record_log();
-    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string &e) {
-      return e == op || e.rfind(op + " ", 0) == 0;
-    }));
   }
 };
 

@@ -10,6 +10,7 @@
 #include "kzat/driver/msg.h"
 #include "kzat/exec/objects.h"
 #include "kzat/graphics/graphics.h"
+#include "tests/kzat/graphics/core_fixture.h"
 
 namespace {
 
@@ -17,22 +18,15 @@ struct Pt {
   double x, y;
 };
 
-class Objects : public ::testing::Test {
+class Objects : public Core {
 protected:
-  const zat_device *old = nullptr;
   void SetUp() override {
-    g_reset();
-    old = d_use(record_device());
+    Core::SetUp();
     record_set_flatten(false);
-    g_open(20, 20);
     objects_clear();
     name_object("a", 1, 1, 3, 2);     // centre (2, 1.5), half sizes 1 and 0.5
     name_object("b", 8, 6, 6, 4);     // given corner to corner the other way round
     record_clear();
-  }
-  void TearDown() override {
-    d_use(old);
-    g_reset();
   }
   // The points of the "move" and "line" entries of the log, in order.
   static std::vector<Pt> path(std::vector<std::string> *ops = nullptr) {

@@ -212,10 +212,10 @@ TEST_F(Data, FaultyLetLinesAreReported) {
   EXPECT_EQ(g().ndata, 0);
 }
 
-// Points a BIGFILE spec streams, "*" for a missing one.
-std::string stream(const std::string &spec) {
+// Points a BIGFILE argument streams, "*" for a missing one.
+std::string stream(const std::string &arg) {
   std::string out;
-  if (!bigfile_open(spec)) return "unopened";
+  if (!bigfile_open(arg)) return "unopened";
   double x, y;
   int m;
   char buf[64];

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "lib/platform/files.h"
 
@@ -31,6 +32,22 @@ TEST(Files, InputNamesMatchWithoutRegardToCase) {
   FILE *g = open_input(::testing::TempDir() + "CASEDIR/DATA.TXT");
   ASSERT_NE(g, nullptr);
   std::fclose(g);
+}
+
+// Data and include files come from DOS as often as from Linux, and the last
+// line need not end; an empty line still counts as a line.
+TEST(Files, InputLinesLoseTheirLineEnds) {
+  std::string name = ::testing::TempDir() + "lines.txt";
+  FILE *f = std::fopen(name.c_str(), "wb");
+  std::fputs("dos\r\nunix\n\nlast", f);
+  std::fclose(f);
+  FILE *g = std::fopen(name.c_str(), "rb");
+  ASSERT_NE(g, nullptr);
+  std::vector<std::string> got;
+  std::string line;
+  while (read_input_line(g, line)) got.push_back(line);
+  std::fclose(g);
+  EXPECT_EQ(got, (std::vector<std::string>{"dos", "unix", "", "last"}));
 }
 
 TEST(Files, ExeDirIsAnAbsoluteFolder) {
