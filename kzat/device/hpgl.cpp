@@ -152,7 +152,11 @@ void dashed_line(double x, double y) {
   g_dev(cx, cy, &psx, &psy);
   g_dev(x, y, &pex, &pey);
   double page_len = std::hypot(pex - psx, pey - psy);
-  if (!(len <= dash_repeats_max * hp.pattern_len) ||
+  // A line wholly beyond one edge of the plotter is only ever that edge.
+  double ux1 = psx * hp.xscale, ux2 = pex * hp.xscale, uy1 = psy * hp.yscale, uy2 = pey * hp.yscale;
+  bool off_plotter = (ux1 < 0 && ux2 < 0) || (uy1 < 0 && uy2 < 0) || (ux1 > units_x && ux2 > units_x) ||
+                     (uy1 > units_y && uy2 > units_y);
+  if (off_plotter || !(len <= dash_repeats_max * hp.pattern_len) ||
       !(page_len <= dash_pages_max * std::hypot(hp.width, hp.height))) {
     solid_line(x, y);
     return;
