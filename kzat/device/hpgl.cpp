@@ -31,6 +31,7 @@ constexpr size_t buffer_max = 400;  // the buffer never holds more than this
 constexpr int max_segments = 10;    // dash segments a pattern may have
 constexpr double no_position = -1000; // the first line always starts with a pen-up move
 constexpr double dash_repeats_max = 1e6; // a line longer than this many patterns is drawn solid
+constexpr double dash_pages_max = 100; // so is one longer on the page than this many plotter diagonals
 
 // Dash patterns of the one-character styles "0" to "=", by character - '0'.
 constexpr std::array<std::string_view, 14> style_table = {
@@ -144,7 +145,19 @@ void dashed_line(double x, double y) {
   }
   // A line that would take millions of dashes (or has no finite length) is
   // far beyond any plotter; it is drawn solid rather than dash by dash.
-  if (!(len <= dash_repeats_max * hp.pattern_len)) {
+  // Dashes off the plotter all land on its edge, so a line many plotters long
+  // (a huge circle, a point far off the page) would write countless dashes
+  // there: it is drawn solid too.
+  double psx, psy, pex, pey;
+  g_dev(cx, cy, &psx, &psy);
+  g_dev(x, y, &pex, &pey);
+  double page_len = std::hypot(pex - psx, pey - psy);
+  // A line wholly beyond one edge of the plotter is only ever that edge.
+  double ux1 = psx * hp.xscale, ux2 = pex * hp.xscale, uy1 = psy * hp.yscale, uy2 = pey * hp.yscale;
+  bool off_plotter = (ux1 < 0 && ux2 < 0) || (uy1 < 0 && uy2 < 0) || (ux1 > units_x && ux2 > units_x) ||
+                     (uy1 > units_y && uy2 > units_y);
+  if (off_plotter || !(len <= dash_repeats_max * hp.pattern_len) ||
+      !(page_len <= dash_pages_max * std::hypot(hp.width, hp.height))) {
     solid_line(x, y);
     return;
   }

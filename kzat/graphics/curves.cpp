@@ -2,6 +2,7 @@
 // command's smooth curve, and segment clipping.
 #include "kzat/graphics/curves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -20,6 +21,7 @@ constexpr double deg_to_rad = 0.017453292516666667; // 3.141592653 / 180
 constexpr int hatch_max_luminance = 1500; // paler fills are left blank
 constexpr double hatch_per_luminance = 700; // spacing (L + 50) / 700 cm
 constexpr double hatch_slope = 0.4;
+constexpr double hatch_lines_max = 100000; // a box needing more is left unfilled, with a message
 constexpr int curve_max = 28;             // displacements a CURVE command may give
 constexpr float curve_tension = 0.25f;
 
@@ -145,9 +147,22 @@ void g_flat_box_fill(double x1, double y1, double x2, double y2) {
   if (w == 0 || h == 0) return;
   double cx, cy;
   g_get_xy(&cx, &cy);
+  // Each hatch line rises s - hatch_slope across the box, so the lines that
+  // start further below the box than that never reach it: skip them whole
+  // steps at a time, keeping the pattern where it was, so that a very wide box
+  // does not spin through lines that are all clipped away.
+  double y0 = y1 - w;
+  // One step is kept in hand: the line on the box's corner is then rounded
+  // just as the step-by-step sum would round it.
+  double skip = std::floor((w - std::max(0.0, s - hatch_slope)) / s) - 1;
+  if (skip > 0) y0 += skip * s;
+  if ((y2 - y0) / s > hatch_lines_max) {
+    msg_printf("Box too large to fill, fill left out\n");
+    return;
+  }
   colortyp old = g_get_color();
   g_set_color(fill);
-  for (double y = y1 - w; y < y2; y += s) {
+  for (double y = y0; y < y2; y += s) {
     double sx = x1, sy = y, ex = x2, ey = y + s - hatch_slope;
     bool outside = sx < x1 || sx > x2 || sy < y1 || sy > y2 || ex < x1 || ex > x2 || ey < y1 || ey > y2;
     if (!outside || clip_segment(&sx, &sy, &ex, &ey, x1, y1, x2, y2) == 0) {
