@@ -65,6 +65,13 @@ TEST_F(MsgTest, TraceSuppressesTheEchoAndLongMessagesAreCut) {
   });
   // 80 characters survive the cut, the last being the line end.
   EXPECT_EQ(out, "1: " + std::string(79, 'x') + "\n");
+  // However long the arguments, the cut message still ends its line.
+  out = capture([] {
+    msg_line = 1;
+    msg_printf("%s\n", std::string(400, 'y').c_str());
+    msg_printf("next\n");
+  });
+  EXPECT_EQ(out, "1: " + std::string(79, 'y') + "\n1: next\n"); // line 1 was echoed above
 }
 
 TEST_F(MsgTest, EndOfBufferLineIsEchoedAsEob) {
