@@ -7,6 +7,7 @@
 
 #include "kzat/driver/textbuf.h"
 #include "lib/platform/console.h"
+#include "lib/platform/format.h"
 
 int msg_line = 0;
 int zat_debug = 0;
@@ -33,14 +34,10 @@ constexpr size_t pending_max = 170; // pending text beyond this is dropped
 void msg_printf(const char *fmt, ...) {
   // Formatted whole first, so that the cut below still sees the line end of
   // a message however long its arguments are.
-  va_list ap, again;
+  va_list ap;
   va_start(ap, fmt);
-  va_copy(again, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  std::string text = format_v(fmt, ap);
   va_end(ap);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, fmt, again);
-  va_end(again);
   if (text.size() > msg_max) {
     // A cut message keeps its line end, so the next message is not glued to it.
     bool ended = text.back() == '\n';

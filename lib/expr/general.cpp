@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lib/expr/fn.h"
+#include "lib/platform/format.h"
 
 namespace {
 
@@ -86,14 +87,10 @@ void general_use_surfgen(void (*fatal)(const char *text)) { install_with(general
 const ExprVariant &general_variant() { return gs.variant; }
 
 void general_msg(const char *fmt, ...) {
-  va_list ap, again;
+  va_list ap;
   va_start(ap, fmt);
-  va_copy(again, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  std::string text = format_v(fmt, ap);
   va_end(ap);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, fmt, again);
-  va_end(again);
   gs.variant.message(text.c_str());
 }
 
