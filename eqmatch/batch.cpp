@@ -19,7 +19,7 @@ enum class Kind : uint8_t { number, variable, x, binary, binary_number, binary_v
 
 struct Op {
   Kind kind;        // what the item does
-  int code = 0;     // binary operator code (11 .. 23)
+  int code = 0;     // numeric binary operator code (polish.h)
   int var = -1;     // variable index
   FnOp fn{};        // the built-in's operation
   double value = 0; // the number, or the variable's value for this sum
@@ -34,61 +34,57 @@ struct batch_state {
 };
 batch_state bt;
 
-// The built-ins whose evaluator operation is a plain function of the top entry.
-bool unary(FnOp op) {
-  switch (op) {
-  case FnOp::plus: case FnOp::negate: case FnOp::abs: case FnOp::atn: case FnOp::cos:
-  case FnOp::sin: case FnOp::tan: case FnOp::exp: case FnOp::log: case FnOp::log10:
-  case FnOp::sqrt: case FnOp::sqr: case FnOp::fix: case FnOp::keep:
-    return true;
-  default:
-    return false;
-  }
-}
-
-template <class F> void each(double *a, size_t n, F f) {
+// The built-in's rule run over a block; the rule is a constant here, so its
+// arithmetic is inlined and the loop vectorised.
+template <FnOp Op> void each(double *a, size_t n) {
+  constexpr auto f = fn_math(Op)->value;
   for (size_t i = 0; i < n; i++) a[i] = f(a[i]);
 }
 
 void apply(FnOp op, double *a, size_t n) {
   switch (op) {
-  case FnOp::negate: each(a, n, [](double x) { return -x; }); break;
-  case FnOp::abs: each(a, n, [](double x) { return std::fabs(x); }); break;
-  case FnOp::atn: each(a, n, [](double x) { return std::atan(x); }); break;
-  case FnOp::cos: each(a, n, [](double x) { return std::cos(x); }); break;
-  case FnOp::sin: each(a, n, [](double x) { return std::sin(x); }); break;
-  case FnOp::tan: each(a, n, [](double x) { return std::tan(x); }); break;
-  case FnOp::exp: each(a, n, [](double x) { return std::exp(x); }); break;
-  case FnOp::log: each(a, n, [](double x) { return std::log(x); }); break;
-  case FnOp::log10: each(a, n, [](double x) { return std::log10(x); }); break;
-  case FnOp::sqrt: each(a, n, [](double x) { return std::sqrt(x); }); break;
-  case FnOp::sqr: each(a, n, [](double x) { return std::pow(x, 2.0); }); break;
-  case FnOp::fix: each(a, n, [](double x) { return std::floor(x); }); break;
+  case FnOp::negate: each<FnOp::negate>(a, n); break;
+  case FnOp::abs: each<FnOp::abs>(a, n); break;
+  case FnOp::atn: each<FnOp::atn>(a, n); break;
+  case FnOp::cos: each<FnOp::cos>(a, n); break;
+  case FnOp::sin: each<FnOp::sin>(a, n); break;
+  case FnOp::tan: each<FnOp::tan>(a, n); break;
+  case FnOp::exp: each<FnOp::exp>(a, n); break;
+  case FnOp::log: each<FnOp::log>(a, n); break;
+  case FnOp::log10: each<FnOp::log10>(a, n); break;
+  case FnOp::sqrt: each<FnOp::sqrt>(a, n); break;
+  case FnOp::sqr: each<FnOp::sqr>(a, n); break;
+  case FnOp::fix: each<FnOp::fix>(a, n); break;
   default: break; // plus, keep
   }
+}
+
+template <int Code, class B> void each_binary(double *a, B b, size_t n) {
+  constexpr auto f = eval_binary(Code).value;
+  for (size_t i = 0; i < n; i++) a[i] = f(a[i], b(i));
 }
 
 // Applies binary operator code to a and the right operand b(i), element by
 // element; false on a division by exactly 0 (the evaluator reports each one).
 template <class B> bool binary(int code, double *a, B b, size_t n) {
-  switch (code) {
-  case 11: for (size_t i = 0; i < n; i++) a[i] = a[i] + b(i); break;
-  case 12: for (size_t i = 0; i < n; i++) a[i] = a[i] - b(i); break;
-  case 13: for (size_t i = 0; i < n; i++) a[i] = a[i] * b(i); break;
-  case 14:
+  switch (op_number(code)) {
+  case op_add: each_binary<code_numeric_op + op_add>(a, b, n); break;
+  case op_sub: each_binary<code_numeric_op + op_sub>(a, b, n); break;
+  case op_mul: each_binary<code_numeric_op + op_mul>(a, b, n); break;
+  case op_div:
     for (size_t i = 0; i < n; i++)
       if (b(i) == 0) return false;
-    for (size_t i = 0; i < n; i++) a[i] = a[i] / b(i);
+    each_binary<code_numeric_op + op_div>(a, b, n);
     break;
-  case 15: for (size_t i = 0; i < n; i++) a[i] = std::pow(a[i], b(i)); break;
-  case 16: for (size_t i = 0; i < n; i++) a[i] = a[i] == b(i); break;
-  case 17: for (size_t i = 0; i < n; i++) a[i] = a[i] < b(i); break;
-  case 18: for (size_t i = 0; i < n; i++) a[i] = a[i] <= b(i); break;
-  case 19: for (size_t i = 0; i < n; i++) a[i] = a[i] > b(i); break;
-  case 20: for (size_t i = 0; i < n; i++) a[i] = a[i] >= b(i); break;
-  case 21: for (size_t i = 0; i < n; i++) a[i] = a[i] != b(i); break;
-  case 22: for (size_t i = 0; i < n; i++) a[i] = a[i] != 0 && b(i) != 0; break;
-  case 23: for (size_t i = 0; i < n; i++) a[i] = a[i] != 0 || b(i) != 0; break;
+  case op_pow: each_binary<code_numeric_op + op_pow>(a, b, n); break;
+  case op_eq: each_binary<code_numeric_op + op_eq>(a, b, n); break;
+  case op_lt: each_binary<code_numeric_op + op_lt>(a, b, n); break;
+  case op_le: each_binary<code_numeric_op + op_le>(a, b, n); break;
+  case op_gt: each_binary<code_numeric_op + op_gt>(a, b, n); break;
+  case op_ge: each_binary<code_numeric_op + op_ge>(a, b, n); break;
+  case op_ne: each_binary<code_numeric_op + op_ne>(a, b, n); break;
+  case op_and: each_binary<code_numeric_op + op_and>(a, b, n); break;
+  case op_or: each_binary<code_numeric_op + op_or>(a, b, n); break;
   }
   return true;
 }
@@ -103,7 +99,7 @@ bool translate(const std::vector<int32_t> &p) {
     int c = p[i];
     Op op{Kind::number};
     int pops = 0, pushes = 0;
-    if (c == 1) { // a nested argument header
+    if (c == item_argument) {
       i++;
       continue;
     } else if (c == item_number) {
@@ -116,16 +112,16 @@ bool translate(const std::vector<int32_t> &p) {
       op.var = p[++i];
       op.kind = op.var == bt.xvar ? Kind::x : Kind::variable;
       pushes = 1;
-    } else if (c >= 11 && c <= 23) {
+    } else if (is_numeric_op(c)) {
       op.kind = Kind::binary;
       op.code = c;
       pops = 2, pushes = 1;
-    } else if (c >= 61 && c < code_user_sub) {
+    } else if (c >= code_builtin && c < code_user_sub) {
       const FnEntry *fn = fn_by_code(c);
       if (!fn) return false;
       op.kind = Kind::function;
       op.fn = fn->op;
-      if (unary(fn->op) && !(fn->op == FnOp::keep && fn->nargs != 1)) pops = 1, pushes = 1;
+      if (fn_math(fn->op) && !(fn->op == FnOp::keep && fn->nargs != 1)) pops = 1, pushes = 1;
       else if (fn->op == FnOp::drop_top) pops = 2, pushes = 1; // the first argument stays
       else return false;
     } else {
