@@ -31,6 +31,9 @@ struct batch_state {
   int xvar = -1;             // variable index of X
   bool ready = false;        // ops hold a prepared equation
   std::vector<double> stack; // depth columns of BLOCK values
+  std::vector<double> dstack; // batch_values: k derivative columns per entry
+  std::vector<uint32_t> dep;  // batch_values: the wrt variables each entry depends on, one bit each
+  std::vector<double> sa, sb; // batch_values: slopes of the operation in hand, BLOCK each
 };
 batch_state bt;
 
@@ -88,6 +91,70 @@ template <class B> bool binary(int code, double *a, B b, size_t n) {
   }
   return true;
 }
+
+// The operator's value into a and its two slopes into sa, sb, element by element.
+template <int Code, class B> void each_slopes(double *a, B b, double *sa, double *sb, size_t n) {
+  constexpr auto f = eval_binary(Code).value;
+  constexpr auto slopes = eval_binary(Code).slopes;
+  for (size_t i = 0; i < n; i++) {
+    double bi = b(i), r = f(a[i], bi);
+    slopes(a[i], bi, r, sa[i], sb[i]);
+    a[i] = r;
+  }
+}
+
+// As binary, with the slopes; false on a division by exactly 0.
+template <class B> bool binary_slopes(int code, double *a, B b, double *sa, double *sb, size_t n) {
+  switch (op_number(code)) {
+  case op_add: each_slopes<code_numeric_op + op_add>(a, b, sa, sb, n); break;
+  case op_sub: each_slopes<code_numeric_op + op_sub>(a, b, sa, sb, n); break;
+  case op_mul: each_slopes<code_numeric_op + op_mul>(a, b, sa, sb, n); break;
+  case op_div:
+    for (size_t i = 0; i < n; i++)
+      if (b(i) == 0) return false;
+    each_slopes<code_numeric_op + op_div>(a, b, sa, sb, n);
+    break;
+  case op_pow: each_slopes<code_numeric_op + op_pow>(a, b, sa, sb, n); break;
+  default: // the steps: flat everywhere
+    binary(code, a, b, n);
+    std::fill(sa, sa + n, 0.0);
+    std::fill(sb, sb + n, 0.0);
+    break;
+  }
+  return true;
+}
+
+template <FnOp Op> void each_slope(double *a, double *s, size_t n) {
+  constexpr auto f = fn_math(Op)->value;
+  constexpr auto slope = fn_math(Op)->slope;
+  for (size_t i = 0; i < n; i++) {
+    double fx = f(a[i]);
+    s[i] = slope(a[i], fx);
+    a[i] = fx;
+  }
+}
+
+void apply_slope(FnOp op, double *a, double *s, size_t n) {
+  switch (op) {
+  case FnOp::negate: each_slope<FnOp::negate>(a, s, n); break;
+  case FnOp::abs: each_slope<FnOp::abs>(a, s, n); break;
+  case FnOp::atn: each_slope<FnOp::atn>(a, s, n); break;
+  case FnOp::cos: each_slope<FnOp::cos>(a, s, n); break;
+  case FnOp::sin: each_slope<FnOp::sin>(a, s, n); break;
+  case FnOp::tan: each_slope<FnOp::tan>(a, s, n); break;
+  case FnOp::exp: each_slope<FnOp::exp>(a, s, n); break;
+  case FnOp::log: each_slope<FnOp::log>(a, s, n); break;
+  case FnOp::log10: each_slope<FnOp::log10>(a, s, n); break;
+  case FnOp::sqrt: each_slope<FnOp::sqrt>(a, s, n); break;
+  case FnOp::sqr: each_slope<FnOp::sqr>(a, s, n); break;
+  case FnOp::fix: each_slope<FnOp::fix>(a, s, n); break;
+  default: std::fill(s, s + n, 1.0); break; // plus, keep
+  }
+}
+
+// g := s * g, where a g of 0 stays 0 whatever the slope (a term that does not
+// depend on the variable adds nothing, even where its slope is not finite).
+inline double scaled(double s, double g) { return g != 0 ? s * g : 0.0; }
 
 // Translates the body; false for any item the evaluator must run itself.
 bool translate(const std::vector<int32_t> &p) {
@@ -156,7 +223,7 @@ bool batch_compile(const std::vector<int32_t> &pcode, int xvar) {
   return bt.ready;
 }
 
-bool batch_sum(const double *x, const double *y, size_t n, double &sum) {
+bool batch_sum(const double *x, const double *y, size_t n, double &sum, const double *sigma) {
   if (!bt.ready) return false;
   for (Op &op : bt.ops)
     if (op.kind == Kind::variable || op.kind == Kind::binary_variable) op.value = var_get(op.var);
@@ -196,9 +263,114 @@ bool batch_sum(const double *x, const double *y, size_t n, double &sum) {
       }
     }
     const double *f = column(0);
-    for (size_t i = 0; i < m; i++) total += std::pow(y[start + i] - f[i], 2.0);
+    if (sigma)
+      for (size_t i = 0; i < m; i++) total += std::pow((y[start + i] - f[i]) / sigma[start + i], 2.0);
+    else
+      for (size_t i = 0; i < m; i++) total += std::pow(y[start + i] - f[i], 2.0);
   }
   if (bt.xvar != -1 && n > 0) var_set(bt.xvar, x[n - 1]);
   sum = total;
+  return true;
+}
+
+bool batch_values(const double *x, size_t n, const std::vector<int> &wrt, double *f, double *df) {
+  if (!bt.ready || wrt.size() > 32) return false;
+  for (Op &op : bt.ops)
+    if (op.kind == Kind::variable || op.kind == Kind::binary_variable) op.value = var_get(op.var);
+  size_t k = wrt.size();
+  auto bit_of = [&](int var) -> uint32_t {
+    for (size_t j = 0; j < k; j++)
+      if (wrt[j] == var) return 1u << j;
+    return 0;
+  };
+  size_t depth = static_cast<size_t>(bt.depth);
+  bt.dstack.resize(depth * k * BLOCK);
+  bt.dep.assign(depth, 0);
+  bt.sa.resize(BLOCK);
+  bt.sb.resize(BLOCK);
+  auto column = [](size_t e) { return bt.stack.data() + e * BLOCK; };
+  auto dcolumn = [k](size_t e, size_t j) { return bt.dstack.data() + (e * k + j) * BLOCK; };
+  double *sa = bt.sa.data(), *sb = bt.sb.data();
+  for (size_t start = 0; start < n; start += BLOCK) {
+    size_t m = std::min(BLOCK, n - start);
+    const double *xs = x + start;
+    size_t t = 0; // entries on the stack; entry t - 1 is the top
+    // The derivative columns of entry a after a := a op b, from the slopes
+    // sa, sb (b's columns when bdep is set, else the one variable bvar).
+    auto combine = [&](size_t a, uint32_t bdep, size_t b, uint32_t bvar) {
+      uint32_t adep = bt.dep[a];
+      for (size_t j = 0; j < k; j++) {
+        uint32_t bit = 1u << j;
+        double *ga = dcolumn(a, j);
+        bool ina = adep & bit, inb = (bdep | bvar) & bit;
+        if (ina && (bdep & bit)) {
+          const double *gb = dcolumn(b, j);
+          for (size_t i = 0; i < m; i++) ga[i] = scaled(sa[i], ga[i]) + scaled(sb[i], gb[i]);
+        } else if (ina && (bvar & bit)) {
+          for (size_t i = 0; i < m; i++) ga[i] = scaled(sa[i], ga[i]) + sb[i];
+        } else if (ina) {
+          for (size_t i = 0; i < m; i++) ga[i] = scaled(sa[i], ga[i]);
+        } else if (bdep & bit) {
+          const double *gb = dcolumn(b, j);
+          for (size_t i = 0; i < m; i++) ga[i] = scaled(sb[i], gb[i]);
+        } else if (inb) {
+          std::copy(sb, sb + m, ga);
+        }
+      }
+      bt.dep[a] = adep | bdep | bvar;
+    };
+    for (const Op &op : bt.ops) {
+      switch (op.kind) {
+      case Kind::number:
+      case Kind::variable: {
+        std::fill(column(t), column(t) + m, op.value);
+        uint32_t bit = op.kind == Kind::variable ? bit_of(op.var) : 0;
+        bt.dep[t] = bit;
+        for (size_t j = 0; j < k; j++)
+          if (bit >> j & 1) std::fill(dcolumn(t, j), dcolumn(t, j) + m, 1.0);
+        t++;
+        break;
+      }
+      case Kind::x:
+        std::copy(xs, xs + m, column(t));
+        bt.dep[t] = 0;
+        t++;
+        break;
+      case Kind::binary: {
+        const double *b = column(t - 1);
+        if (!binary_slopes(op.code, column(t - 2), [b](size_t i) { return b[i]; }, sa, sb, m)) return false;
+        combine(t - 2, bt.dep[t - 1], t - 1, 0);
+        t--;
+        break;
+      }
+      case Kind::binary_number:
+      case Kind::binary_variable: {
+        double v = op.value;
+        if (!binary_slopes(op.code, column(t - 1), [v](size_t) { return v; }, sa, sb, m)) return false;
+        combine(t - 1, 0, 0, op.kind == Kind::binary_variable ? bit_of(op.var) : 0);
+        break;
+      }
+      case Kind::function:
+        if (op.fn == FnOp::drop_top) {
+          t--;
+        } else {
+          apply_slope(op.fn, column(t - 1), sa, m);
+          for (size_t j = 0; j < k; j++)
+            if (bt.dep[t - 1] >> j & 1) {
+              double *g = dcolumn(t - 1, j);
+              for (size_t i = 0; i < m; i++) g[i] = scaled(sa[i], g[i]);
+            }
+        }
+        break;
+      }
+    }
+    std::copy(column(0), column(0) + m, f + start);
+    for (size_t j = 0; j < k; j++) {
+      bool in = bt.dep[0] >> j & 1;
+      const double *g = dcolumn(0, j);
+      for (size_t i = 0; i < m; i++) df[(start + i) * k + j] = in ? g[i] : 0.0;
+    }
+  }
+  if (bt.xvar != -1 && n > 0) var_set(bt.xvar, x[n - 1]);
   return true;
 }
