@@ -63,6 +63,7 @@ constexpr const char *HELP_TEXT =
     "  --digits=N              print the constants with N significant digits (6)\n"
     "  --sigma=COL             column COL of the data file holds the standard\n"
     "                          deviation of each y: residuals are weighted by 1/sigma\n"
+    "  --iterations=N          at most N iterations of --method=lm (1000)\n"
     "  --help                  show this text\n"
     "  --version               show the version\n";
 
@@ -327,8 +328,9 @@ void dofit_lm(std::vector<double> &pms) {
     }
   if (pb.vars.empty()) lm_stop("the equation has no constant a .. w to fit");
   eq.pms = pms;
+  pb.iteration_max = eq.opt.iterations;
   lm_outcome r = lm_fit(pb, start, eq.anstol, lm_report);
-  if (r.end == lm_end::singular || r.end == lm_end::failed) {
+  if (r.plateau) {
     // Long first steps can end on a plateau where some constant does nothing
     // (an exponential run flat); short ones may find the way down instead.
     std::printf("No minimum there; starting again with short steps\n");
@@ -337,7 +339,7 @@ void dofit_lm(std::vector<double> &pms) {
   switch (r.end) {
   case lm_end::converged: break;
   case lm_end::iteration_limit:
-    lm_stop("the fit did not converge: iteration limit of " + std::to_string(lm_iteration_max) + " reached");
+    lm_stop("the fit did not converge: iteration limit of " + std::to_string(eq.opt.iterations) + " reached");
   case lm_end::failed: lm_stop("the fit failed: " + r.why);
   case lm_end::singular:
     if (r.no_effect >= 0)
@@ -454,6 +456,10 @@ int eqmatch_parse_options(int argc, char **argv) {
       int c = whole_number(value, 1, 1000000);
       if (c < 0) return usage_error("--sigma wants a column number from 1, not '%s'", value);
       eq.opt.sigma_col = c;
+    } else if (name == "--iterations" && has_value) {
+      int n = whole_number(value, 1, 1000000);
+      if (n < 0) return usage_error("--iterations wants a whole number from 1 to 1000000, not '%s'", value);
+      eq.opt.iterations = n;
     } else if (a.size() > 1 && a[0] == '-') {
       return usage_error("unknown option '%s'", a);
     } else {

@@ -9,6 +9,8 @@
 // read or holds no point, an equation that does not compile and a script that
 // cannot be written end it with a message and exit status 1.
 #pragma once
+#include "eqmatch/lm.h"
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ struct eqmatch_options {
   eqmatch_method method = eqmatch_method::powell; // --method: the minimiser
   int digits = 6;                                 // --digits: significant digits of the constants
   int sigma_col = 0;                              // --sigma: column of the y standard deviations, 0 none
+  int iterations = lm_iteration_max;              // --iterations: the limit of --method=lm
 };
 
 // Reads the options argv[1 .. argc-1] into the program's choices. Returns -1

@@ -145,6 +145,17 @@ lm_outcome lm_fit(const lm_problem &pb, const std::vector<double> &start, double
   ceres::Problem problem(po);
   Residuals residuals(pb);
   problem.AddResidualBlock(&residuals, nullptr, out.p.data());
+  // Which constants move the values at the start, to tell a plateau reached
+  // on the way from a constant that never had any effect.
+  std::vector<bool> moved_at_start(k, false);
+  {
+    std::vector<double> f(pb.n), df(pb.n * k);
+    set_constants(pb, start.data());
+    values(pb, f.data(), df.data());
+    for (size_t i = 0; i < pb.n; i++)
+      for (size_t j = 0; j < k; j++)
+        if (df[i * k + j] != 0) moved_at_start[j] = true;
+  }
 
   ceres::Solver::Options options;
   options.minimizer_type = ceres::TRUST_REGION;
@@ -155,11 +166,13 @@ lm_outcome lm_fit(const lm_problem &pb, const std::vector<double> &start, double
   // The precision answer is the relative tolerance of the constants: a step
   // that moves none of them by more than that fraction ends the fit. Near the
   // minimum the sum of squares changes with the square of the step, so its
-  // test (and the gradient's) asks for the square.
+  // test asks for the square. The gradient test would be absolute, in the
+  // units of the data, and could stop a fit of small numbers at its start:
+  // only a gradient of exactly 0 ends it.
   options.parameter_tolerance = tol;
   options.function_tolerance = tol * tol;
-  options.gradient_tolerance = tol * tol;
-  options.max_num_iterations = lm_iteration_max;
+  options.gradient_tolerance = 0;
+  options.max_num_iterations = pb.iteration_max;
   options.max_num_consecutive_invalid_steps = INVALID_STEPS;
   options.logging_type = ceres::SILENT;
   options.minimizer_progress_to_stdout = false;
@@ -206,5 +219,7 @@ lm_outcome lm_fit(const lm_problem &pb, const std::vector<double> &start, double
   // With sigmas the residuals are in units of their own errors: no rescaling.
   double variance = pb.sigma ? 1.0 : out.wssr / static_cast<double>(out.dof);
   out.end = covariance(J, std::sqrt(fsquares), out.p, variance, out) ? lm_end::converged : lm_end::singular;
+  out.plateau = out.end == lm_end::singular &&
+                (out.no_effect < 0 || moved_at_start[static_cast<size_t>(out.no_effect)]);
   return out;
 }

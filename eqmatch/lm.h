@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The iterations a fit may take unless told otherwise.
+constexpr int lm_iteration_max = 1000;
+
 // The fit to be made: the compiled equation, the points and the variables to fit.
 struct lm_problem {
   const std::vector<int32_t> *pcode = nullptr; // the compiled equation (batch_compile'd already)
@@ -20,6 +23,7 @@ struct lm_problem {
   const double *sigma = nullptr;               // standard deviation of each y, or null
   size_t n = 0;                                // number of points
   std::vector<int> vars;                       // variable index of each constant fitted
+  int iteration_max = lm_iteration_max;        // iterations the fit may take
 };
 
 enum class lm_end {
@@ -41,14 +45,13 @@ struct lm_outcome {
   double wssr = 0;         // sum of squared (weighted) residuals at p
   long dof = 0;            // n minus the constants fitted
   int no_effect = -1;      // position in vars of a constant with no effect on the data
+  bool plateau = false;    // singular where the start was not: a cautious try may do better
 };
 
 // Called once an iteration (0 is the start) with the constants and the mean
 // squared (weighted) residual there.
 using lm_progress = void (*)(int iteration, const std::vector<double> &p, double msr);
 
-// The largest number of iterations a fit may take.
-constexpr int lm_iteration_max = 1000;
 
 // Fits the constants from start (one value per vars entry) until the relative
 // tolerance tol is met; the variables are left at the constants reached.
