@@ -81,6 +81,20 @@ TEST_F(Batch, GivesTheEvaluatorsSumToTheLastBit) {
   }
 }
 
+TEST_F(Batch, WeighsEachDifferenceByItsSigma) {
+  Compiled c = compile("A/(1+EXP(-B*(X-C)))+D");
+  ASSERT_TRUE(batch_compile(c.code, c.xvar));
+  std::vector<double> sigma;
+  for (size_t i = 0; i < x.size(); i++) sigma.push_back(0.5 + static_cast<double>(i % 7) * 0.25);
+  double got = -1, want = 0;
+  ASSERT_TRUE(batch_sum(x.data(), y.data(), x.size(), got, sigma.data()));
+  for (size_t i = 0; i < x.size(); i++) {
+    var_set(c.xvar, x[i]);
+    want += std::pow((y[i] - eval_number(c.code)) / sigma[i], 2.0);
+  }
+  EXPECT_EQ(got, want);
+}
+
 TEST_F(Batch, SquaresRoundAsTheEvaluatorsDoInEveryBuild) {
   // Values whose square pow(v, 2.0) rounds differently from v * v: whether a
   // build turns the one into the other must not depend on the module.

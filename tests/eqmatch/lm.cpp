@@ -132,4 +132,23 @@ TEST_F(Lm, EndsWithoutAResultWhereNoneCanBeHad) {
   EXPECT_EQ(lm_fit(pb, {1}, 1e-10, nullptr).end, lm_end::no_derivative);
 }
 
+TEST_F(Lm, RunsPointByPointWhereTheBlocksGiveUp) {
+  // eqmatch's INT is left to the evaluator's rules (reported, the argument
+  // kept), which the blocks do not run: the same fit comes out point by point.
+  x = {0, 1, 2, 3, 4};
+  y = {1.1, 2.9, 5.2, 6.8, 9.1};
+  pose("A+B*X", "AB");
+  lm_outcome want = lm_fit(pb, {0, 0}, 1e-12, nullptr);
+  testing::internal::CaptureStdout();
+  pose("A+B*INT(X)", "AB");
+  lm_outcome got = lm_fit(pb, {0, 0}, 1e-12, nullptr);
+  std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("Unrecognezed pcode exp prim 69"), std::string::npos);
+  ASSERT_EQ(got.end, lm_end::converged);
+  for (size_t j = 0; j < 2; j++) {
+    EXPECT_DOUBLE_EQ(got.p[j], want.p[j]);
+    EXPECT_DOUBLE_EQ(got.err[j], want.err[j]);
+  }
+}
+
 } // namespace
