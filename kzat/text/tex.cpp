@@ -254,11 +254,9 @@ void compile_script(const std::string &text, size_t &p, std::vector<int32_t> &pc
   // The layout leaves the glue after its last break point as it was; set at
   // its natural width, it cannot become a place where the outer text's
   // layout breaks the line inside the argument.
-  for (size_t k = 0; k < sub.size();) {
-    int size = tex_op_size(sub[k]);
-    if (sub[k] == tex_glue && k + 3 < sub.size()) sub[k] = tex_setglue;
-    k += size ? size : 1;
-  }
+  TexWalk walk(sub);
+  for (TexItem it; walk.next(it) && it.kind != TexWord::cut;)
+    if (it.kind == TexWord::item && it.op == tex_glue) sub[it.at] = tex_setglue;
   ts.script_depth--;
   emit(pc, tex_move, 0.0, ts.hei * (up ? sup_up : sub_down));
   pc.insert(pc.end(), sub.begin(), sub.end());
@@ -283,23 +281,23 @@ void family_font(const std::string &text, size_t &p, int style) {
 
 // Runs control sequence name with its arguments from text at p.
 void run_control(const std::string &name, const std::string &text, size_t &p, std::vector<int32_t> &pc) {
-  int prim = text_primitive_lookup(name.c_str());
-  if (prim == 0) {
+  TexPrim prim = text_primitive_lookup(name.c_str());
+  if (prim == prim_none) {
     if (MathDef *m = find_mathdef(name)) emit_mathchar(pc, m->code);
     else msg_printf("Unrecognized control sequence {%s} \n", name.c_str());
     return;
   }
   std::string a;
   switch (prim) {
-  case 1: p = read_arg(text, p, a); ts.spacing.parskip = dimension(a); break;
-  case 2: {
+  case prim_parskip: p = read_arg(text, p, a); ts.spacing.parskip = dimension(a); break;
+  case prim_char: {
     p = read_arg(text, p, a);
     int k = static_cast<int>(number(a) & 0xff);
     font_load(ts.font);
     emit_char(pc, ts.font, k, font_char_width(ts.font, k) * ts.hei);
     break;
   }
-  case 3: {
+  case prim_def: {
     std::string mname, body;
     p = read_arg(text, p, mname);
     int params = 0;
@@ -315,60 +313,61 @@ void run_control(const std::string &name, const std::string &text, size_t &p, st
     define_macro(mname, body, params);
     break;
   }
-  case 5:
-  case 12: {
+  case prim_delcode:
+  case prim_mathcode: {
     auto v = read_args(text, p, 2);
     if (!v[0].empty()) ts.mathcode[static_cast<unsigned char>(v[0][0])] = static_cast<uint16_t>(number(v[1]));
     break;
   }
-  case 9: p = read_arg(text, p, a); ts.spacing.lineskip = dimension(a); break;
-  case 10: p = read_arg(text, p, a); emit_mathchar(pc, number(a)); break;
-  case 11: {
+  case prim_lineskip: p = read_arg(text, p, a); ts.spacing.lineskip = dimension(a); break;
+  case prim_mathchar: p = read_arg(text, p, a); emit_mathchar(pc, number(a)); break;
+  case prim_mathchardef: {
     auto v = read_args(text, p, 2);
     define_mathchar(v[0], static_cast<uint16_t>(number(v[1])));
     break;
   }
-  case 13: {
+  case prim_movexy: {
     auto v = read_args(text, p, 2);
     double dx = dimension(v[0]), dy = dimension(v[1]);
     emit(pc, tex_move, dx, dy);
     break;
   }
-  case 18:
+  case prim_setfont:
     p = read_arg(text, p, a);
     ts.font = text_font_number(a.c_str());
     font_load(ts.font);
     break;
-  case 19:
+  case prim_sethei:
     p = read_arg(text, p, a);
     ts.hei = dimension(a);
     emit(pc, tex_height, ts.hei);
     break;
-  case 20: family_font(text, p, 1); break;
-  case 21: family_font(text, p, 2); break;
-  case 24: family_font(text, p, 0); break;
-  case 22: compile_script(text, p, pc, false); break;
-  case 23: compile_script(text, p, pc, true); break;
-  case 27:
+  case prim_sfont: family_font(text, p, 1); break;
+  case prim_ssfont: family_font(text, p, 2); break;
+  case prim_tfont: family_font(text, p, 0); break;
+  case prim_sub: compile_script(text, p, pc, false); break;
+  case prim_sup: compile_script(text, p, pc, true); break;
+  case prim_presave:
     msg_printf("Saving definitions\n");
     text_save_definitions();
     break;
-  case 28: {
+  case prim_chardef: {
     auto v = read_args(text, p, 2);
     if (!v[0].empty()) set_chardef(static_cast<unsigned char>(v[0][0]), v[1]);
     break;
   }
-  case 29: emit(pc, tex_newline, 0.0, 0.0); break;
-  case 30: emit(pc, tex_glue, 0.0, 10 * ts.hei, 10 * ts.hei); break;
-  case 31: p = read_arg(text, p, a); ts.stretch = dimension(a); break;
-  case 32: p = read_arg(text, p, a); ts.spacing.linegap = dimension(a); break;
-  case 33: {
+  case prim_newline: emit(pc, tex_newline, 0.0, 0.0); break;
+  case prim_hfill: emit(pc, tex_glue, 0.0, 10 * ts.hei, 10 * ts.hei); break;
+  case prim_setstretch: p = read_arg(text, p, a); ts.stretch = dimension(a); break;
+  case prim_linegap: p = read_arg(text, p, a); ts.spacing.linegap = dimension(a); break;
+  case prim_rule: {
     auto v = read_args(text, p, 2);
     double w = dimension(v[0]), h = dimension(v[1]);
     emit(pc, tex_rule, w, h);
     break;
   }
-  case 4: case 6: case 7: case 8: case 14: case 15: case 16: case 17: case 25: case 26:
+  case prim_defbegin: case prim_delimiter: case prim_frac: case prim_left: case prim_nolimits:
+  case prim_overbrace: case prim_overline: case prim_right: case prim_underbrace: case prim_underline:
     msg_printf("A valid ZAT-TEX primitive which isn't implemented yet %d \n", prim);
     break;
   default: msg_printf("An invalid ZAT-TEX primitive %d \n", prim); break;
@@ -595,9 +594,9 @@ void text_compile(const std::string &text, std::vector<int32_t> &pc) {
            font_header(ts.font, 2) * ts.hei * 10);
       after_space = true;
       break;
-    case 3:
-    case 4: break;
-    case 9: after_space = false; break;
+    case cat_ignored:
+    case cat_ignored_too: break;
+    case cat_unspace: after_space = false; break;
     case cat_eol:
       emit(pc, tex_newline, 0.0, 0.0);
       after_space = false;
