@@ -185,7 +185,16 @@ struct Walk {
       default: break; // nothing
       }
     }
-    if (c == 0) c = n;
+    // A last line without a break point of its own ends where the pcode
+    // ends, as a forced break ends such a line: the candidate of an earlier
+    // line would place it a second spacing down.
+    if (c <= start) {
+      c = n;
+      candW = w;
+      candS = S;
+      candK = K;
+      candY = y;
+    }
     text_set_glue(pc, start, c - 1, candW, W, candS, candK);
     fill_pending();
   }

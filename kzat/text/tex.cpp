@@ -120,6 +120,17 @@ size_t read_name(const std::string &s, size_t p, std::string &name, bool skip_bl
   return p;
 }
 
+// Whether s ends in a backslash and letters that form a name, not in letters
+// after a control symbol such as "\\".
+bool ends_in_control_word(const std::string &s) {
+  size_t k = s.size();
+  while (k > 0 && cat_of(s[k - 1]) == cat_letter) k--;
+  if (k == s.size() || k == 0 || s.size() - k > name_letters) return false;
+  size_t escapes = 0;
+  while (k > escapes && cat_of(s[k - 1 - escapes]) == cat_escape) escapes++;
+  return escapes % 2 == 1;
+}
+
 // One argument at p: a group, a backslash and a name, or one character.
 size_t read_arg(const std::string &s, size_t p, std::string &arg) {
   arg.clear();
@@ -542,6 +553,10 @@ void text_macro_expand(const std::string &src, std::string &out) {
         msg_printf("MACOR IN {%s} \n", m->body.c_str());
         msg_printf("MACOR CODE {%s} \n", rep.c_str());
       }
+      // A replacement that ends in a control word must not take the letters
+      // after it into that word's name ("\\" before "Cd" is "\newline",
+      // then "Cd"): the blank ends the name and is swallowed with it.
+      if (ends_in_control_word(rep) && p < t.size() && cat_of(t[p]) == cat_letter) rep += ' ';
       t.replace(i, p - i, rep);
       replaced();
       continue;
