@@ -10,6 +10,7 @@
 // include_open(name): pushes an include file; reports when it cannot be opened.
 // run_bigfile(name): reads, compiles and runs a file one line at a time.
 // stored_lines(): the number of stored records.
+// stored_line_utf8(line): whether stored record line comes from a UTF-8 file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,3 +24,4 @@ void grow_lines(int n, int &capacity);
 void include_open(const char *name);
 void run_bigfile(const char *name);
 int stored_lines();
+bool stored_line_utf8(int line);

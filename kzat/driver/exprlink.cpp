@@ -6,6 +6,7 @@
 #include "kzat/exec/exec.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/text/charset.h"
 #include "kzat/text/text.h"
 #include "lib/expr/general.h"
 
@@ -22,7 +23,12 @@ void current_point(double &x, double &y) { g_get_xy(&x, &y); }
 void run_line(int &line) {
   if (line < 1 || line > stored_lines()) return;
   int pos = 0;
+  // The body line's texts are in its own file's encoding; the caller's line
+  // goes on in its own.
+  bool caller_utf8 = charset_utf8_texts();
+  charset_set_utf8(stored_line_utf8(line));
   do_pcode(line, gpcode[line], gplen[line], pos);
+  charset_set_utf8(caller_utf8);
 }
 
 } // namespace

@@ -304,6 +304,13 @@ double font_char_width(int font, int c) {
   return e ? e->chars[c].width : 0.0;
 }
 
+bool font_has_char(int font, int c) {
+  FontEntry *e = c >= 0 && c < font_chars ? loaded(font) : nullptr;
+  if (!e) return false;
+  const auto &m = e->chars[c];
+  return m.width != 0 || m.x1 != 0 || m.y1 != 0 || m.x2 != 0 || m.y2 != 0;
+}
+
 double font_header(int font, int k) {
   FontEntry *e = k >= 0 && k < font_header_floats ? loaded(font) : nullptr;
   return e ? header_float(*e, k) : 0.0;

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <set>
+#include <utility>
 
 #include "kzat/compiler/keyword.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
 #include "kzat/driver/startup.h"
+#include "kzat/text/charset.h"
 #include "kzat/text/font.h"
 #include "kzat/text/layout.h"
 #include "kzat/text/text.h"
@@ -62,6 +65,7 @@ struct TexState {
   TexSpacing spacing;                       // \lineskip, \parskip, \linegap
   std::string ini_path;                     // "" : exe/inittex.ini
   int script_depth = 0;                     // \sup and \sub arguments being compiled
+  std::set<std::pair<int, uint32_t>> missing; // (font, character) pairs already reported
 };
 TexState ts;
 
@@ -147,8 +151,12 @@ size_t read_arg(const std::string &s, size_t p, std::string &arg) {
     return q < s.size() ? q + 1 : q; // an unterminated group runs to the end
   }
   if (c == cat_escape) return read_name(s, p + 1, arg, false);
-  arg = s[p];
-  return p + 1;
+  // A character of a UTF-8 text is one argument, however many bytes it takes.
+  uint32_t u;
+  size_t n = charset_utf8_texts() ? charset_decode(s, p, u) : 0;
+  if (n == 0) n = 1;
+  arg = s.substr(p, n);
+  return p + n;
 }
 
 // Replaces each "#d" of body by argument d; "#" and any other character vanish.
@@ -288,6 +296,68 @@ void family_font(const std::string &text, size_t &p, int style) {
   if (f >= families) f = 1;        // as the table allows no more families
   ts.fam_font[f][style] = static_cast<int16_t>(text_font_number(a[1].c_str()));
   ts.fam_size[f][style] = dimension(a[2]);
+}
+
+// What one character of a text draws: a font code, or (when the font has no
+// such code) the markup of the character table, or nothing.
+struct TexGlyph {
+  int code;           // font code, -1 for none
+  const char *markup; // what stands in for it, or nullptr
+  uint32_t unicode;   // the character, for the message about a missing one
+  size_t len;         // bytes it takes in the text
+};
+
+// A byte outside UTF-8 (any byte of a Latin-1 text) goes through the code
+// table, as it always has; a UTF-8 character through the character table.
+TexGlyph glyph_at(const std::string &text, size_t i) {
+  auto c = static_cast<unsigned char>(text[i]);
+  uint32_t u = c;
+  size_t n = c >= 0x80 && charset_utf8_texts() ? charset_decode(text, i, u) : 0;
+  if (n == 0) {
+    int k = ts.code[c] & 0xff;
+    uint32_t ku = charset_unicode(k);
+    const CharsetEntry *e = k >= 0x80 ? charset_find(ku) : nullptr;
+    return {k, e ? e->markup : nullptr, ku, 1};
+  }
+  const CharsetEntry *e = charset_find(u);
+  int code = u >= 0xA0 && u <= 0xFF ? static_cast<int>(u) : e ? e->code : -1;
+  return {code, e ? e->markup : nullptr, u, n};
+}
+
+// The font code of the character at j for ligatures and kerning, -1 when it
+// is drawn otherwise.
+int code_at(const std::string &text, size_t j, size_t &len) {
+  TexGlyph g = glyph_at(text, j);
+  len = g.len;
+  return g.code;
+}
+
+bool drawable(int font, int code) { return code >= 0 && (code < 0x80 || font_has_char(font, code)); }
+
+// Markup that names a definition is only of use when the definition exists.
+bool markup_defined(const char *markup) {
+  if (markup[0] != '\\') return true;
+  std::string name = markup + 1;
+  return find_macro(name) || find_mathdef(name);
+}
+
+// The character table's markup, drawn in the current size as if typed.
+void compile_markup(const char *markup, std::vector<int32_t> &pc) {
+  std::string expanded;
+  text_macro_expand(markup, expanded);
+  double base = ts.base_hei;
+  ts.base_hei = ts.hei;
+  text_compile(expanded, pc);
+  ts.base_hei = base;
+}
+
+// A character that neither the font nor the table can draw is said once per
+// font and drawn as a question mark.
+void compile_missing(uint32_t u, std::vector<int32_t> &pc) {
+  if (ts.missing.insert({ts.font, u}).second)
+    msg_printf("No character U+%04X (%s) in font %s, drawn as ?\n", u,
+               u >= 0xA0 ? charset_utf8(u).c_str() : "?", font_name(ts.font).c_str());
+  emit_char(pc, ts.font, '?', font_char_width(ts.font, '?') * ts.hei);
 }
 
 // Runs control sequence name with its arguments from text at p.
@@ -582,24 +652,35 @@ void text_compile(const std::string &text, std::vector<int32_t> &pc) {
     switch (cat) {
     case cat_letter:
     case cat_other: {
-      int k = ts.code[c] & 0xff;
-      double kern = 0;
+      TexGlyph g = glyph_at(text, i);
       font_load(ts.font);
-      while (i + 1 < text.size()) {
-        int ncat = cat_of(text[i + 1]);
+      after_space = false;
+      if (!drawable(ts.font, g.code)) {
+        if (g.markup && markup_defined(g.markup)) compile_markup(g.markup, pc);
+        else compile_missing(g.unicode, pc);
+        i += g.len - 1;
+        break;
+      }
+      int k = g.code;
+      double kern = 0;
+      size_t j = i + g.len; // the character after
+      while (j < text.size()) {
+        int ncat = cat_of(text[j]);
         if (ncat != cat_letter && ncat != cat_other) break;
-        int n = ts.code[static_cast<unsigned char>(text[i + 1])] & 0xff;
+        size_t nlen;
+        int n = code_at(text, j, nlen);
+        if (n < 0) break;
         int lig = k;
         if (font_ligature(ts.font, lig, n)) {
           k = lig;
-          i++;
+          j += nlen;
           continue;
         }
         kern = font_kern(ts.font, k, n);
         break;
       }
       emit_char(pc, ts.font, k, (font_char_width(ts.font, k) + kern) * ts.hei);
-      after_space = false;
+      i = j - 1;
       break;
     }
     case cat_space:
