@@ -298,6 +298,8 @@ void family_font(const std::string &text, size_t &p, int style) {
   ts.fam_size[f][style] = dimension(a[2]);
 }
 
+void compile_body(const std::string &text, std::vector<int32_t> &pc);
+
 // What one character of a text draws: a font code, or (when the font has no
 // such code) the markup of the character table, or nothing.
 struct TexGlyph {
@@ -347,7 +349,7 @@ void compile_markup(const char *markup, std::vector<int32_t> &pc) {
   text_macro_expand(markup, expanded);
   double base = ts.base_hei;
   ts.base_hei = ts.hei;
-  text_compile(expanded, pc);
+  compile_body(expanded, pc);
   ts.base_hei = base;
 }
 
@@ -434,7 +436,11 @@ void run_control(const std::string &name, const std::string &text, size_t &p, st
     break;
   case prim_chardef: {
     auto v = read_args(text, p, 2);
-    if (!v[0].empty()) set_chardef(static_cast<unsigned char>(v[0][0]), v[1]);
+    // Definitions belong to bytes: one for the first byte of a UTF-8
+    // character would take over every character that starts with it.
+    if (v[0].size() > 1 && static_cast<unsigned char>(v[0][0]) >= 0x80)
+      msg_printf("Character definition of {%s} refused: only one-byte characters can be defined \n", v[0].c_str());
+    else if (!v[0].empty()) set_chardef(static_cast<unsigned char>(v[0][0]), v[1]);
     break;
   }
   case prim_newline: emit(pc, tex_newline, 0.0, 0.0); break;
@@ -644,6 +650,12 @@ void text_macro_expand(const std::string &src, std::string &out) {
 
 void text_compile(const std::string &text, std::vector<int32_t> &pc) {
   emit(pc, tex_height, ts.hei);
+  compile_body(text, pc);
+}
+
+namespace {
+
+void compile_body(const std::string &text, std::vector<int32_t> &pc) {
   bool after_space = false;
   for (size_t i = 0; i < text.size(); i++) {
     auto c = static_cast<unsigned char>(text[i]);
@@ -730,6 +742,8 @@ void text_compile(const std::string &text, std::vector<int32_t> &pc) {
     }
   }
 }
+
+} // namespace
 
 void text_reset_chardefs() {
   for (int c = 0; c < 256; c++) {
