@@ -31,28 +31,6 @@ struct Driver {
 };
 Driver dv;
 
-const char blank[] = " "; // what unused token slots point at
-
-// Tokenizer buffers sized for the line at hand, so no line is too long.
-struct Tokens {
-  std::vector<char *> tok;  // word pointers, from 1, for the compiler
-  std::vector<char> text;   // the words' texts, which tok points into
-  int ntok = 0;             // words of the line cut last
-  void cut(std::string &line) {
-    size_t need = line.size() + 2;
-    size_t ntok_need = std::max<size_t>(501, need + 1), text_need = std::max<size_t>(500, 2 * need);
-    if (tok.size() < ntok_need || text.size() < text_need) {
-      // Slots beyond a line's last token keep the words of earlier lines; once
-      // the text moves they would point at freed memory, so they go back to " ".
-      tok.assign(std::max(tok.size(), ntok_need), const_cast<char *>(blank));
-      text.resize(std::max(text.size(), text_need));
-    }
-    std::vector<char> lin(line.begin(), line.end());
-    lin.push_back('\0');
-    token(lin.data(), tok.data(), &ntok, text.data());
-  }
-};
-
 // Opens a file named in a script; when that fails, says so with the system's reason.
 FILE *open_reported(const char *name, const char *message) {
   FILE *f = open_input(name);
@@ -109,15 +87,12 @@ void include_open(const char *name) {
 void run_bigfile(const char *name) {
   FILE *f = open_reported(name, "Unable to open bigfile {%s} \n");
   if (!f) return;
-  Tokens t;
   std::vector<int32_t> rec;
   std::string line;
   while (read_input_line(f, line)) {
-    std::string source = line;
     if (zat_trace) msg_printf("Source | %s \n", line.c_str());
-    t.cut(line);
     rec.clear();
-    compile_line(dv.stored + 1, source.c_str(), t.tok.data(), t.ntok, rec);
+    compile_line(dv.stored + 1, line.c_str(), token_words(line), rec);
     int scratch = dv.stored + 1, pos = 0; // the big file's lines are not stored
     do_pcode(scratch, rec.data(), static_cast<int>(rec.size()), pos);
   }
@@ -139,7 +114,6 @@ void compile_run() {
   exec_page_reset();
   con_raw_begin();
 
-  Tokens t;
   std::vector<int32_t> rec;
   std::string line, more;
   int lineno = 0;
@@ -154,10 +128,8 @@ void compile_run() {
     if (zat_trace) msg_printf("Source | %s \n", line.c_str());
     // The compiler takes TEXT and block lines from the source text, so it gets
     // the joined line: the continuation must not be lost.
-    std::string source = line;
-    t.cut(line);
     rec.clear();
-    compile_line(dv.stored + 1, source.c_str(), t.tok.data(), t.ntok, rec);
+    compile_line(dv.stored + 1, line.c_str(), token_words(line), rec);
     if (rec.empty()) rec.push_back(0);
     if (dv.stored >= capacity) grow_lines(2 * (dv.stored + 1), capacity);
     int k = ++dv.stored;

@@ -400,16 +400,9 @@ void graph_line(const std::string &line, const std::vector<std::string> &toks) {
 graph_state &graph_get() { return gs; }
 
 void graph_cut(const std::string &line, std::vector<std::string> &toks) {
-  // The buffers are sized from the line, so a line of any length is cut whole.
-  std::vector<char> lin(line.begin(), line.end());
-  lin.push_back('\0');
-  std::vector<char> out(2 * line.size() + 2);
-  std::vector<char *> tok(line.size() + 2);
-  int n = 0;
   token_space(); // block lines are cut at blanks only, like script lines
-  token(lin.data(), tok.data(), &n, out.data());
-  toks.assign(1, std::string());
-  for (int i = 1; i <= n && i < graph_max_tokens; i++) toks.push_back(tok[i]);
+  toks = token_words(line);
+  if (toks.size() > static_cast<size_t>(graph_max_tokens)) toks.resize(graph_max_tokens);
 }
 
 void graph_command(const std::string &line) {
