@@ -1,8 +1,8 @@
 #include "kzat/driver/exprlink.h"
 
 #include "kzat/compiler/names.h"
-#include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
+#include "kzat/driver/program.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/graphics/graphics.h"
@@ -20,9 +20,9 @@ void current_point(double &x, double &y) { g_get_xy(&x, &y); }
 // A subroutine body line runs like any stored line; a line number outside the
 // stored records (a definition cut short) runs nothing.
 void run_line(int &line) {
-  if (line < 1 || line > stored_lines()) return;
+  if (line < 1 || line > program_lines()) return;
   int pos = 0;
-  do_pcode(line, gpcode[line], gplen[line], pos);
+  do_pcode(line, gpcode(line), gplen(line), pos);
 }
 
 } // namespace
