@@ -150,19 +150,28 @@ TEST(AxisLog, DecadeLengthChoosesTheLabelledDigits) {
   EXPECT_NEAR(p.back(), 0.3, 1e-12);
 }
 
+class AxisDrawing : public Graph {
+protected:
+  // The lines axis a draws on min..max, length cm long with base, from (x, y).
+  static std::vector<std::string> drawn(axis_rec &a, double min, double max, double length, double base,
+                                        double x, double y) {
+    a.min = min;
+    a.max = max;
+    a.length = length;
+    a.base = base;
+    g_move(x, y);
+    record_clear();
+    axis_draw(a);
+    return ops("line");
+  }
+};
+
 // A drawn x axis: side line, subticks every 0.5, ticks every 1 (page 20 x 20
 // on the recording device, lengths in cm).
-TEST_F(Graph, AnXAxisDrawsItsLineTicksAndSubticks) {
+TEST_F(AxisDrawing, AnXAxisDrawsItsLineTicksAndSubticks) {
   axis_rec &a = axis(1);
-  a.min = 0;
-  a.max = 10;
-  a.length = 10;
-  a.base = 0.5;
   a.off[axis_off_labels] = 1;
-  g_move(2, 3);
-  record_clear();
-  axis_draw(a);
-  auto lines = ops("line");
+  auto lines = drawn(a, 0, 10, 10, 0.5, 2, 3);
   // 1 side line, 21 subticks, 11 ticks.
   ASSERT_EQ(lines.size(), 33u);
   EXPECT_EQ(lines[0], "line 12 3");
@@ -172,17 +181,10 @@ TEST_F(Graph, AnXAxisDrawsItsLineTicksAndSubticks) {
 }
 
 // The top axis points its ticks down into the box.
-TEST_F(Graph, TopAndRightAxesTickInwards) {
+TEST_F(AxisDrawing, TopAndRightAxesTickInwards) {
   axis_rec &a = axis(4);
-  a.min = 0;
-  a.max = 1;
-  a.length = 5;
-  a.base = 1;
   a.off[axis_off_subticks] = 1;
-  g_move(10, 2);
-  record_clear();
-  axis_draw(a);
-  auto lines = ops("line");
+  auto lines = drawn(a, 0, 1, 5, 1, 10, 2);
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[1], "line 9.8 2");
   EXPECT_EQ(lines[11], "line 9.8 7");
@@ -190,7 +192,7 @@ TEST_F(Graph, TopAndRightAxesTickInwards) {
 
 // Every axis, x, y, x2 and y2, keeps the tick, the subtick and the label at
 // its end when max / dticks rounds just below a whole number of steps.
-TEST_F(Graph, AnAxisEndingOnAWholeStepDrawsItsLastTickAndLabel) {
+TEST_F(AxisDrawing, AnAxisEndingOnAWholeStepDrawsItsLastTickAndLabel) {
   struct {
     double max;
     size_t subticks, ticks;
@@ -204,15 +206,8 @@ TEST_F(Graph, AnAxisEndingOnAWholeStepDrawsItsLastTickAndLabel) {
     for (int type = 1; type <= 4; type++) {
       graph_reset();
       axis_rec &a = axis(type);
-      a.min = 0;
-      a.max = r.max;
-      a.length = 5;
-      a.base = 0.5;
       a.off[axis_off_labels] = 1;
-      g_move(2, 3);
-      record_clear();
-      axis_draw(a);
-      auto lines = ops("line");
+      auto lines = drawn(a, 0, r.max, 5, 0.5, 2, 3);
       ASSERT_EQ(lines.size(), 1 + r.subticks + r.ticks) << r.max << " axis " << type;
       EXPECT_EQ(lines.back(), last_tick[type]) << r.max << " axis " << type;
       EXPECT_EQ(a.names.back(), r.last_label) << r.max << " axis " << type;
