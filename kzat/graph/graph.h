@@ -149,7 +149,7 @@ void graph_block(const ProgramBlock &block);
 void graph_cut(const std::string &line, std::vector<std::string> &toks);
 // Runs one block line as a graph sub-command (the block runner's dispatch).
 void graph_command(const std::string &line);
-// Word k of a line cut by block_line_next; " " past its end.
+// Word k of a line cut by graph_cut; " " past its end.
 const std::string &graph_tok(const std::vector<std::string> &toks, int k);
 // The whole number text starts with (0 without digits), held within
 // -1e9..1e9 so that a long run of digits never wraps round to a small number.
