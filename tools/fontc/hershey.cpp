@@ -228,7 +228,8 @@ void compose(std::map<int, HGlyph> &glyphs, int top, int base) {
   twice(0x94, '\'');
   twice(0x8F, ',');
   if (glyphs.count(',')) add(0x8D, glyphs[','], glyphs[','].left, glyphs[','].right);
-  HGlyph bullet = translated(accent_strokes(ring, u * 0.9, dot), 0, (xtop + base) / 2 + 1.6 * u);
+  constexpr double bullet_size = 1.4; // times the ring of an accent
+  HGlyph bullet = translated(accent_strokes(ring, u * bullet_size, dot), 0, (xtop + base) / 2 + 1.8 * bullet_size * u);
   add(0x95, bullet, -half, half);
 }
 
