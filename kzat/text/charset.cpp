@@ -242,7 +242,3 @@ std::string charset_utf8(uint32_t u) {
 
 void charset_set_utf8(bool on) { cs.utf8 = on; }
 bool charset_utf8_texts() { return cs.utf8; }
-const std::vector<CharsetEntry> &charset_table() {
-  static const std::vector<CharsetEntry> all(std::begin(table), std::end(table));
-  return all;
-}

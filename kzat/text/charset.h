@@ -19,12 +19,10 @@
 // charset_set_utf8(on) / charset_utf8_texts(): whether the texts being run
 //   come from a UTF-8 file; the driver sets it for every line it compiles or
 //   runs.
-// charset_table(): the whole table, in the order of the characters.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 struct CharsetEntry {
   uint32_t unicode;   // the character
@@ -40,4 +38,3 @@ uint32_t charset_unicode(int code);
 std::string charset_utf8(uint32_t u);
 void charset_set_utf8(bool on);
 bool charset_utf8_texts();
-const std::vector<CharsetEntry> &charset_table();
