@@ -326,14 +326,6 @@ TexGlyph glyph_at(const std::string &text, size_t i) {
   return {code, e ? e->markup : nullptr, u, n};
 }
 
-// The font code of the character at j for ligatures and kerning, -1 when it
-// is drawn otherwise.
-int code_at(const std::string &text, size_t j, size_t &len) {
-  TexGlyph g = glyph_at(text, j);
-  len = g.len;
-  return g.code;
-}
-
 bool drawable(int font, int code) { return code >= 0 && (code < 0x80 || font_has_char(font, code)); }
 
 // Markup that names a definition is only of use when the definition exists.
@@ -679,16 +671,15 @@ void compile_body(const std::string &text, std::vector<int32_t> &pc) {
       while (j < text.size()) {
         int ncat = cat_of(text[j]);
         if (ncat != cat_letter && ncat != cat_other) break;
-        size_t nlen;
-        int n = code_at(text, j, nlen);
-        if (n < 0) break;
+        TexGlyph next = glyph_at(text, j);
+        if (next.code < 0) break; // drawn by a definition: no pair with it
         int lig = k;
-        if (font_ligature(ts.font, lig, n)) {
+        if (font_ligature(ts.font, lig, next.code)) {
           k = lig;
-          j += nlen;
+          j += next.len;
           continue;
         }
-        kern = font_kern(ts.font, k, n);
+        kern = font_kern(ts.font, k, next.code);
         break;
       }
       emit_char(pc, ts.font, k, (font_char_width(ts.font, k) + kern) * ts.hei);
