@@ -176,8 +176,8 @@ bool skipping(int code, const int32_t *rec, int len) {
 // --- commands -----------------------------------------------------------------
 
 void do_for(int line, const int32_t *rec, int len) {
-  int var = rec_word(rec, len, 1);
-  int pos = 2;
+  int pos = 1; // after the code word: the variable, start, limit and the STEP area
+  int var = rec_word(rec, len, pos++);
   if (!ex.next_pending) {
     if (ex.for_depth >= for_max) {
       // No level left to loop with: pass over the body to the matching NEXT.
