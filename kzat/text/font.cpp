@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kzat/driver/debug.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
 #include "kzat/driver/startup.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr long long room_enough = 75000; // nothing is given back above this
 constexpr long long room_low = 60000;    // metrics are given back at or below this
 constexpr size_t name_max = 30;          // longest font name kept
-constexpr int debug_fonts = 32;          // the fonts' bit of zat_debug
 constexpr int plotter_first = 1, plotter_last = 8;       // fonts the plotter replaces
 constexpr int plotter_spare_first = 82, plotter_spare_last = 85; // and these, keeping metrics
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/font.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int debug_text = 1024; // debug bit of the text compiler and layout
 
 bool debugging() { return (zat_debug & debug_text) != 0; }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "kzat/driver/debug.h"
 #include "kzat/compiler/keyword.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int debug_text = 1024;     // debug bit of the text compiler and layout
 constexpr size_t name_letters = 20;  // letters of a control sequence name
 constexpr int max_params = 8;        // parameters of a macro
 constexpr int families = 16, styles = 4;

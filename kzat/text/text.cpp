@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/font.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int debug_text = 1024;         // debug bit of the text compiler and layout
 constexpr double default_width = 400.0;  // the width of a text that has none
 constexpr size_t font_name_max = 90;     // characters of a font name looked at
 constexpr unsigned char para_code = 255; // a blank line becomes this paragraph break

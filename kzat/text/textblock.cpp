@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/charset.h"
@@ -10,10 +11,9 @@
 
 namespace {
 
-constexpr int debug_blocks = 32; // debug bit of fonts and text blocks
 constexpr int tab_stop = 8;      // columns between tab stops
 
-bool debugging() { return (zat_debug & debug_blocks) != 0; }
+bool debugging() { return (zat_debug & debug_fonts) != 0; }
 
 std::string fmt_move(double dx) {
   char buf[64];
