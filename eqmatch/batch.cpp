@@ -159,7 +159,7 @@ inline double scaled(double s, double g) { return g != 0 ? s * g : 0.0; }
 // Translates the body; false for any item the evaluator must run itself.
 bool translate(const std::vector<int32_t> &p) {
   if (p.size() < 2 || p[0] != pcode_expression) return false;
-  int end = 2 + (p[1] & 0xFFFF);
+  int end = 2 + pcode_body_length(p[1]);
   if (end > static_cast<int>(p.size())) return false;
   int depth = 0;
   for (int i = 2; i < end; i++) {

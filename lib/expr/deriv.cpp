@@ -32,7 +32,7 @@ DerivState ds;
 // the stack ends with one entry. False on the first item that is not.
 bool walk(const std::vector<int32_t> &p, const std::vector<int> &wrt, bool run) {
   if (p.size() < 2 || p[0] != pcode_expression) return false;
-  int end = std::min<int>(2 + (p[1] & 0xFFFF), static_cast<int>(p.size()));
+  int end = std::min<int>(2 + pcode_body_length(p[1]), static_cast<int>(p.size()));
   size_t k = wrt.size(), w = k + 1;
   size_t t = 0; // entries on the stack
   auto entry = [&](size_t e) { return ds.stack.data() + e * w; };

@@ -355,7 +355,7 @@ void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &os
     general_msg("PCODE, Expecting expression, v=%ld cp=%d \n", static_cast<long>(pcode[cp]), cp + 1);
     return;
   }
-  int n = pcode[cp + 1] & 0xFFFF;
+  int n = pcode_body_length(pcode[cp + 1]);
   if (n > suspicious_length) general_msg("Expession is suspiciously long %d \n", n);
   if (trace) general_msg(" plen = %d ", n);
   int end = std::min(cp + 2 + n, plen);
@@ -407,7 +407,7 @@ void debug_polish(const int32_t *pcode, int plen, int cp) {
     general_msg("Expecting expression, v=%d \n", cp >= 0 && cp < plen ? pcode[cp] : 0);
     return;
   }
-  int n = pcode[cp + 1] & 0xFFFF;
+  int n = pcode_body_length(pcode[cp + 1]);
   general_msg("Expression length %d current point %d \n", n, cp);
   if (n > suspicious_length) general_msg("Expession is suspiciously int %d \n", n);
   static constexpr const char *binop[] = {"+", "-", "*", "/", "^", "=", "<", "<=", ">", ">=", "<>", ".AND.", ".OR."};
