@@ -37,119 +37,99 @@ struct batch_state {
 };
 batch_state bt;
 
-// The built-in's rule run over a block; the rule is a constant here, so its
-// arithmetic is inlined and the loop vectorised.
-template <FnOp Op> void each(double *a, size_t n) {
-  constexpr auto f = fn_math(Op)->value;
-  for (size_t i = 0; i < n; i++) a[i] = f(a[i]);
+// Runs run.template operator()<Op>() for the numeric built-in op, its rule a
+// constant there, so that its arithmetic is inlined and the loops vectorised;
+// false for plus and keep, which change nothing.
+template <class Run> bool with_math(FnOp op, Run &&run) {
+  switch (op) {
+  case FnOp::negate: run.template operator()<FnOp::negate>(); return true;
+  case FnOp::abs: run.template operator()<FnOp::abs>(); return true;
+  case FnOp::atn: run.template operator()<FnOp::atn>(); return true;
+  case FnOp::cos: run.template operator()<FnOp::cos>(); return true;
+  case FnOp::sin: run.template operator()<FnOp::sin>(); return true;
+  case FnOp::tan: run.template operator()<FnOp::tan>(); return true;
+  case FnOp::exp: run.template operator()<FnOp::exp>(); return true;
+  case FnOp::log: run.template operator()<FnOp::log>(); return true;
+  case FnOp::log10: run.template operator()<FnOp::log10>(); return true;
+  case FnOp::sqrt: run.template operator()<FnOp::sqrt>(); return true;
+  case FnOp::sqr: run.template operator()<FnOp::sqr>(); return true;
+  case FnOp::fix: run.template operator()<FnOp::fix>(); return true;
+  default: return false;
+  }
+}
+
+// The same for the numeric operator of code: run.template operator()<Code>().
+template <class Run> void with_operator(int code, Run &&run) {
+  switch (op_number(code)) {
+  case op_add: run.template operator()<code_numeric_op + op_add>(); break;
+  case op_sub: run.template operator()<code_numeric_op + op_sub>(); break;
+  case op_mul: run.template operator()<code_numeric_op + op_mul>(); break;
+  case op_div: run.template operator()<code_numeric_op + op_div>(); break;
+  case op_pow: run.template operator()<code_numeric_op + op_pow>(); break;
+  case op_eq: run.template operator()<code_numeric_op + op_eq>(); break;
+  case op_lt: run.template operator()<code_numeric_op + op_lt>(); break;
+  case op_le: run.template operator()<code_numeric_op + op_le>(); break;
+  case op_gt: run.template operator()<code_numeric_op + op_gt>(); break;
+  case op_ge: run.template operator()<code_numeric_op + op_ge>(); break;
+  case op_ne: run.template operator()<code_numeric_op + op_ne>(); break;
+  case op_and: run.template operator()<code_numeric_op + op_and>(); break;
+  case op_or: run.template operator()<code_numeric_op + op_or>(); break;
+  }
 }
 
 void apply(FnOp op, double *a, size_t n) {
-  switch (op) {
-  case FnOp::negate: each<FnOp::negate>(a, n); break;
-  case FnOp::abs: each<FnOp::abs>(a, n); break;
-  case FnOp::atn: each<FnOp::atn>(a, n); break;
-  case FnOp::cos: each<FnOp::cos>(a, n); break;
-  case FnOp::sin: each<FnOp::sin>(a, n); break;
-  case FnOp::tan: each<FnOp::tan>(a, n); break;
-  case FnOp::exp: each<FnOp::exp>(a, n); break;
-  case FnOp::log: each<FnOp::log>(a, n); break;
-  case FnOp::log10: each<FnOp::log10>(a, n); break;
-  case FnOp::sqrt: each<FnOp::sqrt>(a, n); break;
-  case FnOp::sqr: each<FnOp::sqr>(a, n); break;
-  case FnOp::fix: each<FnOp::fix>(a, n); break;
-  default: break; // plus, keep
-  }
+  with_math(op, [&]<FnOp Op>() {
+    constexpr auto f = fn_math(Op)->value;
+    for (size_t i = 0; i < n; i++) a[i] = f(a[i]);
+  });
 }
 
-template <int Code, class B> void each_binary(double *a, B b, size_t n) {
-  constexpr auto f = eval_binary(Code).value;
-  for (size_t i = 0; i < n; i++) a[i] = f(a[i], b(i));
+// A division by exactly 0 somewhere in the block: the evaluator reports each one.
+template <class B> bool divides_by_zero(int code, B b, size_t n) {
+  if (code != code_numeric_op + op_div) return false;
+  for (size_t i = 0; i < n; i++)
+    if (b(i) == 0) return true;
+  return false;
 }
 
 // Applies binary operator code to a and the right operand b(i), element by
-// element; false on a division by exactly 0 (the evaluator reports each one).
+// element; false (a unchanged) on a division by exactly 0.
 template <class B> bool binary(int code, double *a, B b, size_t n) {
-  switch (op_number(code)) {
-  case op_add: each_binary<code_numeric_op + op_add>(a, b, n); break;
-  case op_sub: each_binary<code_numeric_op + op_sub>(a, b, n); break;
-  case op_mul: each_binary<code_numeric_op + op_mul>(a, b, n); break;
-  case op_div:
-    for (size_t i = 0; i < n; i++)
-      if (b(i) == 0) return false;
-    each_binary<code_numeric_op + op_div>(a, b, n);
-    break;
-  case op_pow: each_binary<code_numeric_op + op_pow>(a, b, n); break;
-  case op_eq: each_binary<code_numeric_op + op_eq>(a, b, n); break;
-  case op_lt: each_binary<code_numeric_op + op_lt>(a, b, n); break;
-  case op_le: each_binary<code_numeric_op + op_le>(a, b, n); break;
-  case op_gt: each_binary<code_numeric_op + op_gt>(a, b, n); break;
-  case op_ge: each_binary<code_numeric_op + op_ge>(a, b, n); break;
-  case op_ne: each_binary<code_numeric_op + op_ne>(a, b, n); break;
-  case op_and: each_binary<code_numeric_op + op_and>(a, b, n); break;
-  case op_or: each_binary<code_numeric_op + op_or>(a, b, n); break;
-  }
+  if (divides_by_zero(code, b, n)) return false;
+  with_operator(code, [&]<int Code>() {
+    constexpr auto f = eval_binary(Code).value;
+    for (size_t i = 0; i < n; i++) a[i] = f(a[i], b(i));
+  });
   return true;
 }
 
-// The operator's value into a and its two slopes into sa, sb, element by element.
-template <int Code, class B> void each_slopes(double *a, B b, double *sa, double *sb, size_t n) {
-  constexpr auto f = eval_binary(Code).value;
-  constexpr auto slopes = eval_binary(Code).slopes;
-  for (size_t i = 0; i < n; i++) {
-    double bi = b(i), r = f(a[i], bi);
-    slopes(a[i], bi, r, sa[i], sb[i]);
-    a[i] = r;
-  }
-}
-
-// As binary, with the slopes; false on a division by exactly 0.
+// As binary, with the operator's two slopes into sa and sb.
 template <class B> bool binary_slopes(int code, double *a, B b, double *sa, double *sb, size_t n) {
-  switch (op_number(code)) {
-  case op_add: each_slopes<code_numeric_op + op_add>(a, b, sa, sb, n); break;
-  case op_sub: each_slopes<code_numeric_op + op_sub>(a, b, sa, sb, n); break;
-  case op_mul: each_slopes<code_numeric_op + op_mul>(a, b, sa, sb, n); break;
-  case op_div:
-    for (size_t i = 0; i < n; i++)
-      if (b(i) == 0) return false;
-    each_slopes<code_numeric_op + op_div>(a, b, sa, sb, n);
-    break;
-  case op_pow: each_slopes<code_numeric_op + op_pow>(a, b, sa, sb, n); break;
-  default: // the steps: flat everywhere
-    binary(code, a, b, n);
-    std::fill(sa, sa + n, 0.0);
-    std::fill(sb, sb + n, 0.0);
-    break;
-  }
+  if (divides_by_zero(code, b, n)) return false;
+  with_operator(code, [&]<int Code>() {
+    constexpr auto f = eval_binary(Code).value;
+    constexpr auto slopes = eval_binary(Code).slopes;
+    for (size_t i = 0; i < n; i++) {
+      double bi = b(i), r = f(a[i], bi);
+      slopes(a[i], bi, r, sa[i], sb[i]);
+      a[i] = r;
+    }
+  });
   return true;
 }
 
-template <FnOp Op> void each_slope(double *a, double *s, size_t n) {
-  constexpr auto f = fn_math(Op)->value;
-  constexpr auto slope = fn_math(Op)->slope;
-  for (size_t i = 0; i < n; i++) {
-    double fx = f(a[i]);
-    s[i] = slope(a[i], fx);
-    a[i] = fx;
-  }
-}
-
+// The built-in's value into a and its slope into s; plus and keep have slope 1.
 void apply_slope(FnOp op, double *a, double *s, size_t n) {
-  switch (op) {
-  case FnOp::negate: each_slope<FnOp::negate>(a, s, n); break;
-  case FnOp::abs: each_slope<FnOp::abs>(a, s, n); break;
-  case FnOp::atn: each_slope<FnOp::atn>(a, s, n); break;
-  case FnOp::cos: each_slope<FnOp::cos>(a, s, n); break;
-  case FnOp::sin: each_slope<FnOp::sin>(a, s, n); break;
-  case FnOp::tan: each_slope<FnOp::tan>(a, s, n); break;
-  case FnOp::exp: each_slope<FnOp::exp>(a, s, n); break;
-  case FnOp::log: each_slope<FnOp::log>(a, s, n); break;
-  case FnOp::log10: each_slope<FnOp::log10>(a, s, n); break;
-  case FnOp::sqrt: each_slope<FnOp::sqrt>(a, s, n); break;
-  case FnOp::sqr: each_slope<FnOp::sqr>(a, s, n); break;
-  case FnOp::fix: each_slope<FnOp::fix>(a, s, n); break;
-  default: std::fill(s, s + n, 1.0); break; // plus, keep
-  }
+  bool math = with_math(op, [&]<FnOp Op>() {
+    constexpr auto f = fn_math(Op)->value;
+    constexpr auto slope = fn_math(Op)->slope;
+    for (size_t i = 0; i < n; i++) {
+      double fx = f(a[i]);
+      s[i] = slope(a[i], fx);
+      a[i] = fx;
+    }
+  });
+  if (!math) std::fill(s, s + n, 1.0);
 }
 
 // g := s * g, where a g of 0 stays 0 whatever the slope (a term that does not

@@ -1,8 +1,10 @@
 // The curve fitter: a console dialogue that reads x, y points from a text
 // file, compiles an equation y = f(x) whose free constants are the letters
 // a .. w, finds the constants that minimise the mean squared residual with
-// the direction-set minimiser (findmin.h), prints them and writes a ZAT script
-// that plots the points as dots and the fitted curve as a line for kzat.
+// the direction-set minimiser (findmin.h), or with --method=lm by
+// Levenberg-Marquardt with standard errors (lm.h), prints them and writes a
+// ZAT script that plots the points as dots and the fitted curve as a line for
+// kzat.
 //
 // Answers are read one line each from standard input; end of input at a
 // question ends the program with exit status 2. A data file that cannot be

@@ -39,6 +39,20 @@ double scalar_sum(const Compiled &c, const std::vector<double> &x, const std::ve
   return sum;
 }
 
+// The variables the equations below read besides X; returns A, B, C, D.
+std::vector<int> set_variables() {
+  int type = 0;
+  std::vector<int> abcd;
+  for (const char *name : {"A", "B", "C", "D"}) abcd.push_back(var_findadd(name, &type));
+  var_set(abcd[0], 1.5);
+  var_set(abcd[1], -0.25);
+  var_set(abcd[2], 0.75);
+  var_set(abcd[3], 2.5);
+  var_set(var_findadd("Y", &type), 3);
+  var_set(var_findadd("AB", &type), 0.125);
+  return abcd;
+}
+
 class Batch : public testing::Test {
 protected:
   std::vector<double> x, y;
@@ -68,11 +82,7 @@ TEST_F(Batch, GivesTheEvaluatorsSumToTheLastBit) {
   for (const char *e : equations) {
     var_reset();
     Compiled c = compile(e);
-    int type = 0;
-    var_set(var_findadd("A", &type), 1.5);
-    var_set(var_findadd("B", &type), -0.25);
-    var_set(var_findadd("Y", &type), 3);
-    var_set(var_findadd("AB", &type), 0.125);
+    set_variables();
     ASSERT_TRUE(batch_compile(c.code, c.xvar)) << e;
     double got = -1;
     ASSERT_TRUE(batch_sum(x.data(), y.data(), x.size(), got)) << e;
@@ -159,15 +169,7 @@ TEST_F(Batch, GivesTheDerivativePassValuesToTheLastBit) {
   for (const char *e : equations) {
     var_reset();
     Compiled c = compile(e);
-    int type = 0;
-    std::vector<int> wrt;
-    for (const char *name : {"A", "B", "C", "D"}) wrt.push_back(var_findadd(name, &type));
-    var_set(wrt[0], 1.5);
-    var_set(wrt[1], -0.25);
-    var_set(wrt[2], 0.75);
-    var_set(wrt[3], 2.5);
-    var_set(var_findadd("Y", &type), 3);
-    var_set(var_findadd("AB", &type), 0.125);
+    std::vector<int> wrt = set_variables();
     ASSERT_TRUE(batch_compile(c.code, c.xvar)) << e;
     std::vector<double> f(x.size()), df(x.size() * wrt.size());
     ASSERT_TRUE(batch_values(x.data(), x.size(), wrt, f.data(), df.data())) << e;
