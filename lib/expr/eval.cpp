@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int trace_bit = 2;         // zat_debug bit of the evaluator
 constexpr int suspicious_length = 1000;
 
 struct EvalState {
@@ -57,7 +56,7 @@ std::string format_number(const char *fmt, double v) {
 class Run {
 public:
   Run(const int32_t *pcode, int end, int &otyp)
-      : p(pcode), end_(end), otyp_(otyp), variant(general_variant()), trace(general_debug(trace_bit)) {}
+      : p(pcode), end_(end), otyp_(otyp), variant(general_variant()), trace(general_debug(debug_eval)) {}
   bool abandoned = false; // the value stack was full or an item was cut off
 
   void item(int &i);
@@ -334,7 +333,7 @@ double eval_word_cell(int32_t word) {
 std::string eval_str(const int32_t *pcode, int plen, int &cp) { return polish_unpack(pcode, plen, cp); }
 
 void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
-  bool trace = general_debug(trace_bit);
+  bool trace = general_debug(debug_eval);
   if (cp < 0 || cp >= plen) {
     general_msg("PCODE, Expecting expression, v=%ld cp=%d \n", 0L, cp + 1);
     return;
