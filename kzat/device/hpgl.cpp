@@ -305,7 +305,7 @@ constexpr zat_device hpgl = {
     op_text,           // raw_output
     op_text,           // dfont
     op_message,        // message
-    op_text,           // comment
+    d_ignore_comment,  // comment
     op_get_type,       // get_type
     op_int,            // set_path
     op_none,           // newpath

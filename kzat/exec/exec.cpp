@@ -688,11 +688,13 @@ void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
   msg_line = line;
   if (len <= 0 || !rec || rec[0] == 0) return;
   int code = rec[0];
-  const char *name = verb_name(code);
-  char comment[120];
-  std::snprintf(comment, sizeof comment, "Command %d {%s} \n", code, name);
-  if (trace()) msg_printf("%s", comment);
-  g_comment(comment);
+  // Made only for a reader: the plotter throws comments away.
+  if (trace() || g_keeps_comments()) {
+    char comment[120];
+    std::snprintf(comment, sizeof comment, "Command %d {%s} \n", code, verb_name(code));
+    if (trace()) msg_printf("%s", comment);
+    g_comment(comment);
+  }
   pos = 1;
   if (skipping(code, rec, len)) return;
   if (!ex.picture_open && code != cmd_size && code != cmd_comment) {

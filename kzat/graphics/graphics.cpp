@@ -118,6 +118,7 @@ void g_set_usersize(double width, double height) {
 int g_page_open() { return gs.page_open; }
 std::string g_get_type() { return d_get_type(); }
 void g_comment(const char *text) { d_comment(text); }
+bool g_keeps_comments() { return d_keeps_comments(); }
 void g_dfont(const char *name) { d_dfont(name); }
 void g_message(const char *text) { msg_printf("%s\n", text); }
 

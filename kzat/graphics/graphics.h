@@ -56,6 +56,7 @@ void g_set_usersize(double width, double height); // the device confirms the pag
 int g_page_open();
 std::string g_get_type();        // the device description
 void g_comment(const char *text); // a trace line for the device
+bool g_keeps_comments();           // whether the device reads g_comment's lines
 void g_dfont(const char *name);   // a device-font name
 void g_message(const char *text); // the text and a newline through msg_printf
 
