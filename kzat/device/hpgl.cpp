@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,10 +101,14 @@ long to_units(double v, long max) {
   return static_cast<long>(v);
 }
 
+// "%ld %ld " without the formatter: every point of every line comes here.
 void put_point(double px, double py) {
   char t[48];
-  std::snprintf(t, sizeof t, "%ld %ld ", to_units(px * hp.xscale, units_x), to_units(py * hp.yscale, units_y));
-  hp.buf += t;
+  char *end = std::to_chars(t, t + 20, to_units(px * hp.xscale, units_x)).ptr;
+  *end++ = ' ';
+  end = std::to_chars(end, end + 20, to_units(py * hp.yscale, units_y)).ptr;
+  *end++ = ' ';
+  hp.buf.append(t, static_cast<size_t>(end - t));
   hp.last_x = px;
   hp.last_y = py;
 }
