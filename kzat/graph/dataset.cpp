@@ -1,11 +1,16 @@
 #include "kzat/graph/dataset.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <string_view>
 
 #include "kzat/compiler/names.h"
 #include "kzat/driver/msg.h"
@@ -53,11 +58,15 @@ std::vector<std::string> data_words(const std::string &line) {
   return w;
 }
 
-bool missing_word(const std::string &w) { return w == "*" || w == "-"; }
+// A value too large for a double would wreck the graph range, and a formula
+// outside its domain has no value: such points are missing.
+bool no_value(double v) { return !std::isfinite(v); }
+
+bool missing_word(std::string_view w) { return w == "*" || w == "-"; }
 
 // The decimal number a data word starts with, 0 when it starts with none.
 // Only the decimal form is read: "nan", "inf" or "0x10" are not numbers here.
-double word_value(const std::string &w) {
+double word_value(std::string_view w) {
   size_t k = 0, n = w.size();
   auto digits = [&] {
     size_t s = k;
@@ -77,12 +86,80 @@ double word_value(const std::string &w) {
     if (k < n && (w[k] == '+' || w[k] == '-')) k++;
     if (digits()) end = k;
   }
-  return std::strtod(w.substr(0, end).c_str(), nullptr);
+  // from_chars gives the very doubles strtod gives; it takes no "+", and it
+  // leaves an overflow or underflow to strtod, whose answer (inf, a tiny
+  // number) is the one wanted.
+  size_t from = w[0] == '+' ? 1 : 0;
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(w.data() + from, w.data() + end, v);
+  if (ec == std::errc() && ptr == w.data() + end) return v;
+  return std::strtod(std::string(w.substr(0, end)).c_str(), nullptr);
 }
 
-// A value too large for a double would wreck the graph range, and a formula
-// outside its domain has no value: such points are missing.
-bool no_value(double v) { return !std::isfinite(v); }
+// A data file read in blocks, one line at a time (a CR before the newline
+// dropped), so that a file of millions of points is not read a byte a call.
+class DataLines {
+public:
+  explicit DataLines(FILE *f) : f_(f), buf_(1 << 16) {}
+  bool next(std::string_view &line) {
+    for (;;) {
+      if (const void *nl = std::memchr(buf_.data() + beg_, '\n', end_ - beg_)) {
+        size_t at = static_cast<size_t>(static_cast<const char *>(nl) - buf_.data());
+        line = cut(beg_, at);
+        beg_ = at + 1;
+        return true;
+      }
+      if (eof_) {
+        if (beg_ == end_) return false;
+        line = cut(beg_, end_);
+        beg_ = end_;
+        return true;
+      }
+      // Keep the unfinished line, make room and read on.
+      std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
+      end_ -= beg_;
+      beg_ = 0;
+      if (end_ == buf_.size()) buf_.resize(2 * buf_.size());
+      size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
+      if (got == 0) eof_ = true;
+      end_ += got;
+    }
+  }
+
+private:
+  std::string_view cut(size_t from, size_t to) const {
+    if (to > from && buf_[to - 1] == '\r') to--;
+    return {buf_.data() + from, to - from};
+  }
+  FILE *f_;               // the file
+  std::vector<char> buf_; // bytes read and not yet handed out
+  size_t beg_ = 0;        // first byte not handed out
+  size_t end_ = 0;        // end of the bytes read
+  bool eof_ = false;      // the file has no more bytes
+};
+
+// The values of one data line, cut as data_words cuts it: a word "*" or "-"
+// is missing, any other word its decimal value (numbers need no upper-casing).
+// A NUL byte ends the line as it ends a C text.
+void line_values(std::string_view line, std::vector<double> &v, std::vector<int16_t> &m) {
+  v.clear();
+  m.clear();
+  auto separator = [](char c) { return c == ' ' || c == ',' || c == '=' || c == '\t' || c == '\n'; };
+  size_t n = line.find('\0');
+  if (n == std::string_view::npos) n = line.size();
+  size_t k = 0;
+  for (;;) {
+    while (k < n && separator(line[k])) k++;
+    if (k == n || line[k] == '"' || line[k] == '!' || line[k] == ';') return;
+    size_t s = k;
+    while (k < n && !separator(line[k])) k++;
+    std::string_view w = line.substr(s, k - s);
+    bool miss = missing_word(w);
+    double val = miss ? 0 : word_value(w);
+    v.push_back(val);
+    m.push_back(miss || no_value(val) ? 1 : 0);
+  }
+}
 
 // One DATA column pick word "Dn=Ca,Cb" or "Dn=Ca,*". Returns false when the
 // whole command is to be abandoned.
@@ -122,15 +199,43 @@ bool assign_pick(const std::string &t, std::vector<ColumnPick> &picks, int &maxc
   return true;
 }
 
-// The value numbered v (from 1) of the buffer; missing when there is none.
-void value_at(const graph_state &g, long v, double &val, int &miss) {
-  if (v < 1 || v > static_cast<long>(g.values.size())) {
-    val = 0;
-    miss = 1;
-    return;
+// The points a DATA command makes for one data set while the file is read.
+struct PickPoints {
+  int dn;                   // data set
+  int xcol, ycol;           // columns, from 1; 0 in series mode
+  std::vector<double> x, y; // the points so far
+  std::vector<int16_t> m;   // 1 = missing
+};
+
+// Value number v (from 0, in file order) goes to point v / cols, column
+// v % cols + 1 of every data set that reads that column; in series mode it is
+// a point of its own. A column beyond the file's columns reads as missing.
+void route_value(std::vector<PickPoints> &out, int cols, size_t v, double val, int16_t miss) {
+  size_t c = static_cast<size_t>(cols);
+  int col = static_cast<int>(v % c) + 1;
+  size_t k = v / c;
+  if (k >= static_cast<size_t>(std::numeric_limits<int>::max())) throw std::bad_alloc(); // np is an int
+  for (auto &p : out) {
+    if (p.xcol == 0) {
+      p.x.push_back(static_cast<double>(v + 1));
+      p.y.push_back(val);
+      p.m.push_back(miss);
+      continue;
+    }
+    if (col == 1) {
+      p.x.push_back(0);
+      p.y.push_back(0);
+      p.m.push_back(p.xcol > cols || p.ycol > cols ? 1 : 0);
+    }
+    if (p.xcol == col) {
+      p.x[k] = val;
+      p.m[k] = static_cast<int16_t>(p.m[k] | miss);
+    }
+    if (p.ycol == col) {
+      p.y[k] = val;
+      p.m[k] = static_cast<int16_t>(p.m[k] | miss);
+    }
   }
-  val = g.values[static_cast<size_t>(v - 1)];
-  miss = g.vmiss[static_cast<size_t>(v - 1)];
 }
 
 void store_points(int dn, std::vector<double> &x, std::vector<double> &y, std::vector<int16_t> &m) {
@@ -372,66 +477,76 @@ void data_command(const std::vector<std::string> &toks) {
     msg_printf("Reason: %s\n", std::strerror(err));
     return;
   }
+  // Values go straight to the arrays of their data sets as they are read, so
+  // each is held once. Until unnamed columns are known (the first line of more
+  // than one word), the values wait in the value buffer.
   g.values.clear();
   g.vmiss.clear();
+  std::vector<PickPoints> out;
+  auto take_picks = [&] {
+    if (star) out.push_back({star, 0, 0, {}, {}, {}});
+    else
+      for (auto &sp : picks) out.push_back({sp.dn, sp.xcol, sp.ycol, {}, {}, {}});
+  };
+  bool waiting = !named && !star;
+  if (!waiting) take_picks();
   int cols = 0, ncol = 0;
-  std::string line;
-  while (read_input_line(f, line)) {
-    if (!line.empty() && line[0] == '"') continue;
-    auto words = data_words(line);
-    if (g.values.size() + words.size() > static_cast<size_t>(dataset_max_values)) {
-      msg_printf("Too many points in {%s}, reduce points, split file or use VAX KZAT \n", name.c_str());
-      break;
+  size_t nvalues = 0;
+  bool full = false;
+  std::vector<double> v;
+  std::vector<int16_t> m;
+  DataLines lines(f);
+  std::string_view line;
+  try {
+    while (lines.next(line)) {
+      if (!line.empty() && line[0] == '"') continue;
+      line_values(line, v, m);
+      if (v.empty()) continue;
+      ncol = static_cast<int>(v.size()); // the count of the last line with values
+      if (cols == 0) cols = ncol;
+      else if (ncol != cols && !star)
+        msg_printf("MUST FIX *** Inconsistent columns in {%s} %d %d \n", name.c_str(), ncol, cols);
+      if (waiting && ncol > 1) {
+        for (int i = 1; i <= ncol - 1 && i <= dataset_max_picks; i++)
+          picks.push_back({next_free_dataset(i), 1, i + 1});
+        if (ncol - 1 > dataset_max_picks)
+          msg_printf("Too many columns in {%s}, only the first %d are read \n", name.c_str(), dataset_max_picks + 1);
+        take_picks();
+        waiting = false;
+        for (size_t i = 0; i < g.values.size(); i++) route_value(out, cols, i, g.values[i], g.vmiss[i]);
+        g.values = {};
+        g.vmiss = {};
+      }
+      for (size_t i = 0; i < v.size(); i++) {
+        if (waiting) {
+          g.values.push_back(v[i]);
+          g.vmiss.push_back(m[i]);
+        } else route_value(out, cols, nvalues, v[i], m[i]);
+        nvalues++;
+      }
     }
-    for (auto &w : words) {
-      bool m = missing_word(w);
-      double v = m ? 0 : word_value(w);
-      g.values.push_back(v);
-      g.vmiss.push_back(m || no_value(v) ? 1 : 0);
-    }
-    if (words.empty()) continue;
-    ncol = static_cast<int>(words.size()); // the count of the last line with values
-    if (cols == 0) cols = ncol;
-    else if (ncol != cols && !star)
-      msg_printf("MUST FIX *** Inconsistent columns in {%s} %d %d \n", name.c_str(), ncol, cols);
-    if (!named && !star && picks.empty() && ncol > 1) {
-      for (int i = 1; i <= ncol - 1 && i <= dataset_max_picks; i++)
-        picks.push_back({next_free_dataset(i), 1, i + 1});
-      if (ncol - 1 > dataset_max_picks)
-        msg_printf("Too many columns in {%s}, only the first %d are read \n", name.c_str(), dataset_max_picks + 1);
-    }
+  } catch (const std::bad_alloc &) {
+    // Only when memory truly runs out: what was read is kept, and said to be cut.
+    full = true;
+    g.values = {};
+    g.vmiss = {};
+    msg_printf("Too many points in {%s}, reduce points, split file or use VAX KZAT \n", name.c_str());
   }
   std::fclose(f);
   if (maxcol > 0 && maxcol > cols)
     msg_printf("Warning, expecting %d coloumns in data file {%s} found %d \n", maxcol, name.c_str(), ncol);
 
-  long nvalues = static_cast<long>(g.values.size());
-  if (star) {
-    std::vector<double> x, y;
-    std::vector<int16_t> m;
-    for (long k = 0; k < nvalues; k++) {
-      x.push_back(static_cast<double>(k + 1));
-      y.push_back(g.values[static_cast<size_t>(k)]);
-      m.push_back(g.vmiss[static_cast<size_t>(k)]);
-    }
-    store_points(star, x, y, m);
-    return;
-  }
-  long np = cols > 0 ? nvalues / cols : 0;
-  for (auto &sp : picks) {
-    std::vector<double> x(static_cast<size_t>(np)), y(static_cast<size_t>(np));
-    std::vector<int16_t> m(static_cast<size_t>(np));
-    for (long k = 0; k < np; k++) {
-      // A column beyond the file's columns reads as missing.
-      double xv, yv;
-      int xm, ym;
-      value_at(g, sp.xcol <= cols ? k * cols + sp.xcol : 0, xv, xm);
-      value_at(g, sp.ycol <= cols ? k * cols + sp.ycol : 0, yv, ym);
-      x[static_cast<size_t>(k)] = xv;
-      y[static_cast<size_t>(k)] = yv;
-      m[static_cast<size_t>(k)] = (xm || ym) ? 1 : 0;
-    }
-    store_points(sp.dn, x, y, m);
+  // Whole points only; after running out of memory, only those every array holds.
+  g.values = {};
+  g.vmiss = {};
+  size_t np = star ? nvalues : cols > 0 ? nvalues / static_cast<size_t>(cols) : 0;
+  if (full)
+    for (auto &p : out) np = std::min({np, p.x.size(), p.y.size(), p.m.size()});
+  for (auto &p : out) {
+    p.x.resize(np);
+    p.y.resize(np);
+    p.m.resize(np);
+    store_points(p.dn, p.x, p.y, p.m);
   }
 }
 
