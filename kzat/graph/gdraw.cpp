@@ -89,6 +89,8 @@ void choose_range(graph_state &g) {
   if (g.axes[2].log) log_range(g.gymin, g.gymax);
 }
 
+bool smoothed(const dataset_rec *d) { return d->smooth && d->np > smooth_min && d->np < smooth_max; }
+
 void draw_curves(graph_state &g) {
   g_gsave();
   std::string style = g_get_line_style();
@@ -124,6 +126,14 @@ void draw_curves(graph_state &g) {
         pm = 0;
       }
       bigfile_close();
+    } else if (!smoothed(d)) {
+      // Straight from the data set: a copy would double the memory of a large one.
+      size_t np = std::min({static_cast<size_t>(std::max(d->np, 0)), d->x.size(), d->y.size()});
+      auto miss = [&](size_t k) { return k < d->miss.size() && d->miss[k]; };
+      for (size_t a = 0; a + 1 < np; a++) {
+        if (miss(a) || miss(a + 1)) continue;
+        segment(d->x[a], d->y[a], d->x[a + 1], d->y[a + 1]);
+      }
     } else {
       graph_points p = graph_points_of(n, d);
       for (int k = 0; k + 1 < p.np; k++) {
@@ -371,7 +381,7 @@ void graph_draw() {
 }
 
 graph_points graph_points_of(int n, dataset_rec *d) {
-  const bool smooth = d->smooth && d->np > smooth_min && d->np < smooth_max;
+  const bool smooth = smoothed(d);
   if (smooth) compact_dataset(n);
   graph_points p;
   p.np = std::min({d->np, static_cast<int>(d->x.size()), static_cast<int>(d->y.size())});
