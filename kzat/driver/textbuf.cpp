@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "kzat/driver/msg.h"
@@ -10,18 +11,31 @@
 
 namespace {
 
+// The lines are kept end to end in one text, so a script of a million short
+// lines costs a few bytes a line, not a string object each.
 struct TextBuf {
-  std::vector<std::string> lines{""}; // line k at index k; index 0 unused
-  int capacity = 0;                   // slots, grown as the DOS buffer grew
-  std::string name;                   // the current file name
+  std::string text;                 // every line, one after the other
+  std::vector<size_t> ends{0};      // line k is text[ends[k-1], ends[k]); ends[0] = 0
+  int capacity = 0;                 // slots, grown as the DOS buffer grew
+  std::string name;                 // the current file name
 };
 TextBuf tb;
+
+void add_line(std::string_view line) {
+  tb.text += line;
+  tb.ends.push_back(tb.text.size());
+}
+
+void forget_lines() {
+  tb.text.clear();
+  tb.ends.assign(1, 0);
+}
 
 } // namespace
 
 void textbuf_expand(int n) {
   status_line("EXPANDING MEMORY");
-  tb.lines.reserve(static_cast<size_t>(n) + 1);
+  tb.ends.reserve(static_cast<size_t>(n) + 1);
   tb.capacity = n;
 }
 
@@ -36,20 +50,20 @@ bool textbuf_load(const std::string &name) {
     size_t cap = 0;
     ssize_t n;
     while ((n = getline(&buf, &cap, f)) >= 0) {
-      std::string line(buf, static_cast<size_t>(n));
-      if (!line.empty() && line.back() == '\n') line.pop_back();
+      std::string_view line(buf, static_cast<size_t>(n));
+      if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
       // A script written on DOS or Windows ends its lines with CR LF.
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      int count = static_cast<int>(tb.lines.size()); // the line count after this one
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      int count = static_cast<int>(tb.ends.size()); // the line count after this one
       if (count > tb.capacity - 300) textbuf_expand(2 * (count + 500));
-      tb.lines.push_back(std::move(line));
+      add_line(line);
     }
     if (std::ferror(f)) {
       // A folder opens but cannot be read: it is no script, and half a
       // script is not run either.
       err = errno;
       ok = false;
-      tb.lines.assign(1, "");
+      forget_lines();
     }
     std::free(buf);
     std::fclose(f);
@@ -68,26 +82,29 @@ bool textbuf_load(const std::string &name) {
       con_key_read();
     }
   }
-  if (tb.lines.size() == 1) {
-    tb.lines.push_back("size 24 18");
-    tb.lines.push_back("");
+  if (tb.ends.size() == 1) {
+    add_line("size 24 18");
+    add_line("");
   }
   return ok;
 }
 
 std::string textbuf_line(int k) {
   int count = textbuf_count();
-  if (k >= 1 && k <= count) return tb.lines[static_cast<size_t>(k)];
+  if (k >= 1 && k <= count) {
+    size_t from = tb.ends[static_cast<size_t>(k) - 1];
+    return tb.text.substr(from, tb.ends[static_cast<size_t>(k)] - from);
+  }
   if (k == count + 1) return "[EOB]";
   return "";
 }
 
-int textbuf_count() { return static_cast<int>(tb.lines.size()) - 1; }
+int textbuf_count() { return static_cast<int>(tb.ends.size()) - 1; }
 int textbuf_capacity() { return tb.capacity; }
 const std::string &textbuf_name() { return tb.name; }
 void textbuf_set_name(const std::string &name) { tb.name = name; }
 
 void textbuf_clear() {
-  tb.lines.assign(1, "");
+  forget_lines();
   tb.capacity = 0;
 }
