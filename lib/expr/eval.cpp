@@ -372,6 +372,16 @@ void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &os
     return;
   }
   int n = pcode[cp + 1] & 0xFFFF;
+  // Most arguments are one number or one variable: their value without the
+  // stack machinery, and just as the items below would give it.
+  if (!trace && cp + 2 + n <= plen && es.nstk < eval_stack_max &&
+      ((n == 3 && pcode[cp + 2] == 2) || (n == 2 && pcode[cp + 2] == 3))) {
+    oval = n == 3 ? polish_join(pcode[cp + 3], pcode[cp + 4]) : var_get(pcode[cp + 3]);
+    ostr.clear();
+    otyp = 1;
+    cp += n + 2;
+    return;
+  }
   if (n > suspicious_length) general_msg("Expession is suspiciously long %d \n", n);
   if (trace) general_msg(" plen = %d ", n);
   int end = std::min(cp + 2 + n, plen);
