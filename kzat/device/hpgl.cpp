@@ -114,7 +114,10 @@ void put_point(double px, double py) {
 }
 
 void write_buffer() {
-  if (hp.out) std::fprintf(hp.out, "%s;\n PA ", hp.buf.c_str());
+  if (hp.out) {
+    std::fwrite(hp.buf.data(), 1, hp.buf.size(), hp.out);
+    std::fputs(";\n PA ", hp.out);
+  }
   hp.buf.clear();
 }
 

@@ -94,7 +94,15 @@ Value value_at(const int32_t *rec, int len, int &pos) {
   v.word = eval_cell_word(cell);
   return v;
 }
-double num_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).num; }
+// A number needs no Value: the text goes to one scratch string, read by nobody.
+double num_at(const int32_t *rec, int len, int &pos) {
+  static std::string unused_text;
+  if (pos >= len) return 0;
+  double cell = 0;
+  int type = 0;
+  eval(rec, len, pos, cell, unused_text, type);
+  return cell;
+}
 int32_t word_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).word; }
 std::string text_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).text; }
 
