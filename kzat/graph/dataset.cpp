@@ -492,6 +492,12 @@ void data_command(const std::vector<std::string> &toks) {
   std::vector<int16_t> m;
   DataLines lines(f);
   std::string_view line;
+  // Running out of memory here is the file's fault, not a fatal one: without
+  // the program's new handler a failed allocation throws, and is reported.
+  struct NoNewHandler {
+    std::new_handler old = std::set_new_handler(nullptr);
+    ~NoNewHandler() { std::set_new_handler(old); }
+  } reported_not_fatal;
   try {
     while (lines.next(line)) {
       if (!line.empty() && line[0] == '"') continue;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kzat/driver/mem.h"
 #include "kzat/graph/dataset.h"
 #include "tests/kzat/graph/graph_fixture.h"
 
@@ -170,6 +171,7 @@ TEST_F(Data, RunningOutOfMemoryStopsReadingWithTheMessage) {
   EXPECT_EXIT(
       {
         dup2(2, 1);
+        mem_install(); // as in kzat, where a failed allocation is otherwise fatal
         struct rlimit r {};
         getrlimit(RLIMIT_AS, &r);
         std::ifstream st("/proc/self/statm");
