@@ -79,6 +79,7 @@ void run_bigfile(const char *name) {
 
 void compile_run() {
   program_clear();
+  program_reserve(textbuf_count()); // a line a record, unless include files add more
   token_space();
   abort_clear();
   msg_reset();

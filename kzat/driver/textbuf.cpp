@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "kzat/driver/msg.h"
 #include "lib/platform/console.h"
@@ -15,15 +19,18 @@ namespace {
 // lines costs a few bytes a line, not a string object each.
 struct TextBuf {
   std::string text;                 // every line, one after the other
-  std::vector<size_t> ends{0};      // line k is text[ends[k-1], ends[k]); ends[0] = 0
+  std::vector<uint32_t> ends{0};    // line k is text[ends[k-1], ends[k]); ends[0] = 0
   int capacity = 0;                 // slots, grown as the DOS buffer grew
   std::string name;                 // the current file name
 };
 TextBuf tb;
 
-void add_line(std::string_view line) {
+bool add_line(std::string_view line) {
+  // The end offsets are 32-bit: a script of more than 4 GB is not read.
+  if (tb.text.size() + line.size() > std::numeric_limits<uint32_t>::max()) return false;
   tb.text += line;
-  tb.ends.push_back(tb.text.size());
+  tb.ends.push_back(static_cast<uint32_t>(tb.text.size()));
+  return true;
 }
 
 void forget_lines() {
@@ -49,6 +56,12 @@ bool textbuf_load(const std::string &name) {
     char *buf = nullptr;
     size_t cap = 0;
     ssize_t n;
+    bool too_big = false;
+    // The text is the file less its line ends: room for it once, not by doubling.
+    struct stat st {};
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<uint64_t>(st.st_size) <= std::numeric_limits<uint32_t>::max())
+      tb.text.reserve(static_cast<size_t>(st.st_size));
     while ((n = getline(&buf, &cap, f)) >= 0) {
       std::string_view line(buf, static_cast<size_t>(n));
       if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -56,12 +69,15 @@ bool textbuf_load(const std::string &name) {
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       int count = static_cast<int>(tb.ends.size()); // the line count after this one
       if (count > tb.capacity - 300) textbuf_expand(2 * (count + 500));
-      add_line(line);
+      if (!add_line(line)) {
+        too_big = true;
+        break;
+      }
     }
-    if (std::ferror(f)) {
+    if (std::ferror(f) || too_big) {
       // A folder opens but cannot be read: it is no script, and half a
       // script is not run either.
-      err = errno;
+      err = too_big ? EFBIG : errno;
       ok = false;
       forget_lines();
     }
