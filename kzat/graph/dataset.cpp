@@ -12,6 +12,8 @@
 #include <new>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "kzat/compiler/names.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graph/graph.h"
@@ -62,6 +64,16 @@ bool missing_word(std::string_view w) { return w == "*" || w == "-"; }
 // The decimal number a data word starts with, 0 when it starts with none.
 // Only the decimal form is read: "nan", "inf" or "0x10" are not numbers here.
 double word_value(std::string_view w) {
+  // A word that is a plain decimal number through and through (no "+", so no
+  // "inf" or "nan" either, which need a letter first) is converted at once.
+  if (!w.empty()) {
+    auto number_start = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; };
+    if (number_start(w[0]) || (w[0] == '-' && w.size() > 1 && number_start(w[1]))) {
+      double v = 0;
+      auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+      if (ec == std::errc() && ptr == w.data() + w.size()) return v;
+    }
+  }
   size_t k = 0, n = w.size();
   auto digits = [&] {
     size_t s = k;
@@ -201,6 +213,22 @@ struct PickPoints {
   std::vector<double> x, y; // the points so far
   std::vector<int16_t> m;   // 1 = missing
 };
+
+// Room for the points a file of `bytes` bytes holds if its lines are like the
+// first (`per_line` points in `line_bytes` bytes), so that the arrays are not
+// copied as they grow; a room the system cannot give is simply not taken.
+void reserve_points(std::vector<PickPoints> &out, size_t bytes, size_t line_bytes, size_t per_line) {
+  if (bytes == 0) return;
+  size_t n = bytes / line_bytes * per_line + per_line;
+  try {
+    for (auto &p : out) {
+      p.x.reserve(n);
+      p.y.reserve(n);
+      p.m.reserve(n);
+    }
+  } catch (const std::bad_alloc &) {
+  }
+}
 
 // Value number v (from 0, in file order) goes to point v / cols, column
 // v % cols + 1 of every data set that reads that column; in series mode it is
@@ -492,6 +520,9 @@ void data_command(const std::vector<std::string> &toks) {
   std::vector<int16_t> m;
   DataLines lines(f);
   std::string_view line;
+  bool reserved = false;
+  struct stat st {};
+  size_t file_bytes = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
   // Running out of memory here is the file's fault, not a fatal one: without
   // the program's new handler a failed allocation throws, and is reported.
   struct NoNewHandler {
@@ -517,6 +548,10 @@ void data_command(const std::vector<std::string> &toks) {
         for (size_t i = 0; i < g.values.size(); i++) route_value(out, cols, i, g.values[i], g.vmiss[i]);
         g.values = {};
         g.vmiss = {};
+      }
+      if (!waiting && !reserved) {
+        reserved = true;
+        reserve_points(out, file_bytes, line.size() + 1, static_cast<size_t>(star ? ncol : 1));
       }
       for (size_t i = 0; i < v.size(); i++) {
         if (waiting) {
