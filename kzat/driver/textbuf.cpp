@@ -1,5 +1,6 @@
 #include "kzat/driver/textbuf.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "kzat/driver/msg.h"
+#include "kzat/text/charset.h"
 #include "lib/platform/console.h"
 
 namespace {
@@ -22,6 +24,7 @@ struct TextBuf {
   std::vector<uint32_t> ends{0};    // line k is text[ends[k-1], ends[k]); ends[0] = 0
   int capacity = 0;                 // slots, grown as the DOS buffer grew
   std::string name;                 // the current file name
+  bool utf8 = false;                // the script is valid UTF-8 as a whole
 };
 TextBuf tb;
 
@@ -102,6 +105,10 @@ bool textbuf_load(const std::string &name) {
     add_line("size 24 18");
     add_line("");
   }
+  // A script is UTF-8 or Latin-1 as a whole, so that one stray byte cannot
+  // change how the rest of an old Latin-1 file is drawn.
+  tb.utf8 = true;
+  for (int k = 1; k <= textbuf_count() && tb.utf8; k++) tb.utf8 = charset_valid_utf8(textbuf_line(k));
   return ok;
 }
 
@@ -123,4 +130,7 @@ void textbuf_set_name(const std::string &name) { tb.name = name; }
 void textbuf_clear() {
   forget_lines();
   tb.capacity = 0;
+  tb.utf8 = false;
 }
+
+bool textbuf_utf8() { return tb.utf8; }

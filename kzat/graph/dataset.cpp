@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "kzat/compiler/names.h"
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graph/graph.h"
 #include "lib/expr/eval.h"
@@ -45,7 +46,7 @@ struct ColumnPick {
   int ycol; // y column, from 1
 };
 
-bool debugging() { return (zat_debug & graph_debug_bit) != 0; }
+bool debugging() { return (zat_debug & debug_graph) != 0; }
 
 // Cuts a data line at blanks, commas, "=" and tabs; a word starting with a
 // double quote, "!" or ";" ends the line.
