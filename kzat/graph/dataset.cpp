@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -26,19 +27,6 @@
 
 namespace {
 
-// The one BIGFILE stream.
-struct Stream {
-  FILE *f = nullptr;  // open data file, nullptr when none
-  std::string name;   // its name, for messages
-  int xcol = 1;       // x column; 0 = x is the running count
-  int ycol = 2;       // y column
-  bool series = false; // every value of every line is one point
-  int count = 0;      // points given so far (the x of a count or series)
-  std::vector<std::string> words; // series mode: values of the line being read
-  size_t next = 0;    // series mode: the next word of words
-};
-Stream bs;
-
 // One column pick of a DATA command.
 struct ColumnPick {
   int dn;   // data set
@@ -47,14 +35,6 @@ struct ColumnPick {
 };
 
 bool debugging() { return (zat_debug & debug_graph) != 0; }
-
-// Cuts a data line at blanks, commas, "=" and tabs; a word starting with a
-// double quote, "!" or ";" ends the line.
-std::vector<std::string> data_words(const std::string &line) {
-  std::vector<std::string> w = token_data_words(line);
-  w.erase(w.begin()); // the words from 0
-  return w;
-}
 
 // A value too large for a double would wreck the graph range, and a formula
 // outside its domain has no value: such points are missing.
@@ -146,7 +126,7 @@ private:
   bool eof_ = false;      // the file has no more bytes
 };
 
-// The values of one data line, cut as data_words cuts it: a word "*" or "-"
+// The values of one data line, cut as token_data cuts it: a word "*" or "-"
 // is missing, any other word its decimal value (numbers need no upper-casing).
 // A NUL byte ends the line as it ends a C text.
 void line_values(std::string_view line, std::vector<double> &v, std::vector<int16_t> &m) {
@@ -206,6 +186,37 @@ bool assign_pick(const std::string &t, std::vector<ColumnPick> &picks, int &maxc
   maxcol = std::max(maxcol, std::max(xcol, ycol));
   return true;
 }
+
+// The words of one data line, cut as token_data cuts it (blanks, commas, "="
+// and tabs part them; a word starting with a double quote, "!" or ";" ends
+// the line), as views of the line.
+void line_words(std::string_view line, std::vector<std::string_view> &words) {
+  words.clear();
+  auto separator = [](char c) { return c == ' ' || c == ',' || c == '=' || c == '\t' || c == '\n'; };
+  size_t n = std::min(line.find('\0'), line.size());
+  size_t k = 0;
+  for (;;) {
+    while (k < n && separator(line[k])) k++;
+    if (k == n || line[k] == '"' || line[k] == '!' || line[k] == ';') return;
+    size_t s = k;
+    while (k < n && !separator(line[k])) k++;
+    words.push_back(line.substr(s, k - s));
+  }
+}
+
+// The one BIGFILE stream, read in blocks like DATA.
+struct Stream {
+  FILE *f = nullptr;  // open data file, nullptr when none
+  std::unique_ptr<DataLines> lines; // its lines
+  std::string name;   // its name, for messages
+  int xcol = 1;       // x column; 0 = x is the running count
+  int ycol = 2;       // y column
+  bool series = false; // every value of every line is one point
+  int count = 0;      // points given so far (the x of a count or series)
+  std::vector<std::string_view> words; // the words of the line being read (views into lines)
+  size_t next = 0;    // series mode: the next word of words
+};
+Stream bs;
 
 // The points a DATA command makes for one data set while the file is read.
 struct PickPoints {
@@ -714,32 +725,33 @@ bool bigfile_open(const std::string &arg) {
     msg_printf("Unable to open data file {%s} \n", bs.name.c_str());
     return false;
   }
+  bs.lines = std::make_unique<DataLines>(bs.f);
   return true;
 }
 
 bool bigfile_next(double &x, double &y, int &missing) {
   missing = 1;
   if (!bs.f) return false;
-  std::string line;
+  std::string_view line;
   if (bs.series) {
     while (bs.next >= bs.words.size()) {
-      if (!read_input_line(bs.f, line)) return false;
-      bs.words = data_words(line);
+      if (!bs.lines->next(line)) return false;
+      line_words(line, bs.words);
       bs.next = 0;
     }
-    const std::string &w = bs.words[bs.next++];
+    std::string_view w = bs.words[bs.next++];
     x = ++bs.count;
     y = word_value(w);
     missing = (!w.empty() && w[0] == '*') || no_value(y) ? 1 : 0;
     return true;
   }
   for (;;) {
-    if (!read_input_line(bs.f, line)) return false;
-    auto w = data_words(line);
-    int n = static_cast<int>(w.size());
+    if (!bs.lines->next(line)) return false;
+    line_words(line, bs.words);
+    int n = static_cast<int>(bs.words.size());
     if (n < bs.xcol || n < bs.ycol || n == 0) continue;
-    const std::string &xw = bs.xcol > 0 ? w[static_cast<size_t>(bs.xcol - 1)] : w[0];
-    const std::string &yw = w[static_cast<size_t>(bs.ycol - 1)];
+    std::string_view xw = bs.xcol > 0 ? bs.words[static_cast<size_t>(bs.xcol - 1)] : bs.words[0];
+    std::string_view yw = bs.words[static_cast<size_t>(bs.ycol - 1)];
     bs.count++;
     if ((bs.xcol > 0 && xw[0] == '*') || yw[0] == '*') return true;
     x = bs.xcol > 0 ? word_value(xw) : bs.count;
@@ -750,6 +762,7 @@ bool bigfile_next(double &x, double &y, int &missing) {
 }
 
 void bigfile_close() {
+  bs.lines.reset();
   if (bs.f) std::fclose(bs.f);
   bs.f = nullptr;
 }
