@@ -7,7 +7,8 @@
    here from bench/rline_floor.cpp with g++ -O2), a stdio program that writes
    the very same bytes; the two files are compared first.
 2. Graphs of 10^4 to 10^7 x,y points drawn as one line (DATA + D1 LINE), against
-   gnuplot's hpgl terminal (plot 'file' with lines): time and peak memory.
+   gnuplot's hpgl terminal (plot 'file' with lines): time and peak memory; and the
+   largest streamed from its file while drawn (D1 BIGFILE).
 3. The compile pass of scripts of 10^5 and 10^6 lines (the last line is an
    error, so the run stops at the abort question: nothing runs).
 4. Thinning (--thin) on the 10^7-point graph: time and file size against the
@@ -121,6 +122,22 @@ def main():
                   f"   {k[0] / g[0]:9.2f}  {k[1] / g[1]:11.2f}")
         else:
             print(f"  {n:>10,}  {k[0]:8.3f} s {k[1] / 1024:8.1f}   (gnuplot not installed)")
+
+    # The largest graph again, its points streamed from the file while drawn (BIGFILE).
+    n = sizes[-1]
+    f = data_file(work, n)
+    write(os.path.join(work, f"b{n}.zat"), f"size 20 15\nbegin graph\nxaxis min 0 max {n}\n"
+          f"yaxis min -6000 max 6000\nd1 line bigfile {f}\nend graph\n")
+    cases = {"kzat": [kzat, f"b{n}.zat"]}
+    if have_gnuplot:
+        cases["gnuplot"] = ["gnuplot", f"g{n}.gp"]
+    r = medians(cases, work, big_reps if n >= 10**7 else reps)
+    k = r["kzat"]
+    line = f"  {n:,} points streamed with BIGFILE: kzat {k[0]:.3f} s {k[1] / 1024:.1f} MB"
+    if have_gnuplot:
+        g = r["gnuplot"]
+        line += f" | gnuplot {g[0]:.3f} s {g[1] / 1024:.1f} MB | {k[0] / g[0]:.2f} x time, {k[1] / g[1]:.3f} x memory"
+    print(line)
 
     # 3. The compile pass.
     print("Compile pass (the script ends in an error line, so nothing runs)")
