@@ -126,22 +126,31 @@ private:
   bool eof_ = false;      // the file has no more bytes
 };
 
-// The values of one data line, cut as token_data cuts it: a word "*" or "-"
-// is missing, any other word its decimal value (numbers need no upper-casing).
-// A NUL byte ends the line as it ends a C text.
-void line_values(std::string_view line, std::vector<double> &v, std::vector<int16_t> &m) {
-  v.clear();
-  m.clear();
+// The words of one data line, cut as token_data cuts it (blanks, commas, "="
+// and tabs part them; a word starting with a double quote, "!" or ";" ends
+// the line), as views of the line. A NUL byte ends the line as it ends a C text.
+void line_words(std::string_view line, std::vector<std::string_view> &words) {
+  words.clear();
   auto separator = [](char c) { return c == ' ' || c == ',' || c == '=' || c == '\t' || c == '\n'; };
-  size_t n = line.find('\0');
-  if (n == std::string_view::npos) n = line.size();
+  size_t n = std::min(line.find('\0'), line.size());
   size_t k = 0;
   for (;;) {
     while (k < n && separator(line[k])) k++;
     if (k == n || line[k] == '"' || line[k] == '!' || line[k] == ';') return;
     size_t s = k;
     while (k < n && !separator(line[k])) k++;
-    std::string_view w = line.substr(s, k - s);
+    words.push_back(line.substr(s, k - s));
+  }
+}
+
+// The values of one data line: a word "*" or "-" is missing, any other word
+// its decimal value (numbers need no upper-casing). words is scratch room.
+void line_values(std::string_view line, std::vector<double> &v, std::vector<int16_t> &m,
+                 std::vector<std::string_view> &words) {
+  line_words(line, words);
+  v.clear();
+  m.clear();
+  for (std::string_view w : words) {
     bool miss = missing_word(w);
     double val = miss ? 0 : word_value(w);
     v.push_back(val);
@@ -185,23 +194,6 @@ bool assign_pick(const std::string &t, std::vector<ColumnPick> &picks, int &maxc
   picks.push_back({dn, xcol, ycol});
   maxcol = std::max(maxcol, std::max(xcol, ycol));
   return true;
-}
-
-// The words of one data line, cut as token_data cuts it (blanks, commas, "="
-// and tabs part them; a word starting with a double quote, "!" or ";" ends
-// the line), as views of the line.
-void line_words(std::string_view line, std::vector<std::string_view> &words) {
-  words.clear();
-  auto separator = [](char c) { return c == ' ' || c == ',' || c == '=' || c == '\t' || c == '\n'; };
-  size_t n = std::min(line.find('\0'), line.size());
-  size_t k = 0;
-  for (;;) {
-    while (k < n && separator(line[k])) k++;
-    if (k == n || line[k] == '"' || line[k] == '!' || line[k] == ';') return;
-    size_t s = k;
-    while (k < n && !separator(line[k])) k++;
-    words.push_back(line.substr(s, k - s));
-  }
 }
 
 // The one BIGFILE stream, read in blocks like DATA.
@@ -530,6 +522,7 @@ void data_command(const std::vector<std::string> &toks) {
   bool full = false;
   std::vector<double> v;
   std::vector<int16_t> m;
+  std::vector<std::string_view> words;
   DataLines lines(f);
   std::string_view line;
   bool reserved = false;
@@ -544,7 +537,7 @@ void data_command(const std::vector<std::string> &toks) {
   try {
     while (lines.next(line)) {
       if (!line.empty() && line[0] == '"') continue;
-      line_values(line, v, m);
+      line_values(line, v, m, words);
       if (v.empty()) continue;
       ncol = static_cast<int>(v.size()); // the count of the last line with values
       if (cols == 0) cols = ncol;
