@@ -332,8 +332,11 @@ double eval_word_cell(int32_t word) {
 
 std::string eval_str(const int32_t *pcode, int plen, int &cp) { return polish_unpack(pcode, plen, cp); }
 
-void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
-  bool trace = general_debug(debug_eval);
+namespace {
+
+// Every expression but the lone number or variable eval takes itself.
+[[gnu::noinline]] void eval_items(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr,
+                                  int &otyp, bool trace) {
   if (cp < 0 || cp >= plen) {
     general_msg("PCODE, Expecting expression, v=%ld cp=%d \n", 0L, cp + 1);
     return;
@@ -387,6 +390,25 @@ void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &os
   // than "+", POS and CELL in eqmatch, CVTRGB) go with it, so that repeated
   // evaluations cannot fill the stack.
   es.nstk = std::min(below, entry);
+}
+
+} // namespace
+
+void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
+  bool trace = general_debug(debug_eval);
+  // Most arguments are one number or one variable: their value without the
+  // stack machinery, and just as the items would give it.
+  if (!trace && cp >= 0 && cp + 1 < plen && pcode[cp] == pcode_expression && es.nstk < eval_stack_max) {
+    int n = pcode[cp + 1] & 0xFFFF;
+    if (cp + 2 + n <= plen && ((n == 3 && pcode[cp + 2] == 2) || (n == 2 && pcode[cp + 2] == 3))) {
+      oval = n == 3 ? polish_join(pcode[cp + 3], pcode[cp + 4]) : var_get(pcode[cp + 3]);
+      ostr.clear();
+      otyp = 1;
+      cp += n + 2;
+      return;
+    }
+  }
+  eval_items(pcode, plen, cp, oval, ostr, otyp, trace);
 }
 
 void eval(const std::vector<int32_t> &pcode, int &cp, double &oval, std::string &ostr, int &otyp) {
