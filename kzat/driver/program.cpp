@@ -21,6 +21,7 @@ struct Program {
   size_t nwords = 0;          // words in use
   size_t capacity = 0;        // words allocated
   std::vector<uint32_t> ends; // record of stored line k is words[ends[k-1], ends[k]); ends[0] = 0
+  std::vector<bool> utf8;     // stored line k came from a UTF-8 file; utf8[0] unused
 };
 Program pg;
 
@@ -44,10 +45,16 @@ void make_room(size_t more) {
 
 } // namespace
 
-void program_reserve(int lines) { pg.ends.reserve(static_cast<size_t>(std::max(lines, 0)) + 1); }
+void program_reserve(int lines) {
+  pg.ends.reserve(static_cast<size_t>(std::max(lines, 0)) + 1);
+  pg.utf8.reserve(static_cast<size_t>(std::max(lines, 0)) + 1);
+}
 
-int program_store(const std::vector<int32_t> &rec) {
-  if (pg.ends.empty()) pg.ends.push_back(0);
+int program_store(const std::vector<int32_t> &rec, bool utf8) {
+  if (pg.ends.empty()) {
+    pg.ends.push_back(0);
+    pg.utf8.push_back(false);
+  }
   make_room(std::max<size_t>(rec.size(), 1));
   if (rec.empty()) pg.words[pg.nwords++] = cmd_empty;
   else {
@@ -55,6 +62,7 @@ int program_store(const std::vector<int32_t> &rec) {
     pg.nwords += rec.size();
   }
   pg.ends.push_back(static_cast<uint32_t>(pg.nwords));
+  pg.utf8.push_back(utf8);
   return program_lines();
 }
 
@@ -72,6 +80,14 @@ const int32_t *gpcode(int line) {
 int gplen(int line) {
   if (!stored(line)) return 0;
   return static_cast<int>(pg.ends[static_cast<size_t>(line)] - pg.ends[static_cast<size_t>(line) - 1]);
+}
+
+bool program_utf8(int line) { return stored(line) && pg.utf8[static_cast<size_t>(line)]; }
+
+ProgramLine program_line(int line) {
+  if (!stored(line)) return {};
+  size_t k = static_cast<size_t>(line);
+  return {pg.words + pg.ends[k - 1], static_cast<int>(pg.ends[k] - pg.ends[k - 1]), pg.utf8[k]};
 }
 
 RecordKind program_kind(int line) {
