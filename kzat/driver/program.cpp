@@ -25,6 +25,8 @@ struct Program {
 };
 Program pg;
 
+constexpr size_t words_reserved = 16; // words a line program_reserve makes room for
+
 bool stored(int line) { return line >= 1 && line <= program_lines(); }
 
 void make_room(size_t more) {
@@ -46,8 +48,14 @@ void make_room(size_t more) {
 } // namespace
 
 void program_reserve(int lines) {
-  pg.ends.reserve(static_cast<size_t>(std::max(lines, 0)) + 1);
-  pg.utf8.reserve(static_cast<size_t>(std::max(lines, 0)) + 1);
+  size_t n = static_cast<size_t>(std::max(lines, 0));
+  pg.ends.reserve(n + 1);
+  pg.utf8.reserve(n + 1);
+  // Room for the words up front, more than a line's record usually takes: a
+  // large script's array is then mapped from the start and grows in place,
+  // where copies of it grown from small would leave freed blocks behind in
+  // the heap. Room never written costs no memory.
+  make_room(n * words_reserved);
 }
 
 int program_store(const std::vector<int32_t> &rec, bool utf8) {
