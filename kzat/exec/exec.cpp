@@ -722,8 +722,12 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
   }
 }
 
-// Kept out of do_pcode, which runs for every line: its buffer would be set up
-// for every line too.
+// Both kept out of do_pcode, which runs for every line: their strings and
+// buffers would be set up for every line too.
+[[gnu::noinline]] void read_device_type() {
+  ex.first_call = false;
+  arrow_set_fillpath(g_get_type().find("FILLPATH") != std::string::npos);
+}
 [[gnu::noinline]] void command_comment(int code) {
   char comment[120];
   std::snprintf(comment, sizeof comment, "Command %d {%s} \n", code, verb_name(code));
@@ -747,10 +751,7 @@ void exec_page_reset() { ex.picture_open = false; }
 
 void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
   pos = 0;
-  if (ex.first_call) {
-    ex.first_call = false;
-    arrow_set_fillpath(g_get_type().find("FILLPATH") != std::string::npos);
-  }
+  if (ex.first_call) read_device_type();
   msg_line = line;
   if (len <= 0 || !rec || rec[0] == 0) return;
   int code = rec[0];
