@@ -59,6 +59,19 @@ struct zat_device {
   void (*draw_char)(int font, int code);         // one glyph at the current point
 };
 
+// Whether a table fills every slot; each device asserts it of its own table,
+// which is written with the slot names (designated initializers), so that no
+// slot can shift into its neighbour's place.
+constexpr bool d_complete(const zat_device &d) {
+  return d.raw_output && d.dfont && d.message && d.comment && d.get_type && d.set_path && d.newpath &&
+         d.open && d.exit_close && d.close && d.set_line_cap && d.set_line_join &&
+         d.set_line_width && d.set_dash_len && d.set_line_style && d.fill && d.stroke && d.clip &&
+         d.set_matrix && d.move && d.reverse && d.closepath && d.line && d.clear && d.flush &&
+         d.arcto && d.arc && d.narc && d.box_fill && d.box_stroke && d.circle_stroke &&
+         d.circle_fill && d.bezier && d.set_color && d.set_fill && d.beginclip && d.endclip &&
+         d.draw_char;
+}
+
 // d_use(dev): makes dev the device in use (it must fill every slot) and
 //   returns the one it replaces. d_current(): the device in use.
 const zat_device *d_use(const zat_device *dev);

@@ -12,7 +12,7 @@
 
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
-#include "kzat/driver/startup.h"
+#include "kzat/driver/config.h"
 #include "kzat/graphics/curves.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/links.h"
@@ -302,47 +302,49 @@ void op_char(int font, int code) {
 }
 
 constexpr zat_device hpgl = {
-    op_text,           // raw_output
-    op_text,           // dfont
-    op_message,        // message
-    op_text,           // comment
-    op_get_type,       // get_type
-    op_int,            // set_path
-    op_none,           // newpath
-    op_open,           // open
-    op_exit_close,     // exit_close
-    op_close,          // close
-    op_int,            // set_line_cap
-    op_int,            // set_line_join
-    op_double,         // set_line_width
-    op_double,         // set_dash_len: read when a style is set
-    op_set_line_style, // set_line_style
-    op_none,           // fill
-    op_none,           // stroke
-    op_none,           // clip
-    op_matrix,         // set_matrix: the core maps every point itself
-    op_move,           // move: the next line writes the pen-up move
-    op_none,           // reverse
-    op_closepath,      // closepath
-    op_line,           // line
-    op_none,           // clear
-    op_flush,          // flush
-    g_flat_arcto,      // arcto
-    op_arc,            // arc
-    op_arc,            // narc: drawn over the same angles as an arc
-    g_flat_box_fill,   // box_fill
-    g_flat_box_stroke, // box_stroke
-    g_flat_circle,     // circle_stroke
-    g_flat_circle,     // circle_fill: outlined, the plotter does not fill
-    g_flat_bezier,     // bezier
-    op_set_color,      // set_color
-    op_color,          // set_fill
-    op_none,           // beginclip
-    op_none,           // endclip
-    op_char,           // draw_char
+    .raw_output = op_text,
+    .dfont = op_text,
+    .message = op_message,
+    .comment = op_text,
+    .get_type = op_get_type,
+    .set_path = op_int,
+    .newpath = op_none,
+    .open = op_open,
+    .exit_close = op_exit_close,
+    .close = op_close,
+    .set_line_cap = op_int,
+    .set_line_join = op_int,
+    .set_line_width = op_double,
+    .set_dash_len = op_double, // read when a style is set
+    .set_line_style = op_set_line_style,
+    .fill = op_none,
+    .stroke = op_none,
+    .clip = op_none,
+    .set_matrix = op_matrix, // the core maps every point itself
+    .move = op_move, // the next line writes the pen-up move
+    .reverse = op_none,
+    .closepath = op_closepath,
+    .line = op_line,
+    .clear = op_none,
+    .flush = op_flush,
+    .arcto = g_flat_arcto,
+    .arc = op_arc,
+    .narc = op_arc, // drawn over the same angles as an arc
+    .box_fill = g_flat_box_fill,
+    .box_stroke = g_flat_box_stroke,
+    .circle_stroke = g_flat_circle,
+    .circle_fill = g_flat_circle, // outlined, the plotter does not fill
+    .bezier = g_flat_bezier,
+    .set_color = op_set_color,
+    .set_fill = op_color,
+    .beginclip = op_none,
+    .endclip = op_none,
+    .draw_char = op_char,
 };
 
 } // namespace
+
+static_assert(d_complete(hpgl));
 
 const zat_device *hpgl_device() { return &hpgl; }
 

@@ -9,6 +9,7 @@
 
 #include "kzat/compiler/qualifier.h"
 #include "kzat/device/device.h"
+#include "kzat/driver/config.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/exprlink.h"
 #include "kzat/driver/mem.h"
@@ -26,13 +27,10 @@ namespace {
 struct Startup {
   std::string script = "test.zat"; // the script to compile and run
   bool script_named = false;       // the command line named a script
-  std::string root;                // folder of the executable, ending in "/"
-  std::string out_name;            // set by /OUT=name
   bool debug_request = false;      // ask for zat_debug and the trace flag
   bool menu = false;               // menu mode: load only
   int print = 0, eps = 0, fill = 0, font = 0; // accepted, read by nothing
   int colour = 1;                  // cleared by /COLOR, read by nothing
-  int status = 0;                  // the exit status the run ends with
 };
 Startup st;
 
@@ -76,11 +74,11 @@ bool read_options(int argc, char **argv) {
     else if (is(a, "/COLOR") || is(a, "--color")) st.colour = 0;
     else if (is(a, "/OUT")) {
       // /OUT without a name changes nothing
-    } else if (strncasecmp(a, "/OUT=", 5) == 0) st.out_name = a + 5;
-    else if (strncasecmp(a, "--out=", 6) == 0) st.out_name = a + 6;
+    } else if (strncasecmp(a, "/OUT=", 5) == 0) set_out_file_name(a + 5);
+    else if (strncasecmp(a, "--out=", 6) == 0) set_out_file_name(a + 6);
     else if (is(a, "-o") || is(a, "--out")) {
       if (i + 1 >= argc) usage_error("kzat: option '%s' needs a file name\n", a);
-      st.out_name = argv[++i];
+      set_out_file_name(argv[++i]);
     } else if (is(a, "--help") || is(a, "-h")) {
       std::fputs(usage_text, stdout);
       return false;
@@ -168,35 +166,13 @@ void set_signals() {
   sigaction(SIGINT, &si, nullptr);
 }
 
-// Code that runs without start-up (the unit tests) finds the data folders
-// beside its own executable too.
-const std::string &root_dir() {
-  if (st.root.empty()) st.root = exe_dir();
-  return st.root;
-}
-void set_root_dir(const std::string &dir) { st.root = dir; }
-std::string font_path(const std::string &name) { return root_dir() + "font/" + name; }
-std::string exe_path(const std::string &name) { return root_dir() + "exe/" + name; }
-
-std::string env_get(const char *name) {
-  const char *v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-const std::string &out_file_name() { return st.out_name; }
-const std::string &script_file_name() { return textbuf_name(); }
-void set_exit_status(int status) {
-  if (status > st.status) st.status = status;
-}
-int exit_status() { return st.status; }
-
 int zat_main(int argc, char **argv) {
   exprlink_install();
   qualifier_set_font_constant(text_font_constant); // SET FONT names become numbers while compiling
   reserve_alloc();
   mem_install();
-  st.root = exe_dir();
-  if (st.root.empty()) zat_abort("Unable to locate files AGRV[0] wrong");
+  set_root_dir(exe_dir());
+  if (root_dir().empty()) zat_abort("Unable to locate files AGRV[0] wrong");
   if (!read_options(argc, argv)) return 0;
   set_signals();
   con_text_colours();
@@ -239,5 +215,5 @@ int zat_main(int argc, char **argv) {
     con_reset_screen();
   }
   std::fflush(stdout);
-  return st.status;
+  return exit_status();
 }

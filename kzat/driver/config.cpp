@@ -1,0 +1,41 @@
+// The run's settings.
+#include "kzat/driver/config.h"
+
+#include <cstdlib>
+
+#include "kzat/driver/textbuf.h"
+#include "lib/platform/files.h"
+
+namespace {
+
+struct Config {
+  std::string root;     // folder of the executable, ending in "/"
+  std::string out_name; // set by /OUT=name
+  int status = 0;       // the exit status the run ends with
+};
+Config cf;
+
+} // namespace
+
+const std::string &root_dir() {
+  if (cf.root.empty()) cf.root = exe_dir();
+  return cf.root;
+}
+void set_root_dir(const std::string &dir) { cf.root = dir; }
+std::string font_path(const std::string &name) { return root_dir() + "font/" + name; }
+std::string exe_path(const std::string &name) { return root_dir() + "exe/" + name; }
+
+std::string env_get(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+const std::string &out_file_name() { return cf.out_name; }
+void set_out_file_name(const std::string &name) { cf.out_name = name; }
+// The script's name is the one the source text buffer was loaded from.
+const std::string &script_file_name() { return textbuf_name(); }
+
+void set_exit_status(int status) {
+  if (status > cf.status) cf.status = status;
+}
+int exit_status() { return cf.status; }
