@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "kzat/device/outfile.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
 #include "kzat/driver/config.h"
@@ -53,7 +54,7 @@ constexpr std::array<std::string_view, 14> style_table = {
 static_assert(style_table.size() == '=' - '0' + 1);
 
 struct Hpgl {
-  FILE *out = nullptr;          // the plotter file from d_open until the close string is written
+  zat_outfile out;              // the plotter file from d_open until the close string is written
   double xscale = 400;          // plotter units per page cm
   double yscale = 400;
   double shrink = 1;            // the factor a large page was shrunk by
@@ -108,8 +109,10 @@ void put_point(double px, double py) {
   hp.last_y = py;
 }
 
+void put(const std::string &text) { outfile_write(hp.out, text.data(), text.size()); }
+
 void write_buffer() {
-  if (hp.out) std::fprintf(hp.out, "%s;\n PA ", hp.buf.c_str());
+  if (hp.out.f) put(hp.buf + ";\n PA ");
   hp.buf.clear();
 }
 
@@ -206,14 +209,15 @@ void op_flush() { write_buffer(); }
 void op_open(double w, double h) {
   std::string name = hpgl_output_name(script_file_name(), out_file_name());
   std::printf("\n Writing output to file (%s) \n", name.c_str());
-  if (hp.out) std::fclose(hp.out); // a page left open by an earlier run
-  hp.out = std::fopen(name.c_str(), "w");
-  if (!hp.out) {
+  outfile_close(hp.out); // a page left open by an earlier run
+  if (!outfile_open(hp.out, name, "w")) {
+    int err = errno;
     msg_printf("Unable to hp output file {%s} \n", name.c_str());
+    outfile_report(name, err);
     zat_abort("Unable to open HP output file \n");
   }
   read_env();
-  std::fprintf(hp.out, "%s\n", hp.open_str.c_str());
+  put(hp.open_str + "\n");
   double sx = hp.width / w, sy = hp.height / h;
   double s = sy < sx ? sy : sx;
   // The factor is a fraction, so it is shown as one ("0.76") rather than as a whole number.
@@ -228,21 +232,20 @@ void op_open(double w, double h) {
 
 void write_close() {
   if (!hp.env_read) read_env();
-  std::fprintf(hp.out, ";\n %s \n", hp.close_str.c_str());
-  std::fclose(hp.out);
-  hp.out = nullptr;
+  put(";\n " + hp.close_str + " \n");
+  outfile_close(hp.out);
 }
 
 void op_close() {
   write_buffer();
   g_set_in_line(0);
-  if (hp.out) write_close();
+  if (hp.out.f) write_close();
 }
 
 // On the abort and exit paths the pending buffer is dropped; only an open
 // page gets its close string.
 void op_exit_close() {
-  if (hp.out) write_close();
+  if (hp.out.f) write_close();
 }
 
 void op_set_line_style(const char *style) {
@@ -386,6 +389,6 @@ std::string hpgl_pattern(const char *style) {
 }
 
 void hpgl_reset() {
-  if (hp.out) std::fclose(hp.out);
+  outfile_close(hp.out);
   hp = Hpgl{};
 }
