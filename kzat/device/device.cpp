@@ -64,3 +64,4 @@ void d_set_fill(colortyp color) { dev().set_fill(color); }
 void d_beginclip() { dev().beginclip(); }
 void d_endclip() { dev().endclip(); }
 void d_char(int font, int code) { dev().draw_char(font, code); }
+void d_postscript(const char *file, double width, double height) { dev().postscript(file, width, height); }

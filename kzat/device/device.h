@@ -57,6 +57,7 @@ struct zat_device {
   void (*beginclip)();                           // a clipping group begins
   void (*endclip)();                             // the clipping group ends
   void (*draw_char)(int font, int code);         // one glyph at the current point
+  void (*postscript)(const char *file, double width, double height); // an EPS file in a box (POSTSCRIPT)
 };
 
 // Whether a table fills every slot; each device asserts it of its own table,
@@ -69,7 +70,7 @@ constexpr bool d_complete(const zat_device &d) {
          d.set_matrix && d.move && d.reverse && d.closepath && d.line && d.clear && d.flush &&
          d.arcto && d.arc && d.narc && d.box_fill && d.box_stroke && d.circle_stroke &&
          d.circle_fill && d.bezier && d.set_color && d.set_fill && d.beginclip && d.endclip &&
-         d.draw_char;
+         d.draw_char && d.postscript;
 }
 
 // d_use(dev): makes dev the device in use (it must fill every slot) and
@@ -116,3 +117,4 @@ void d_set_fill(colortyp color);
 void d_beginclip();
 void d_endclip();
 void d_char(int font, int code);
+void d_postscript(const char *file, double width, double height);

@@ -15,6 +15,7 @@
 #include "kzat/driver/msg.h"
 #include "kzat/driver/config.h"
 #include "kzat/graphics/curves.h"
+#include "kzat/graphics/eps.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/links.h"
 
@@ -343,6 +344,7 @@ constexpr zat_device hpgl = {
     .beginclip = op_none,
     .endclip = op_none,
     .draw_char = op_char,
+    .postscript = g_flat_postscript, // only the box's outline: the plotter reads no PostScript
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "kzat/graphics/curves.h"
+#include "kzat/graphics/eps.h"
 #include "kzat/graphics/graphics.h"
 
 namespace {
@@ -106,6 +107,7 @@ constexpr zat_device record = {
     .beginclip = []() { rec("beginclip", {}); },
     .endclip = []() { rec("endclip", {}); },
     .draw_char = [](int font, int code) { rec("char", {double(font), double(code)}); },
+    .postscript = g_flat_postscript,
 };
 
 } // namespace
