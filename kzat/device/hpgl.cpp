@@ -354,11 +354,7 @@ static_assert(d_complete(hpgl));
 const zat_device *hpgl_device() { return &hpgl; }
 
 std::string hpgl_output_name(const std::string &script, const std::string &out) {
-  if (!out.empty()) return out;
-  size_t slash = script.rfind('/');
-  size_t dot = script.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "out.hp";
-  return script.substr(0, dot) + ".hp";
+  return d_output_name(script, out, ".hp");
 }
 
 std::string hpgl_caret(const std::string &text) {

@@ -11,6 +11,9 @@ namespace {
 struct Config {
   std::string root;     // folder of the executable, ending in "/"
   std::string out_name; // set by /OUT=name
+  std::string device;   // named by --device, -T or /DEVICE=, "" none
+  double dpi = 150;     // PNG resolution, dots per inch
+  bool transparent = false; // PNG without its white background
   int status = 0;       // the exit status the run ends with
 };
 Config cf;
@@ -34,6 +37,13 @@ const std::string &out_file_name() { return cf.out_name; }
 void set_out_file_name(const std::string &name) { cf.out_name = name; }
 // The script's name is the one the source text buffer was loaded from.
 const std::string &script_file_name() { return textbuf_name(); }
+
+const std::string &picture_device() { return cf.device; }
+void set_picture_device(const std::string &name) { cf.device = name; }
+double picture_dpi() { return cf.dpi; }
+void set_picture_dpi(double dpi) { cf.dpi = dpi; }
+bool picture_transparent() { return cf.transparent; }
+void set_picture_transparent(bool on) { cf.transparent = on; }
 
 void set_exit_status(int status) {
   if (status > cf.status) cf.status = status;

@@ -11,6 +11,11 @@
 // env_get(name): the variable's value, "" when unset.
 // out_file_name() / set_out_file_name(name): the name given by /OUT=, "" none.
 // script_file_name(): the script's name as the run uses it.
+// picture_device() / set_picture_device(name): the device named by --device,
+//   -T or /DEVICE=, in lower case; "" when none was named.
+// picture_dpi() / set_picture_dpi(n): the PNG resolution, dots per inch (150).
+// picture_transparent() / set_picture_transparent(on): a PNG without its
+//   white background.
 // set_exit_status(status) / exit_status(): the status the run ends with; a
 //   smaller status never lowers it (0 finished, 1 fatal or a picture not
 //   written, 2 stopped by the user or a usage error).
@@ -26,6 +31,12 @@ std::string env_get(const char *name);
 const std::string &out_file_name();
 void set_out_file_name(const std::string &name);
 const std::string &script_file_name();
+const std::string &picture_device();
+void set_picture_device(const std::string &name);
+double picture_dpi();
+void set_picture_dpi(double dpi);
+bool picture_transparent();
+void set_picture_transparent(bool on);
 
 void set_exit_status(int status);
 int exit_status();

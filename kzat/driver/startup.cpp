@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,13 +40,18 @@ constexpr const char *version_text = "KZAT V3.2d";
 const char *usage_text =
     "Usage: kzat [options] [script[.zat]]\n"
     "Compiles and runs a ZAT script and writes its picture as an HPGL plotter file\n"
-    "(the script's name with the extension .hp).\n"
+    "(the script's name with the extension .hp), or as PDF, SVG, PNG, EPS or PS\n"
+    "when the output name ends in .pdf, .svg, .png, .eps or .ps or a device is named.\n"
     "\n"
     "  /TRACE,  --trace        echo each line while compiling and running\n"
     "  /DEBUG,  --debug        ask for the debugging bits before running\n"
     "  /MENU,   --menu         load the script only\n"
     "  /OUT=name, --out=name, -o name\n"
     "                          write the picture to name\n"
+    "  /DEVICE=name, --device=name, -T name\n"
+    "                          draw as hpgl, pdf, svg, png, eps or ps\n"
+    "  /DPI=n,  --dpi=n        PNG resolution in dots per inch (150)\n"
+    "  --transparent           PNG without its white background\n"
     "  /PRINT /EPS /FILL /FONT /COLOR   accepted, no effect\n"
     "  --help                  show this text\n"
     "  --version               show the version\n"
@@ -58,6 +64,26 @@ bool is(const char *arg, const char *name) { return strcasecmp(arg, name) == 0; 
   std::fprintf(stderr, fmt, arg);
   std::fprintf(stderr, "Try 'kzat --help' for more information.\n");
   std::exit(2);
+}
+
+void set_device(const char *name) {
+  if (!d_named(name)) {
+    std::string fmt = "kzat: unknown device '%s'; the devices are " + d_names() + "\n";
+    usage_error(fmt.c_str(), name);
+  }
+  std::string lower = name;
+  for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  set_picture_device(lower);
+}
+
+constexpr double dpi_max = 10000; // beyond this even a small page makes no PNG
+
+void set_dpi(const char *text) {
+  char *end = nullptr;
+  double dpi = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(dpi > 0 && dpi <= dpi_max))
+    usage_error("kzat: invalid resolution '%s' (dots per inch, above 0 and up to 10000)\n", text);
+  set_picture_dpi(dpi);
 }
 
 // Returns false when the program should end now (help or version shown).
@@ -79,7 +105,15 @@ bool read_options(int argc, char **argv) {
     else if (is(a, "-o") || is(a, "--out")) {
       if (i + 1 >= argc) usage_error("kzat: option '%s' needs a file name\n", a);
       set_out_file_name(argv[++i]);
-    } else if (is(a, "--help") || is(a, "-h")) {
+    } else if (strncasecmp(a, "/DEVICE=", 8) == 0) set_device(a + 8);
+    else if (strncasecmp(a, "--device=", 9) == 0) set_device(a + 9);
+    else if (is(a, "-T") || is(a, "--device")) {
+      if (i + 1 >= argc) usage_error("kzat: option '%s' needs a device name\n", a);
+      set_device(argv[++i]);
+    } else if (strncasecmp(a, "/DPI=", 5) == 0) set_dpi(a + 5);
+    else if (strncasecmp(a, "--dpi=", 6) == 0) set_dpi(a + 6);
+    else if (is(a, "--transparent") || is(a, "/TRANSPARENT")) set_picture_transparent(true);
+    else if (is(a, "--help") || is(a, "-h")) {
       std::fputs(usage_text, stdout);
       return false;
     } else if (is(a, "--version")) {
@@ -174,6 +208,7 @@ int zat_main(int argc, char **argv) {
   set_root_dir(exe_dir());
   if (root_dir().empty()) zat_abort("Unable to locate files AGRV[0] wrong");
   if (!read_options(argc, argv)) return 0;
+  d_use(d_choose()); // once: the options and the output name decide the device
   set_signals();
   con_text_colours();
 
