@@ -263,7 +263,7 @@ TEST_F(Pictures, AFilledBoxIsRedInsideAtThePlottersCoordinates) {
   ASSERT_GE(pts.size(), 4u);
   EXPECT_EQ(pts[0], std::make_pair(400L, 400L));
   EXPECT_EQ(pts[2], std::make_pair(1600L, 1200L));
-  for (auto [x, y] : pts) EXPECT_TRUE(is_dark(png.at_cm(x / 400.0, y / 400.0))) << x << " " << y;
+  for (auto [x, y] : pts) EXPECT_TRUE(is_dark(png.at_cm(static_cast<double>(x) / 400, static_cast<double>(y) / 400))) << x << " " << y;
   for (double t : {0.1, 0.5, 0.9})
     for (double u : {0.1, 0.5, 0.9}) EXPECT_TRUE(is_red(png.at_cm(1 + 3 * t, 1 + 2 * u))) << t << " " << u;
   for (auto [x, y] : std::vector<std::pair<double, double>>{{0.8, 2}, {4.2, 2}, {2.5, 0.8}, {2.5, 3.2}})
