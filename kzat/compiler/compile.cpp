@@ -8,7 +8,6 @@
 #include "kzat/compiler/names.h"
 #include "kzat/compiler/qualifier.h"
 #include "kzat/compiler/record.h"
-#include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/markers.h"
 #include "lib/expr/sub.h"
@@ -211,11 +210,13 @@ void define_line(CompileLine &ln) {
   end_check(ln);
 }
 
+void (*include_reader)(const char *name) = nullptr; // the driver's, from compile_set_include
+
 void include_line(CompileLine &ln) {
   std::string name = ln.word(2);
   // A quoted name keeps its case and may hold blanks; the quotes are no part of it.
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-  include_open(name.c_str());
+  if (include_reader) include_reader(name.c_str());
   ln.ct = 3;
   end_check(ln);
 }
@@ -404,31 +405,33 @@ void debug_listing(const std::string &listing) {
 
 } // namespace
 
-void compile_line(int stored, const char *source, char **tok, int ntok, std::vector<int32_t> &rec) {
+void compile_line(int stored, const char *source, const std::vector<std::string> &tok, std::vector<int32_t> &rec) {
   msg_line = stored;
+  int ntok = tok.empty() ? 0 : static_cast<int>(tok.size()) - 1;
   CompileLine ln{tok, ntok, 1, rec, {}};
   if (cs.block != blk_none) {
     block_line(ln, source);
   } else {
     if (zat_debug & debug_compiler) {
-      for (int i = 1; i <= ntok; i++) msg_printf("{%s}%d ", tok[i], static_cast<int>(std::strlen(tok[i])));
+      for (int i = 1; i <= ntok; i++) msg_printf("{%s}%d ", ln.word(i), static_cast<int>(std::strlen(ln.word(i))));
       msg_printf("\n");
     }
+    const char *verb = ln.word(1);
     if (ntok == 0) {
       ln.put_head(cmd_empty);
-    } else if (int code = verb_lookup(tok[1]); code != 0) {
+    } else if (int code = verb_lookup(verb); code != 0) {
       verb_line(ln, code, source, stored);
-    } else if (tok[1][0] == '@') {
+    } else if (verb[0] == '@') {
       ln.put_head(cmd_call);
       ln.ct = 1;
-      call_expr(ln, tok[1] + 1);
+      call_expr(ln, verb + 1);
     } else if (is(ln.word(2), "=")) {
-      assignment(ln, tok[1], ln.word(3));
-    } else if (const char *eq = std::strchr(tok[1], '='); eq && eq != tok[1]) {
-      assignment(ln, std::string(tok[1], static_cast<size_t>(eq - tok[1])), eq + 1);
+      assignment(ln, verb, ln.word(3));
+    } else if (const char *eq = std::strchr(verb, '='); eq && eq != verb) {
+      assignment(ln, std::string(verb, static_cast<size_t>(eq - verb)), eq + 1);
     } else {
       ln.put_head(cmd_empty);
-      msg_printf("Unrecognized command verb {%s}   %d \n", tok[1], 0);
+      msg_printf("Unrecognized command verb {%s}   %d \n", verb, 0);
     }
   }
   cs.listing = ln.listing();
@@ -445,3 +448,5 @@ void compile_eof_check() {
 void markers_reset() { g_markers_reset(); }
 
 const std::string &compile_listing() { return cs.listing; }
+
+void compile_set_include(void (*fn)(const char *name)) { include_reader = fn; }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kzat/compiler/compile.h"
 #include "kzat/compiler/qualifier.h"
 #include "kzat/device/device.h"
 #include "kzat/driver/config.h"
@@ -15,6 +16,7 @@
 #include "kzat/driver/exprlink.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
+#include "kzat/exec/exec.h"
 #include "kzat/driver/textbuf.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/font.h"
@@ -202,6 +204,8 @@ void set_signals() {
 
 int zat_main(int argc, char **argv) {
   exprlink_install();
+  compile_set_include(include_open); // the compiler and the executor read files through the driver
+  exec_set_bigfile(run_bigfile);
   qualifier_set_font_constant(text_font_constant); // SET FONT names become numbers while compiling
   reserve_alloc();
   mem_install();
