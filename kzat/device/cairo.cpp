@@ -673,8 +673,6 @@ constexpr zat_device cairo_table = {
     .draw_char = op_char,
     .postscript = op_postscript,
 };
-static_assert(d_complete(cairo_table<pdf>));
-
 constexpr const zat_device *tables[] = {&cairo_table<pdf>, &cairo_table<svg>, &cairo_table<png>,
                                         &cairo_table<eps>, &cairo_table<ps>};
 static_assert(std::size(tables) == cairodev_formats.size());

@@ -3,6 +3,9 @@
 
 #include <strings.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "kzat/device/cairo.h"
 #include "kzat/device/hpgl.h"
 #include "kzat/driver/config.h"
@@ -22,6 +25,10 @@ const zat_device &dev() {
 } // namespace
 
 const zat_device *d_use(const zat_device *d) {
+  if (!d || !d_complete(*d)) {
+    std::fprintf(stderr, "kzat: a device table with an empty slot\n");
+    std::abort();
+  }
   const zat_device *old = &dev();
   ds.dev = d;
   return old;

@@ -60,9 +60,10 @@ struct zat_device {
   void (*postscript)(const char *file, double width, double height); // an EPS file in a box (POSTSCRIPT)
 };
 
-// Whether a table fills every slot; each device asserts it of its own table,
-// which is written with the slot names (designated initializers), so that no
-// slot can shift into its neighbour's place.
+// Whether a table fills every slot. Tables are written with the slot names
+// (designated initializers), so that no slot can shift into its neighbour's
+// place; d_use refuses a table with an empty slot, and the tests check every
+// device's.
 constexpr bool d_complete(const zat_device &d) {
   return d.raw_output && d.dfont && d.message && d.comment && d.get_type && d.set_path && d.newpath &&
          d.open && d.exit_close && d.close && d.set_line_cap && d.set_line_join &&
@@ -73,8 +74,8 @@ constexpr bool d_complete(const zat_device &d) {
          d.draw_char && d.postscript;
 }
 
-// d_use(dev): makes dev the device in use (it must fill every slot) and
-//   returns the one it replaces. d_current(): the device in use.
+// d_use(dev): makes dev the device in use and returns the one it replaces; a
+//   table with an empty slot is a fault in the program, which stops there. d_current(): the device in use.
 const zat_device *d_use(const zat_device *dev);
 const zat_device *d_current();
 

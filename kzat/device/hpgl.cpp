@@ -349,8 +349,6 @@ constexpr zat_device hpgl = {
 
 } // namespace
 
-static_assert(d_complete(hpgl));
-
 const zat_device *hpgl_device() { return &hpgl; }
 
 std::string hpgl_output_name(const std::string &script, const std::string &out) {

@@ -14,12 +14,17 @@
 bool outfile_open(zat_outfile &o, const std::string &name, const char *mode) {
   o = zat_outfile{};
   o.name = name;
-  struct stat st {};
+  struct stat st {}, link {};
   bool exists = ::stat(name.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
+  // A link is written through, as a plain open would; so is anything that is
+  // no regular file.
+  bool linked = ::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  if (linked || (exists && !S_ISREG(st.st_mode))) {
     o.f = std::fopen(name.c_str(), mode);
     return o.f != nullptr;
   }
+  // A file the user may not write stays as it is.
+  if (exists && ::access(name.c_str(), W_OK) != 0) return false;
   std::vector<char> temp(name.begin(), name.end());
   const char suffix[] = ".XXXXXX";
   temp.insert(temp.end(), suffix, suffix + sizeof suffix); // with its zero

@@ -4,7 +4,8 @@
 // beside it, which takes the name only once every write and the close have
 // succeeded, so that a failed picture never leaves a cut-off file that looks
 // complete. A name that exists and is no regular file (/dev/stdout, a pipe,
-// /dev/full) is written directly; a failure there is reported all the same.
+// /dev/full), or is a symbolic link, is written directly; a failure there is
+// reported all the same.
 //
 // outfile_open(o, name, mode): opens the picture for writing; false (errno
 //   set, nothing created) when it cannot be.

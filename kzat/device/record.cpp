@@ -112,8 +112,6 @@ constexpr zat_device record = {
 
 } // namespace
 
-static_assert(d_complete(record));
-
 const zat_device *record_device() { return &record; }
 const std::vector<std::string> &record_log() { return rc.log; }
 void record_clear() { rc.log.clear(); }

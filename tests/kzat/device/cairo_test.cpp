@@ -17,6 +17,7 @@
 
 #include "kzat/device/cairo.h"
 #include "kzat/device/hpgl.h"
+#include "kzat/device/record.h"
 #include "kzat/driver/config.h"
 #include "kzat/driver/textbuf.h"
 #include "kzat/graphics/graphics.h"
@@ -49,6 +50,14 @@ TEST(PictureDevice, TheOutputNameOrTheOptionChoosesTheDevice) {
   EXPECT_EQ(d_choose(), d_named("pdf"));
   set_out_file_name("");
   EXPECT_EQ(d_choose(), hpgl_device());
+}
+
+TEST(PictureDevice, EveryDeviceFillsEverySlot) {
+  for (const char *name : {"hpgl", "pdf", "svg", "png", "eps", "ps"}) EXPECT_TRUE(d_complete(*d_named(name))) << name;
+  EXPECT_TRUE(d_complete(*record_device()));
+  zat_device missing = *hpgl_device();
+  missing.narc = nullptr;
+  EXPECT_FALSE(d_complete(missing));
 }
 
 TEST(PictureDevice, PicturesGoBesideTheScriptWithTheirExtension) {

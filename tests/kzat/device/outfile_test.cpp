@@ -75,6 +75,20 @@ TEST_F(Outfile, ADeviceIsWrittenDirectlyAndItsFailureReported) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "kzat: cannot write /dev/full: No space left on device\n");
 }
 
+TEST_F(Outfile, ALinkIsWrittenThrough) {
+  fs::path target = dir / "real.svg", link = dir / "link.svg";
+  std::ofstream(target) << "old";
+  fs::create_symlink(target, link);
+  zat_outfile o;
+  ASSERT_TRUE(outfile_open(o, link.string(), "w"));
+  outfile_write(o, "new", 3);
+  EXPECT_TRUE(outfile_close(o));
+  EXPECT_TRUE(fs::is_symlink(link));
+  std::stringstream got;
+  got << std::ifstream(target).rdbuf();
+  EXPECT_EQ(got.str(), "new");
+}
+
 TEST_F(Outfile, AMissingFolderCannotBeOpened) {
   zat_outfile o;
   EXPECT_FALSE(outfile_open(o, (dir / "none" / "pic.png").string(), "w"));
