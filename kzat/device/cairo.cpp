@@ -53,6 +53,8 @@ constexpr double eps_pixels_max = 8000;  // an EPS rendering is at most this man
 constexpr int png_side_max = 32767;      // cairo's largest image
 constexpr size_t header_lines_max = 200; // PostScript comment lines looked at for the bounding box
 constexpr double hatch_per_luminance = 700; // a pattern fill's hatching: spacing (L + 50) / 700 cm
+constexpr double page_reach = 1e5;       // cm: points beyond this distance from the page are held at it
+constexpr double width_max = 1e4;        // cm: the widest line or dash drawn
 
 struct Cairo {
   Format format = pdf;               // what the page is drawn as
@@ -83,11 +85,19 @@ Cairo cd;
 
 // ---- coordinates and paint ----
 
+// A point far off the page is held at a distance cairo can still work with,
+// and one that is not a number goes to the page's edge, as on the plotter: a
+// stray point never costs the picture.
+double on_sheet(double v) {
+  if (!(v == v)) return 0;
+  return std::clamp(v, -page_reach, page_reach);
+}
+
 void to_device(double x, double y, double &dx, double &dy) {
   double px, py;
   g_dev(x, y, &px, &py);
-  dx = px * cd.unit;
-  dy = cd.page_h - py * cd.unit;
+  dx = on_sheet(px) * cd.unit;
+  dy = cd.page_h - on_sheet(py) * cd.unit;
 }
 
 void current_device(double &dx, double &dy) {
@@ -161,7 +171,7 @@ bool use_colour(colortyp c) {
 }
 
 void use_pen() {
-  double w = cd.lwidth > 0 ? cd.lwidth : finest_line;
+  double w = cd.lwidth > 0 ? std::min(cd.lwidth, width_max) : finest_line; // NaN: the finest line
   cairo_set_line_width(cd.cr, w * cd.unit);
   static constexpr cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
   static constexpr cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
@@ -402,8 +412,9 @@ void op_set_line_style(const char *style) {
   std::string pattern = hpgl_pattern(style);
   std::vector<double> d;
   double total = 0;
+  double unit_len = std::isfinite(cd.dash_len) ? std::min(std::fabs(cd.dash_len), width_max) : 0;
   for (size_t i = 0; i < pattern.size() && i < max_segments; i++) {
-    d.push_back(std::max(0, pattern[i] - '0') * cd.dash_len * cd.unit);
+    d.push_back(std::max(0, pattern[i] - '0') * unit_len * cd.unit);
     total += d.back();
   }
   // An odd pattern starts again with a dash after its last segment, as the
@@ -413,15 +424,10 @@ void op_set_line_style(const char *style) {
   cd.dashes = d;
 }
 
+// Outside a path FILL fills the lines collected so far, which are stroked
+// later as usual; the path stays for a STROKE or CLIP after it.
 void op_fill() {
-  if (!cd.cr) return;
-  if (!cd.in_path) {
-    // A fill outside a path fills the lines collected so far, which are
-    // stroked later as usual.
-    if (use_colour(cd.fill)) cairo_fill_preserve(cd.cr);
-    return;
-  }
-  if (use_colour(cd.fill)) cairo_fill_preserve(cd.cr);
+  if (cd.cr && use_colour(cd.fill)) cairo_fill_preserve(cd.cr);
 }
 
 void op_stroke() {
@@ -540,6 +546,8 @@ cairo_matrix_t eps_to_device(const double box[4], double k) {
 // Paints image (pixels counted from the box's top left, s pixels a point).
 void paint_picture(cairo_surface_t *image, const double box[4], double k, double s) {
   cairo_matrix_t m = eps_to_device(box, k);
+  cairo_matrix_t inverse = m;
+  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return; // a box of no size shows nothing
   cairo_save(cd.cr);
   cairo_transform(cd.cr, &m);
   cairo_translate(cd.cr, box[0], box[3]);
@@ -627,6 +635,7 @@ void op_postscript(const char *file, double width, double height) {
   stroke_pending();
   (void)height; // the picture keeps its proportions: its width sets the scale
   double k = width / (box[2] - box[0]);
+  if (!(k > 0 && std::isfinite(k))) return; // a box of no width (or none at all) holds no picture
   bool ok = cd.format == ps || cd.format == eps ? embed_eps(file, box, k) : render_eps(file, box, k);
   if (!ok) msg_printf("Invalid EPS file\n");
 }

@@ -9,6 +9,8 @@
 // pixels at the run's resolution (PNG); the page is exactly the SIZE, its
 // origin at the lower left. A line of width 0 is drawn 0.02 cm wide, the
 // finest line the plotter's pens draw, so that it shows in every format.
+// Line widths and dash lengths are page centimetres whatever the
+// transformation; text heights and every point follow it.
 //
 // Lines outside a path are collected and stroked together when an attribute
 // changes, something is filled, a clip begins or ends, or the page closes; a

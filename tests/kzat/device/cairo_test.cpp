@@ -350,6 +350,27 @@ TEST_F(Pictures, PngBackgroundIsWhiteOrTransparent) {
   EXPECT_EQ(alpha(corner()), 0);
 }
 
+// A point or a width that is not a number, or lies far beyond the page,
+// costs that line, never the picture.
+TEST_F(Pictures, StrayNumbersDoNotCostThePicture) {
+  Image png = shown("png", [] {
+    g_set_fill(0x01FF0000);
+    g_box_fill(1, 1, 3, 3);
+    g_move(1, 1);
+    g_line(NAN, 2);
+    g_line(1e300, -1e300);
+    g_set_line_width(NAN);
+    g_set_dash_len(NAN);
+    g_set_line_style("2");
+    g_line(2, 5);
+    g_set_line_style("1");
+    g_set_line_width(1e200);
+    g_line(2, 5.1);
+  });
+  ASSERT_GT(png.w, 0);
+  EXPECT_TRUE(is_red(png.at_cm(1.5, 1.5)));
+}
+
 // CLEAR paints nothing, a grey level paints grey, a pattern hatches.
 TEST_F(Pictures, FillColoursAreRgbClearIsNoPaint) {
   Image png = shown("png", [] {
