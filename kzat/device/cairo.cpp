@@ -5,7 +5,6 @@
 #include <cairo-ps.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <libspectre/spectre.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kzat/device/epsdraw.h"
 #include "kzat/device/hpgl.h"
 #include "kzat/device/outfile.h"
 #include "kzat/driver/config.h"
@@ -543,19 +543,17 @@ cairo_matrix_t eps_to_device(const double box[4], double k) {
   return m;
 }
 
-// Paints image (pixels counted from the box's top left, s pixels a point).
-void paint_picture(cairo_surface_t *image, const double box[4], double k, double s) {
+// Puts cr's user space on the picture: one unit a point, the origin at the
+// box's top left corner, y running down. False for a box of no size.
+bool enter_picture(const double box[4], double k) {
   cairo_matrix_t m = eps_to_device(box, k);
   cairo_matrix_t inverse = m;
-  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return; // a box of no size shows nothing
+  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
   cairo_save(cd.cr);
   cairo_transform(cd.cr, &m);
   cairo_translate(cd.cr, box[0], box[3]);
-  cairo_scale(cd.cr, 1 / s, -1 / s);
-  cairo_set_source_surface(cd.cr, image, 0, 0);
-  cairo_pattern_set_extend(cairo_get_source(cd.cr), CAIRO_EXTEND_NONE);
-  cairo_paint(cd.cr);
-  cairo_restore(cd.cr);
+  cairo_scale(cd.cr, 1, -1);
+  return true;
 }
 
 std::string read_file(const char *file) {
@@ -568,63 +566,50 @@ std::string read_file(const char *file) {
   return data;
 }
 
+void free_string(void *p) { delete static_cast<std::string *>(p); }
+
 // PostScript output carries the file itself: cairo embeds it as an EPS
 // form, so it stays vector and prints exactly as its author made it.
 bool embed_eps(const char *file, const double box[4], double k) {
-  std::string data = read_file(file);
-  if (data.empty()) return false;
+  auto *data = new std::string(read_file(file));
+  if (data->empty()) {
+    delete data;
+    return false;
+  }
   double bw = box[2] - box[0], bh = box[3] - box[1];
   int w = std::max(1, static_cast<int>(std::ceil(bw))), h = std::max(1, static_cast<int>(std::ceil(bh)));
   cairo_surface_t *image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  auto *copy = new std::string(std::move(data));
-  cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_EPS, reinterpret_cast<const unsigned char *>(copy->data()),
-                              copy->size(), [](void *p) { delete static_cast<std::string *>(p); }, copy);
-  char params[160];
-  std::snprintf(params, sizeof params, "bbox=[%g %g %g %g]", box[0], box[1], box[2], box[3]);
-  auto *pcopy = new std::string(params);
+  cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_EPS, reinterpret_cast<const unsigned char *>(data->data()),
+                              data->size(), free_string, data);
+  char text[160];
+  std::snprintf(text, sizeof text, "bbox=[%g %g %g %g]", box[0], box[1], box[2], box[3]);
+  auto *params = new std::string(text);
   cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_EPS_PARAMS,
-                              reinterpret_cast<const unsigned char *>(pcopy->data()), pcopy->size(),
-                              [](void *p) { delete static_cast<std::string *>(p); }, pcopy);
-  paint_picture(image, box, k, 1);
+                              reinterpret_cast<const unsigned char *>(params->data()), params->size(), free_string,
+                              params);
+  bool ok = enter_picture(box, k);
+  if (ok) {
+    cairo_set_source_surface(cd.cr, image, 0, 0);
+    cairo_paint(cd.cr);
+    cairo_restore(cd.cr);
+  }
   cairo_surface_destroy(image);
-  return true;
+  return ok;
 }
 
-// PDF, SVG and PNG get the picture as Ghostscript renders it, at the PNG's
-// own resolution or at 300 dpi in the vector formats.
-bool render_eps(const char *file, const double box[4], double k) {
-  double dpi = cd.format == png ? picture_dpi() : eps_render_dpi;
-  double s = k * dpi / 2.54; // pixels per EPS point
+// PDF, SVG and PNG get the picture drawn from Ghostscript's PDF of it (vector);
+// should that fail, Ghostscript's rendering at the PNG's own resolution, or
+// at 300 dpi in the vector formats.
+bool draw_eps(const char *file, const double box[4], double k) {
   double bw = box[2] - box[0], bh = box[3] - box[1];
-  s = std::min(s, eps_pixels_max / std::max(bw, bh));
-  SpectreDocument *doc = spectre_document_new();
-  spectre_document_load(doc, resolve_input(file).c_str());
-  bool ok = spectre_document_status(doc) == SPECTRE_STATUS_SUCCESS;
-  unsigned char *data = nullptr;
-  int row = 0;
-  if (ok) {
-    SpectreRenderContext *rc = spectre_render_context_new();
-    spectre_render_context_set_scale(rc, s, s);
-    spectre_document_render_full(doc, rc, &data, &row);
-    spectre_render_context_free(rc);
-    ok = spectre_document_status(doc) == SPECTRE_STATUS_SUCCESS && data && row > 0;
+  if (!enter_picture(box, k)) return false;
+  bool ok = epsdraw_vector(cd.cr, file, bw, bh);
+  if (!ok) {
+    double dpi = cd.format == png ? picture_dpi() : eps_render_dpi;
+    double s = std::min(k * dpi / 2.54, eps_pixels_max / std::max(bw, bh)); // pixels per point
+    ok = epsdraw_raster(cd.cr, file, bw, bh, s);
   }
-  int pw = 0, ph = 0;
-  if (ok) {
-    spectre_document_get_page_size(doc, &pw, &ph);
-    pw = std::min(static_cast<int>(std::lround(pw * s)), row / 4);
-    ph = static_cast<int>(std::lround(ph * s));
-    ok = pw > 0 && ph > 0;
-  }
-  if (ok) {
-    cairo_surface_t *image =
-        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, pw, ph, row);
-    paint_picture(image, box, k, s);
-    cairo_surface_finish(image);
-    cairo_surface_destroy(image);
-  }
-  std::free(data);
-  spectre_document_free(doc);
+  cairo_restore(cd.cr);
   return ok;
 }
 
@@ -636,7 +621,7 @@ void op_postscript(const char *file, double width, double height) {
   (void)height; // the picture keeps its proportions: its width sets the scale
   double k = width / (box[2] - box[0]);
   if (!(k > 0 && std::isfinite(k))) return; // a box of no width (or none at all) holds no picture
-  bool ok = cd.format == ps || cd.format == eps ? embed_eps(file, box, k) : render_eps(file, box, k);
+  bool ok = cd.format == ps || cd.format == eps ? embed_eps(file, box, k) : draw_eps(file, box, k);
   if (!ok) msg_printf("Invalid EPS file\n");
 }
 

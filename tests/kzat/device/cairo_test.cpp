@@ -20,6 +20,7 @@
 #include "kzat/device/record.h"
 #include "kzat/driver/config.h"
 #include "kzat/driver/textbuf.h"
+#include "kzat/graphics/eps.h"
 #include "kzat/graphics/graphics.h"
 
 namespace {
@@ -348,6 +349,30 @@ TEST_F(Pictures, PngBackgroundIsWhiteOrTransparent) {
   set_picture_transparent(true);
   draw("png", "pic.png", [] {});
   EXPECT_EQ(alpha(corner()), 0);
+}
+
+// An EPS file lands in its box: vector in SVG (no image), the same place in
+// the PNG; its height follows its width, as on a PostScript printer.
+TEST_F(Pictures, EpsPicturesAreDrawnIntoTheirBox) {
+  std::string eps = (dir / "pic.eps").string();
+  std::ofstream(eps) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 10 10 210 110\n"
+                        "1 0 0 setrgbcolor 10 10 100 100 rectfill showpage\n";
+  auto scene = [&] {
+    g_move(1, 1);
+    g_postscript(eps.c_str(), 4, 99);
+  };
+  std::ifstream in(draw("svg", "pic.svg", scene));
+  std::stringstream svg;
+  svg << in.rdbuf();
+  EXPECT_EQ(svg.str().find("<image"), std::string::npos);
+  EXPECT_NE(svg.str().find("<path"), std::string::npos);
+  Image png = shown("png", scene);
+  ASSERT_GT(png.w, 0);
+  // The red square is the left half of the 4 by 2 cm box at (1, 1).
+  EXPECT_TRUE(is_red(png.at_cm(2, 2)));
+  EXPECT_TRUE(is_white(png.at_cm(4, 2)));
+  EXPECT_TRUE(is_white(png.at_cm(2, 3.2)));
+  EXPECT_TRUE(is_white(png.at_cm(0.8, 2)));
 }
 
 // A point or a width that is not a number, or lies far beyond the page,
