@@ -4,7 +4,7 @@
 set -e
 cd "$(dirname "$0")"
 kzat=../${1:-build}/bin/kzat
-for s in fonts sample markers; do
+for s in fonts accents sample markers; do
   "$kzat" --dpi=100 -o $s.png $s.zat > /dev/null
 done
 # The example graph, drawn in its own folder (where its data file is); examples/

@@ -1,5 +1,6 @@
 #include "kzat/compiler/compile.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "kzat/compiler/names.h"
 #include "kzat/compiler/qualifier.h"
 #include "kzat/compiler/record.h"
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/markers.h"
 #include "lib/expr/sub.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-constexpr int debug_compiler = 8; // zat_debug bit of the statement compiler
 constexpr size_t listing_width = 76; // debug listing lines stay within a message
 
 struct Compiler {
@@ -146,8 +147,9 @@ void begin_line(CompileLine &ln) {
 
 void end_line(CompileLine &ln, int stored) {
   int area = ln.size();
+  assert(area == rec_end_area && "the executor reads END's area from word 1");
   qualifier_area(names_blocks, ln);
-  if (ln.rec[static_cast<size_t>(area)] == blk_sub) {
+  if (ln.rec[static_cast<size_t>(area + slot_end_type - 1)] == blk_sub) {
     // Without a SUB being defined there is no extent to record.
     if (cs.in_sub) sub_set_startend(cs.sub, cs.sub_start, stored);
     var_clear_local();

@@ -1,11 +1,11 @@
 // The stored program: the statement records of the loaded script, one per
 // stored line, numbered from 1 (gpcode(line) and gplen(line), layout in
 // kzat/compiler/record.h). The compile pass stores them in order; the run
-// pass, subroutine calls and the executor read them. The executor owns the
-// run's line counter; a BEGIN of a raw-text block reads the block with
-// program_block and moves the counter to where the reader stopped, then hands
-// the lines to the block's runner (text, table, graph, key), which never
-// sees a line counter.
+// pass, subroutine calls and the executor read them. Of the readers only the
+// executor moves the run's line counter: a BEGIN of a raw-text block reads
+// the block with program_block and moves the counter to where the reader
+// stopped, then hands the lines to the block's runner (text, table, graph,
+// key), which never sees a line counter.
 //
 // The kinds of stored record a block reader tells apart:
 //

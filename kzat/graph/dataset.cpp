@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kzat/compiler/names.h"
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graph/graph.h"
 #include "lib/expr/eval.h"
@@ -38,7 +39,7 @@ struct ColumnPick {
   int ycol; // y column, from 1
 };
 
-bool debugging() { return (zat_debug & graph_debug_bit) != 0; }
+bool debugging() { return (zat_debug & debug_graph) != 0; }
 
 // Cuts a data line at blanks, commas, "=" and tabs; a word starting with a
 // double quote, "!" or ";" ends the line.
