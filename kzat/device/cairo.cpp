@@ -55,6 +55,7 @@ constexpr size_t header_lines_max = 200; // PostScript comment lines looked at f
 constexpr double hatch_per_luminance = 700; // a pattern fill's hatching: spacing (L + 50) / 700 cm
 constexpr double page_reach = 1e5;       // cm: points beyond this distance from the page are held at it
 constexpr double width_max = 1e4;        // cm: the widest line or dash drawn
+constexpr int png_run_pieces = 1000;     // lines a PNG stroke takes at most
 
 struct Cairo {
   Format format = pdf;               // what the page is drawn as
@@ -71,6 +72,7 @@ struct Cairo {
   int cap = 0, join = 0;             // 0 butt/mitre, 1 round, 2 square/bevel
   bool in_path = false;              // between BEGIN PATH and END PATH
   bool pending = false;              // lines collected outside a path, not yet stroked
+  int run_pieces = 0;                // lines in the pending stroke (PNG)
   int clips = 0;                     // clipping groups open (cairo saves)
   bool has_end = false;              // the path has a current point, at (end_x, end_y)
   double end_x = 0, end_y = 0;       // kept exactly: cairo's own is rounded to its fixed point
@@ -184,6 +186,7 @@ void use_pen() {
 void stroke_pending() {
   if (!cd.cr || !cd.pending) return;
   cd.pending = false;
+  cd.run_pieces = 0;
   use_pen();
   if (use_colour(cd.color)) cairo_stroke_preserve(cd.cr);
   path_clear();
@@ -449,10 +452,22 @@ void op_closepath() {
 void op_line(double x, double y) {
   if (!cd.cr) return;
   start_at_current();
+  double sx = cd.end_x, sy = cd.end_y;
   double dx, dy;
   to_device(x, y, dx, dy);
   path_line(dx, dy);
-  if (!cd.in_path) cd.pending = true;
+  if (cd.in_path) return;
+  cd.pending = true;
+  // Rasterising one stroke costs far more than its length: a long solid line
+  // on the PNG is stroked in runs. Each run starts again with the last line of
+  // the one before, so that the join between them is drawn.
+  if (cd.format == png && cd.dashes.empty() && ++cd.run_pieces >= png_run_pieces) {
+    double ex = cd.end_x, ey = cd.end_y;
+    stroke_pending();
+    path_move(sx, sy);
+    path_line(ex, ey);
+    cd.pending = true;
+  }
 }
 
 void op_bezier(double x1, double y1, double x2, double y2, double x3, double y3) {

@@ -244,6 +244,25 @@ TEST_F(Pictures, PdfSvgAndPngAgreeToAPixelOrTwo) {
   EXPECT_EQ(strays(svg, png), 0);
 }
 
+// A long thick line (the PNG strokes it in runs) shows no gap or notch where
+// the runs meet: it agrees with the PDF's single stroke.
+TEST_F(Pictures, ALongLineIsDrawnWhole) {
+  if (!have("pdftoppm")) GTEST_SKIP() << "needs poppler-utils";
+  // Right, up and back left in many small steps, turning where runs end.
+  auto zigzag = [] {
+    g_set_line_width(0.3);
+    g_move(0.5, 1);
+    for (int i = 1; i <= 1000; i++) g_line(0.5 + i * 0.005, 1);
+    for (int i = 1; i <= 1000; i++) g_line(5.5, 1 + i * 0.004);
+    for (int i = 1; i <= 500; i++) g_line(5.5 - i * 0.008, 5);
+  };
+  Image png = shown("png", zigzag), pdf = shown("pdf", zigzag);
+  ASSERT_GT(png.w, 0);
+  ASSERT_GT(pdf.w, 0);
+  EXPECT_EQ(strays(png, pdf), 0);
+  EXPECT_EQ(strays(pdf, png), 0);
+}
+
 // The plotter's file of the same scene: its first pen-down run after the
 // pen-up to (X, Y), as plotter units.
 std::vector<std::pair<long, long>> plotter_points(const std::string &hp) {
