@@ -13,7 +13,8 @@
 // compile_eof_check(): reports a block left open at the end of the script and
 //   leaves the compiler ready for a new script.
 // markers_reset(): the built-in markers only, before a new script.
-// compile_listing(): readable listing of the record compile_line made last.
+// compile_listing(): readable listing of the record compile_line made last;
+//   empty unless debug bit 8 is set or compile_keep_listing(true) asked for it.
 // compile_set_include(fn): INCLUDE hands its file name to fn, the driver's
 //   include reader (installed at start-up, so the compiler does not reach up
 //   into the driver); without one INCLUDE opens nothing.
@@ -26,4 +27,5 @@ void compile_line(int stored, const char *source, const std::vector<std::string>
 void compile_eof_check();
 void markers_reset();
 const std::string &compile_listing();
+void compile_keep_listing(bool on);
 void compile_set_include(void (*fn)(const char *name));

@@ -56,6 +56,7 @@ constexpr double hatch_per_luminance = 700; // a pattern fill's hatching: spacin
 constexpr double page_reach = 1e5;       // cm: points beyond this distance from the page are held at it
 constexpr double width_max = 1e4;        // cm: the widest line or dash drawn
 constexpr int png_run_pieces = 1000;     // lines a PNG stroke takes at most
+constexpr double thin_vector_dpi = 1200; // the resolution --thin thins PDF, SVG, EPS and PS to
 
 struct Cairo {
   Format format = pdf;               // what the page is drawn as
@@ -375,6 +376,9 @@ void open_page(Format format, double w, double h) {
   cd.in_path = false;
   cd.clips = 0;
   g_set_usersize(w, h);
+  // With --thin the PNG thins curves to its pixels; a vector picture has no
+  // pixels, and is thinned to what a 1200 dpi printer shows.
+  g_set_thin(thin_requested() ? (format == png ? picture_dpi() : thin_vector_dpi) / 2.54 : 0);
 }
 
 template <Format F> void op_open(double w, double h) { open_page(F, w, h); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,10 +103,14 @@ long to_units(double v, long max) {
   return static_cast<long>(v);
 }
 
+// "%ld %ld " without the formatter: every point of every line comes here.
 void put_point(double px, double py) {
   char t[48];
-  std::snprintf(t, sizeof t, "%ld %ld ", to_units(px * hp.xscale, units_x), to_units(py * hp.yscale, units_y));
-  hp.buf += t;
+  char *end = std::to_chars(t, t + 20, to_units(px * hp.xscale, units_x)).ptr;
+  *end++ = ' ';
+  end = std::to_chars(end, end + 20, to_units(py * hp.yscale, units_y)).ptr;
+  *end++ = ' ';
+  hp.buf.append(t, static_cast<size_t>(end - t));
   hp.last_x = px;
   hp.last_y = py;
 }
@@ -113,7 +118,10 @@ void put_point(double px, double py) {
 void put(const std::string &text) { outfile_write(hp.out, text.data(), text.size()); }
 
 void write_buffer() {
-  if (hp.out.f) put(hp.buf + ";\n PA ");
+  if (hp.out.f) {
+    outfile_write(hp.out, hp.buf.data(), hp.buf.size());
+    outfile_write(hp.out, ";\n PA ", 6);
+  }
   hp.buf.clear();
 }
 
@@ -227,6 +235,8 @@ void op_open(double w, double h) {
   hp.shrink = s;
   hp.xscale = s * units_x / hp.width;
   hp.yscale = s * units_y / hp.height;
+  // A plotter file is what the script describes unless --thin asks for less.
+  g_set_thin(thin_requested() ? hp.xscale : 0);
   g_set_usersize(w, h);
   link_font_plotter();
 }
@@ -309,7 +319,7 @@ constexpr zat_device hpgl = {
     .raw_output = op_text,
     .dfont = op_text,
     .message = op_message,
-    .comment = op_text,
+    .comment = d_ignore_comment,
     .get_type = op_get_type,
     .set_path = op_int,
     .newpath = op_none,

@@ -14,6 +14,7 @@ struct Config {
   std::string device;   // named by --device, -T or /DEVICE=, "" none
   double dpi = 150;     // PNG resolution, dots per inch
   bool transparent = false; // PNG without its white background
+  bool thin = false;    // --thin: devices thin curves to their resolution
   int status = 0;       // the exit status the run ends with
 };
 Config cf;
@@ -44,6 +45,9 @@ double picture_dpi() { return cf.dpi; }
 void set_picture_dpi(double dpi) { cf.dpi = dpi; }
 bool picture_transparent() { return cf.transparent; }
 void set_picture_transparent(bool on) { cf.transparent = on; }
+
+bool thin_requested() { return cf.thin; }
+void set_thin_requested(bool on) { cf.thin = on; }
 
 void set_exit_status(int status) {
   if (status > cf.status) cf.status = status;

@@ -16,6 +16,8 @@
 // picture_dpi() / set_picture_dpi(n): the PNG resolution, dots per inch (150).
 // picture_transparent() / set_picture_transparent(on): a PNG without its
 //   white background.
+// thin_requested() / set_thin_requested(on): --thin was given: devices thin
+//   graph curves to their resolution.
 // set_exit_status(status) / exit_status(): the status the run ends with; a
 //   smaller status never lowers it (0 finished, 1 fatal or a picture not
 //   written, 2 stopped by the user or a usage error).
@@ -37,6 +39,8 @@ double picture_dpi();
 void set_picture_dpi(double dpi);
 bool picture_transparent();
 void set_picture_transparent(bool on);
+bool thin_requested();
+void set_thin_requested(bool on);
 
 void set_exit_status(int status);
 int exit_status();

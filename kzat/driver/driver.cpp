@@ -111,6 +111,7 @@ void run_bigfile(const char *name) {
 
 void compile_run() {
   program_clear();
+  program_reserve(textbuf_count()); // a line a record, unless include files add more
   dv.stored_utf8.assign(1, false);
   token_space();
   abort_clear();

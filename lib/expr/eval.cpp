@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int trace_bit = 2;         // zat_debug bit of the evaluator
 constexpr int suspicious_length = 1000;
 
 struct EvalState {
@@ -57,7 +56,7 @@ std::string format_number(const char *fmt, double v) {
 class Run {
 public:
   Run(const int32_t *pcode, int end, int &otyp)
-      : p(pcode), end_(end), otyp_(otyp), variant(general_variant()), trace(general_debug(trace_bit)) {}
+      : p(pcode), end_(end), otyp_(otyp), variant(general_variant()), trace(general_debug(debug_eval)) {}
   bool abandoned = false; // the value stack was full or an item was cut off
 
   void item(int &i);
@@ -333,8 +332,11 @@ double eval_word_cell(int32_t word) {
 
 std::string eval_str(const int32_t *pcode, int plen, int &cp) { return polish_unpack(pcode, plen, cp); }
 
-void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
-  bool trace = general_debug(trace_bit);
+namespace {
+
+// Every expression but the lone number or variable eval takes itself.
+[[gnu::noinline]] void eval_items(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr,
+                                  int &otyp, bool trace) {
   if (cp < 0 || cp >= plen) {
     general_msg("PCODE, Expecting expression, v=%ld cp=%d \n", 0L, cp + 1);
     return;
@@ -388,6 +390,25 @@ void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &os
   // than "+", POS and CELL in eqmatch, CVTRGB) go with it, so that repeated
   // evaluations cannot fill the stack.
   es.nstk = std::min(below, entry);
+}
+
+} // namespace
+
+void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
+  bool trace = general_debug(debug_eval);
+  // Most arguments are one number or one variable: their value without the
+  // stack machinery, and just as the items would give it.
+  if (!trace && cp >= 0 && cp + 1 < plen && pcode[cp] == pcode_expression && es.nstk < eval_stack_max) {
+    int n = pcode[cp + 1] & 0xFFFF;
+    if (cp + 2 + n <= plen && ((n == 3 && pcode[cp + 2] == 2) || (n == 2 && pcode[cp + 2] == 3))) {
+      oval = n == 3 ? polish_join(pcode[cp + 3], pcode[cp + 4]) : var_get(pcode[cp + 3]);
+      ostr.clear();
+      otyp = 1;
+      cp += n + 2;
+      return;
+    }
+  }
+  eval_items(pcode, plen, cp, oval, ostr, otyp, trace);
 }
 
 void eval(const std::vector<int32_t> &pcode, int &cp, double &oval, std::string &ostr, int &otyp) {
