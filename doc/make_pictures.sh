@@ -1,9 +1,23 @@
 #!/bin/sh
-# Draws the pictures of the README with kzat and renders them with hp2xx.
+# Draws the pictures of the README and of the gallery (doc/gallery.md) with
+# kzat and renders them with hp2xx.
 # usage: doc/make_pictures.sh [build folder]   (default: build)
 set -e
 cd "$(dirname "$0")"
-kzat=../${1:-build}/bin/kzat
+kzat=$(pwd)/../${1:-build}/bin/kzat
+
+# render SCRIPT PNG: runs SCRIPT in its own folder (where its data files are)
+# and leaves its picture in PNG (a path from doc/).
+render() {
+  png=$(pwd)/$2
+  (cd "$(dirname "$1")" && "$kzat" -o "$png.hp" "$(basename "$1")" > /dev/null < /dev/null)
+  hp2xx -q -m png -d 100 -w 150 -f "$png" "$png.hp" && rm -f "$png.hp"
+}
+
+mkdir -p gallery
+for s in ../examples/gallery/*.zat; do
+  render "$s" gallery/"$(basename "$s" .zat)".png
+done
 for s in fonts sample; do
   "$kzat" $s.zat > /dev/null
   hp2xx -q -m png -d 100 -w 200 -f $s.png $s.hp
