@@ -48,7 +48,9 @@ def main():
         usr = os.path.join(root, "usr")
         for path in ("bin/kzat", "bin/eqmatch", "bin/surfgen", "lib/zat/font/font.dat",
                      "lib/zat/exe/inittex.ini", "share/man/man1/kzat.1.gz",
-                     "share/man/man1/eqmatch.1.gz", "share/man/man1/surfgen.1.gz"):
+                     "share/man/man1/eqmatch.1.gz", "share/man/man1/surfgen.1.gz",
+                     "share/doc/zat/language.md", "share/doc/zat/gallery.md",
+                     "share/vim/vimfiles/syntax/zat.vim", "share/zat/zat.tmLanguage.json"):
             if not os.path.exists(os.path.join(usr, path)):
                 return fail(f"the package has no /usr/{path}")
 
@@ -67,6 +69,11 @@ def main():
                 pictures.append(f.read())
         if pictures[0] != pictures[1] or len(pictures[0]) < 1000:
             return fail("the installed kzat draws the example differently")
+        # The packed manual pages read as they do in the source tree.
+        page = run(["man", "--warnings", "-l", os.path.join(usr, "share/man/man1/kzat.1.gz")],
+                   env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
+        if page.returncode or page.stderr or b"kzat" not in page.stdout:
+            return fail("man cannot read the packed kzat.1.gz:\n" + page.stderr.decode())
         for prog in ("eqmatch", "surfgen"):
             if not os.access(os.path.join(usr, "bin", prog), os.X_OK):
                 return fail(f"/usr/bin/{prog} is not executable")

@@ -35,8 +35,11 @@ def run_examples(source, kzat, blocks):
         for data in glob.glob(os.path.join(source, "examples", "*.dat")) + \
                 glob.glob(os.path.join(source, "examples", "gallery", "*.dat")):
             shutil.copy(data, work)
-        with open(os.path.join(work, "figure.eps"), "w") as f:
-            f.write(EPS)
+        # The files the examples of INCLUDE, BIGFILE and POSTSCRIPT read.
+        for name, text in (("figure.eps", EPS), ("shapes.zat", "amove 2 2\ncircle 1\n"),
+                           ("points.zat", "amove 5 5\nmarker star\n")):
+            with open(os.path.join(work, name), "w") as f:
+                f.write(text)
         for i, block in enumerate(blocks, 1):
             first = next((l.split() for l in block.splitlines() if l.split() and not l.lstrip().startswith("!")), [""])
             script = block if first[0].lower() == "size" else "size 10 10\n" + block
