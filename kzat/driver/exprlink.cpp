@@ -18,11 +18,16 @@ int32_t font_number(const char *name) { return text_font_number(name); }
 void current_point(double &x, double &y) { g_get_xy(&x, &y); }
 
 // A subroutine body line runs like any stored line; a line number outside the
-// stored records (a definition cut short) runs nothing.
+// stored records (a definition cut short) runs nothing. Messages raised by the
+// body line are about that line; once it is done, messages are again about the
+// line that made the call (the rest of its expression, its later arguments,
+// the graph line or marker that called), so the caller's line comes back.
 void run_line(int &line) {
   if (line < 1 || line > stored_lines()) return;
+  int caller = msg_line;
   int pos = 0;
   do_pcode(line, gpcode[line], gplen[line], pos);
+  msg_line = caller;
 }
 
 } // namespace
