@@ -404,31 +404,33 @@ void debug_listing(const std::string &listing) {
 
 } // namespace
 
-void compile_line(int stored, const char *source, char **tok, int ntok, std::vector<int32_t> &rec) {
+void compile_line(int stored, const char *source, const std::vector<std::string> &tok, std::vector<int32_t> &rec) {
   msg_line = stored;
+  int ntok = tok.empty() ? 0 : static_cast<int>(tok.size()) - 1;
   CompileLine ln{tok, ntok, 1, rec, {}};
   if (cs.block != blk_none) {
     block_line(ln, source);
   } else {
     if (zat_debug & debug_compiler) {
-      for (int i = 1; i <= ntok; i++) msg_printf("{%s}%d ", tok[i], static_cast<int>(std::strlen(tok[i])));
+      for (int i = 1; i <= ntok; i++) msg_printf("{%s}%d ", ln.word(i), static_cast<int>(std::strlen(ln.word(i))));
       msg_printf("\n");
     }
+    const char *verb = ln.word(1);
     if (ntok == 0) {
       ln.put_head(cmd_empty);
-    } else if (int code = verb_lookup(tok[1]); code != 0) {
+    } else if (int code = verb_lookup(verb); code != 0) {
       verb_line(ln, code, source, stored);
-    } else if (tok[1][0] == '@') {
+    } else if (verb[0] == '@') {
       ln.put_head(cmd_call);
       ln.ct = 1;
-      call_expr(ln, tok[1] + 1);
+      call_expr(ln, verb + 1);
     } else if (is(ln.word(2), "=")) {
-      assignment(ln, tok[1], ln.word(3));
-    } else if (const char *eq = std::strchr(tok[1], '='); eq && eq != tok[1]) {
-      assignment(ln, std::string(tok[1], static_cast<size_t>(eq - tok[1])), eq + 1);
+      assignment(ln, verb, ln.word(3));
+    } else if (const char *eq = std::strchr(verb, '='); eq && eq != verb) {
+      assignment(ln, std::string(verb, static_cast<size_t>(eq - verb)), eq + 1);
     } else {
       ln.put_head(cmd_empty);
-      msg_printf("Unrecognized command verb {%s}   %d \n", tok[1], 0);
+      msg_printf("Unrecognized command verb {%s}   %d \n", verb, 0);
     }
   }
   cs.listing = ln.listing();

@@ -1,8 +1,8 @@
 #include "kzat/driver/exprlink.h"
 
 #include "kzat/compiler/names.h"
-#include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
+#include "kzat/driver/program.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/graphics/graphics.h"
@@ -23,10 +23,10 @@ void current_point(double &x, double &y) { g_get_xy(&x, &y); }
 // line that made the call (the rest of its expression, its later arguments,
 // the graph line or marker that called), so the caller's line comes back.
 void run_line(int &line) {
-  if (line < 1 || line > stored_lines()) return;
+  if (line < 1 || line > program_lines()) return;
   int caller = msg_line;
   int pos = 0;
-  do_pcode(line, gpcode[line], gplen[line], pos);
+  do_pcode(line, gpcode(line), gplen(line), pos);
   msg_line = caller;
 }
 

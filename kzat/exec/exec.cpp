@@ -8,6 +8,7 @@
 #include "kzat/compiler/record.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
+#include "kzat/driver/program.h"
 #include "kzat/exec/arrow.h"
 #include "kzat/exec/objects.h"
 #include "kzat/graph/graph.h"
@@ -357,6 +358,14 @@ void close_box() {
   g_move(cx, cy);
 }
 
+// The raw-text block after the BEGIN line; the counter moves to where the
+// reader stopped (the end record), the block's runner gets the lines.
+ProgramBlock read_block(int &line) {
+  ProgramBlock block = program_block(line);
+  line = block.end;
+  return block;
+}
+
 void do_begin(int &line, const int32_t *rec, int len, int &pos) {
   g_flush();
   int type = rec_word(rec, len, pos++);
@@ -423,21 +432,21 @@ void do_begin(int &line, const int32_t *rec, int len, int &pos) {
   case blk_text: {
     int area = pos;
     double width = opt_present(rec, len, area, 1) ? opt_value(rec, len, area, 1).num : 0;
-    text_block_lines(line, width);
+    text_block_lines(read_block(line).texts(), width);
     break;
   }
-  case blk_graph: graph_block(line); break;
+  case blk_graph: graph_block(read_block(line)); break;
   case blk_xaxis:
   case blk_yaxis:
   case blk_x2axis:
   case blk_y2axis: break; // axis lines mean something only inside a graph block
-  case blk_key: key_block(line); break;
+  case blk_key: key_block(read_block(line)); break;
   case blk_origin:
     g_gsave();
     g_translate(cx, cy);
     g_move(0, 0);
     break;
-  case blk_table: tab_block_lines(line); break;
+  case blk_table: tab_block_lines(read_block(line).texts()); break;
   case blk_clip: g_beginclip(); break;
   default: msg_printf("Error, illegal begin option %d \n", type); break;
   }
@@ -621,7 +630,7 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
     if (index == 0) break;
     int start = 0, end = 0;
     sub_get_startend(index, &start, &end);
-    line = end > line ? end : std::max(line, stored_lines());
+    line = end > line ? end : std::max(line, program_lines());
     break;
   }
   case cmd_text: g_text(rec_text(rec, len, pos).c_str()); break;

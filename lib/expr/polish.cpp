@@ -59,17 +59,10 @@ const std::string &tok(int i) {
 }
 
 void tokenize(const char *expr) {
-  size_t n = std::strlen(expr);
-  std::vector<char> lin(expr, expr + n + 1);
-  std::vector<char> text(2 * n + 2);
-  std::vector<char *> slots(n + 2);
-  int count = 0;
   token_norm();
-  token(lin.data(), slots.data(), &count, text.data());
+  ps.tk = token_words(expr);
   token_space();
-  ps.tk.assign(1, "");
-  for (int i = 1; i <= count; i++) ps.tk.emplace_back(slots[i]);
-  ps.ntk = count;
+  ps.ntk = static_cast<int>(ps.tk.size()) - 1;
   ps.ct = 1;
 }
 
