@@ -18,7 +18,7 @@ mkdir -p gallery
 for s in ../examples/gallery/*.zat; do
   render "$s" gallery/"$(basename "$s" .zat)".png
 done
-for s in fonts sample; do
+for s in fonts accents sample; do
   "$kzat" $s.zat > /dev/null
   hp2xx -q -m png -d 100 -w 200 -f $s.png $s.hp
   rm -f $s.hp

@@ -1,5 +1,6 @@
 #include "kzat/compiler/compile.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "kzat/compiler/names.h"
 #include "kzat/compiler/qualifier.h"
 #include "kzat/compiler/record.h"
+#include "kzat/driver/debug.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/markers.h"
@@ -16,7 +18,6 @@
 
 namespace {
 
-constexpr int debug_compiler = 8; // zat_debug bit of the statement compiler
 constexpr size_t listing_width = 76; // debug listing lines stay within a message
 
 struct Compiler {
@@ -24,7 +25,8 @@ struct Compiler {
   bool in_sub = false;  // a SUB is being defined
   int sub = 0;          // the subroutine being defined
   int sub_start = 0;    // stored line of its SUB line
-  std::string listing;  // the last compiled record, listed
+  std::string listing;  // the last compiled record, listed (when asked for)
+  bool keep_listing = false; // list every record, not only with debug bit 8
 };
 Compiler cs;
 
@@ -147,8 +149,9 @@ void begin_line(CompileLine &ln) {
 
 void end_line(CompileLine &ln, int stored) {
   int area = ln.size();
+  assert(area == rec_end_area && "the executor reads END's area from word 1");
   qualifier_area(names_blocks, ln);
-  if (ln.rec[static_cast<size_t>(area)] == blk_sub) {
+  if (ln.rec[static_cast<size_t>(area + slot_end_type - 1)] == blk_sub) {
     // Without a SUB being defined there is no extent to record.
     if (cs.in_sub) sub_set_startend(cs.sub, cs.sub_start, stored);
     var_clear_local();
@@ -433,8 +436,13 @@ void compile_line(int stored, const char *source, const std::vector<std::string>
       msg_printf("Unrecognized command verb {%s}   %d \n", verb, 0);
     }
   }
-  cs.listing = ln.listing();
-  if (zat_debug & debug_compiler) debug_listing(cs.listing);
+  // Listing a record costs more than compiling it: only when someone reads it.
+  if ((zat_debug & debug_compiler) || cs.keep_listing) {
+    cs.listing = ln.listing();
+    if (zat_debug & debug_compiler) debug_listing(cs.listing);
+  } else {
+    cs.listing.clear();
+  }
 }
 
 void compile_eof_check() {
@@ -447,3 +455,4 @@ void compile_eof_check() {
 void markers_reset() { g_markers_reset(); }
 
 const std::string &compile_listing() { return cs.listing; }
+void compile_keep_listing(bool on) { cs.keep_listing = on; }

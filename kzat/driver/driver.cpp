@@ -12,6 +12,7 @@
 #include "kzat/driver/textbuf.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/text/charset.h"
 #include "lib/expr/sub.h"
 #include "lib/expr/token.h"
 #include "lib/platform/console.h"
@@ -24,6 +25,9 @@ constexpr int include_max = 9; // deeper include nesting is refused with a messa
 struct Driver {
   int read_index = 1;         // next text-buffer line to hand out
   std::vector<FILE *> includes; // open include files, innermost last
+  std::vector<bool> include_utf8; // whether each of them is UTF-8
+  bool line_utf8 = false;       // the line next_line handed out last comes from a UTF-8 file
+  std::vector<bool> stored_utf8; // the same for every stored record, from 1
 };
 Driver dv;
 
@@ -39,16 +43,38 @@ FILE *open_reported(const char *name, const char *message) {
   return f;
 }
 
+// Whether the rest of file f is valid UTF-8; f is left where it was.
+bool file_utf8(FILE *f) {
+  long at = std::ftell(f);
+  std::string all;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
+  bool utf8 = charset_valid_utf8(all);
+  if (at >= 0) std::fseek(f, at, SEEK_SET);
+  std::clearerr(f);
+  return utf8;
+}
+
 } // namespace
+
+bool stored_line_utf8(int line) {
+  return line >= 0 && static_cast<size_t>(line) < dv.stored_utf8.size() && dv.stored_utf8[static_cast<size_t>(line)];
+}
 
 bool next_line(std::string &line, int &lineno) {
   while (!dv.includes.empty()) {
     FILE *f = dv.includes.back();
-    if (read_input_line(f, line)) return true;
+    if (read_input_line(f, line)) {
+      dv.line_utf8 = dv.include_utf8.back();
+      return true;
+    }
     std::fclose(f);
     dv.includes.pop_back();
+    dv.include_utf8.pop_back();
   }
   if (dv.read_index > textbuf_count()) return false;
+  dv.line_utf8 = textbuf_utf8();
   lineno = dv.read_index;
   line = textbuf_line(dv.read_index++);
   return true;
@@ -59,7 +85,10 @@ void include_open(const char *name) {
     msg_printf("Include files nested too deeply {%s} \n", name);
     return;
   }
-  if (FILE *f = open_reported(name, "Unable to open input file {%s} \n")) dv.includes.push_back(f);
+  if (FILE *f = open_reported(name, "Unable to open input file {%s} \n")) {
+    dv.includes.push_back(f);
+    dv.include_utf8.push_back(file_utf8(f));
+  }
 }
 
 void run_bigfile(const char *name) {
@@ -67,6 +96,8 @@ void run_bigfile(const char *name) {
   if (!f) return;
   std::vector<int32_t> rec;
   std::string line;
+  bool outer_utf8 = charset_utf8_texts();
+  charset_set_utf8(file_utf8(f));
   while (read_input_line(f, line)) {
     if (zat_trace) msg_printf("Source | %s \n", line.c_str());
     rec.clear();
@@ -74,11 +105,14 @@ void run_bigfile(const char *name) {
     int scratch = program_lines() + 1, pos = 0; // the big file's lines are not stored
     do_pcode(scratch, rec.data(), static_cast<int>(rec.size()), pos);
   }
+  charset_set_utf8(outer_utf8);
   std::fclose(f);
 }
 
 void compile_run() {
   program_clear();
+  program_reserve(textbuf_count()); // a line a record, unless include files add more
+  dv.stored_utf8.assign(1, false);
   token_space();
   abort_clear();
   msg_reset();
@@ -105,8 +139,11 @@ void compile_run() {
     // The compiler takes TEXT and block lines from the source text, so it gets
     // the joined line: the continuation must not be lost.
     rec.clear();
+    charset_set_utf8(dv.line_utf8);
     compile_line(program_lines() + 1, line.c_str(), token_words(line), rec);
-    program_store(rec);
+    int k = program_store(rec);
+    dv.stored_utf8.resize(static_cast<size_t>(k) + 1);
+    dv.stored_utf8[static_cast<size_t>(k)] = dv.line_utf8;
     if (abort_requested()) {
       aborted = true;
       break;
@@ -135,6 +172,7 @@ void compile_run() {
       if (zat_trace) std::printf("Trace |%s\n", textbuf_line(i).c_str());
       if (zat_debug) msg_printf("Call do_pcode[%d] \n", i);
       int pos = 0;
+      charset_set_utf8(stored_line_utf8(i));
       do_pcode(i, gpcode(i), gplen(i), pos);
     }
   }

@@ -1,11 +1,13 @@
 #include "kzat/driver/exprlink.h"
 
 #include "kzat/compiler/names.h"
+#include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/driver/program.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/text/charset.h"
 #include "kzat/text/text.h"
 #include "lib/expr/general.h"
 
@@ -26,7 +28,12 @@ void run_line(int &line) {
   if (line < 1 || line > program_lines()) return;
   int caller = msg_line;
   int pos = 0;
+  // The body line's texts are in its own file's encoding; the caller's line
+  // goes on in its own.
+  bool caller_utf8 = charset_utf8_texts();
+  charset_set_utf8(stored_line_utf8(line));
   do_pcode(line, gpcode(line), gplen(line), pos);
+  charset_set_utf8(caller_utf8);
   msg_line = caller;
 }
 

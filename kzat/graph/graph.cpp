@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kzat/compiler/names.h"
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/text/font.h"
@@ -34,7 +35,7 @@ constexpr AxisWord axis_words[] = {
 };
 static_assert(std::size(axis_words) == 5, "five axis command kinds");
 
-bool debugging() { return (zat_debug & graph_debug_bit) != 0; }
+bool debugging() { return (zat_debug & debug_graph) != 0; }
 
 bool has(const std::string &w, const char *part) { return w.find(part) != std::string::npos; }
 

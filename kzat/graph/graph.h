@@ -25,7 +25,6 @@ constexpr int graph_max_groups = 20;  // data sets drawn side by side by one BAR
 constexpr int graph_max_names = 50;   // NAMES texts per axis
 constexpr int graph_max_places = 49;  // PLACES (and computed tick places) per axis
 constexpr int graph_max_tokens = 500; // words a block line is cut into at most
-constexpr int graph_debug_bit = 64;  // zat_debug bit that traces the graph module
 
 // Off flags of an axis, indexes into axis_rec::off.
 constexpr int axis_off_all = 0, axis_off_labels = 1, axis_off_side = 2, axis_off_ticks = 3,
@@ -161,7 +160,7 @@ int graph_number_after(const std::string &word);
 std::string graph_unquote(const std::string &word);
 // Steps k over one word that begins with a blank.
 void graph_skip_blank(const std::vector<std::string> &toks, int &k);
-// The next word's numeric value: k advances by one (bit 64 of zat_debug traces it).
+// The next word's numeric value: k advances by one (debug_graph traces it).
 double graph_value(const std::vector<std::string> &toks, int &k);
 // The next word as a colour (names, grey levels, expressions); k advances.
 colortyp graph_color(const std::vector<std::string> &toks, int &k);

@@ -3,16 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/text/charset.h"
 #include "kzat/text/text.h"
 
 namespace {
 
-constexpr int debug_blocks = 32; // debug bit of fonts and text blocks
 constexpr int tab_stop = 8;      // columns between tab stops
 
-bool debugging() { return (zat_debug & debug_blocks) != 0; }
+bool debugging() { return (zat_debug & debug_fonts) != 0; }
 
 std::string fmt_move(double dx) {
   char buf[64];
@@ -42,6 +43,7 @@ void tab_line(const std::string &line, std::string &out, double unit) {
   int a = 0;
   size_t start_len = out.size();
   size_t i = 0, n = line.size();
+  bool utf8 = charset_utf8_texts() && charset_valid_utf8(line);
   while (i < n) {
     char c = line[i];
     if (c == '\t') {
@@ -61,7 +63,8 @@ void tab_line(const std::string &line, std::string &out, double unit) {
       char ch = line[i];
       if (std::strchr("{}_^", ch)) word += '\\';
       word += ch;
-      b++;
+      // A UTF-8 character takes one column, however many bytes it has.
+      if (!(utf8 && (static_cast<unsigned char>(ch) & 0xC0) == 0x80)) b++;
       if (ch == '\\' && !(i + 1 < n && line[i + 1] == '\\')) b -= 2;
     }
     double w, y;

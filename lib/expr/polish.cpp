@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int trace_bit = 4;      // zat_debug bit of the expression compiler
 constexpr int op_stack_max = 49;  // operators waiting at once
 constexpr int prefix_priority = 10;
 constexpr int bracket_priority = 100;
@@ -66,7 +65,7 @@ void tokenize(const char *expr) {
   ps.ct = 1;
 }
 
-bool trace() { return general_debug(trace_bit); }
+bool trace() { return general_debug(debug_expr_compiler); }
 
 const char *type_name(int t) { return t >= 0 && t <= 2 ? type_names[t] : "?"; }
 
@@ -492,7 +491,7 @@ std::string polish_listing(const int32_t *pcode, int plen, int cp) {
   if (cp < 0 || cp >= plen) return "END";
   if (pcode[cp] == pcode_constant) return cp + 1 < plen ? "CONST " + std::to_string(pcode[cp + 1]) : "CONST";
   if (pcode[cp] != pcode_expression || cp + 1 >= plen) return "WORD " + std::to_string(pcode[cp]);
-  int n = pcode[cp + 1] & 0xFFFF;
+  int n = pcode_body_length(pcode[cp + 1]);
   std::string out = "EXPR " + std::to_string(n) + ":";
   list_items(pcode, cp + 2, std::min(cp + 2 + n, plen), out);
   return out;
