@@ -8,6 +8,7 @@
 
 #include "kzat/device/cairo.h"
 #include "kzat/device/hpgl.h"
+#include "kzat/device/pictures.h"
 #include "kzat/driver/config.h"
 
 namespace {
@@ -39,7 +40,11 @@ const zat_device *d_named(const std::string &name) {
   if (strcasecmp(name.c_str(), "hpgl") == 0) return hpgl_device();
   std::string lower = name;
   for (char &c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return cairodev_device(lower);
+  // Only a picture format's name loads the picture module.
+  for (std::string_view f : cairodev_formats) {
+    if (f == lower) return pictures_device(f);
+  }
+  return nullptr;
 }
 
 std::string d_names() {

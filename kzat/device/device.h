@@ -80,7 +80,8 @@ const zat_device *d_use(const zat_device *dev);
 const zat_device *d_current();
 
 // The devices by name. d_named(name): the device called name (any case:
-// "hpgl", "pdf", "svg", "png", "eps", "ps"), nullptr for no such device.
+// "hpgl", "pdf", "svg", "png", "eps", "ps"), nullptr for no such device; a
+// picture format's name loads the picture module (kzat/device/pictures.h).
 // d_names(): those names, as "hpgl, pdf, ...", for messages.
 // d_for_file(name): the device a picture name's extension asks for (any
 //   case), the plotter for every other name.
