@@ -38,7 +38,8 @@ def main():
         version = dict(l.split(": ", 1) for l in fields.splitlines())["Version"]
         if os.path.basename(deb) != f"zat_{version}_{arch}.deb":
             return fail(f"package named {os.path.basename(deb)}, not zat_{version}_{arch}.deb")
-        for lib in ("libc6", "libstdc++6"):
+        # libcairo2 comes from the picture module, which kzat itself does not link.
+        for lib in ("libc6", "libstdc++6", "libcairo2"):
             if lib not in fields:
                 return fail(f"Depends does not name {lib}:\n{fields}")
 
@@ -47,7 +48,8 @@ def main():
             return fail("dpkg -x failed")
         usr = os.path.join(root, "usr")
         for path in ("bin/kzat", "bin/eqmatch", "bin/surfgen", "lib/zat/font/font.dat",
-                     "lib/zat/exe/inittex.ini", "share/man/man1/kzat.1.gz",
+                     "lib/zat/exe/inittex.ini", "lib/zat/zatcairo.so",
+                     "share/man/man1/kzat.1.gz",
                      "share/man/man1/eqmatch.1.gz", "share/man/man1/surfgen.1.gz",
                      "share/doc/zat/language.md", "share/doc/zat/gallery.md",
                      "share/vim/vimfiles/syntax/zat.vim", "share/zat/zat.tmLanguage.json"):
@@ -69,6 +71,14 @@ def main():
                 pictures.append(f.read())
         if pictures[0] != pictures[1] or len(pictures[0]) < 1000:
             return fail("the installed kzat draws the example differently")
+        # Its picture module, beside it in lib/zat, draws the example as a PDF.
+        got = run([os.path.join(usr, "bin", "kzat"), "-o", "graph.pdf", "graph.zat"], cwd=folder,
+                  stdin=subprocess.DEVNULL)
+        if got.returncode or got.stderr:
+            return fail(f"the installed kzat -o graph.pdf: status {got.returncode}\n{got.stderr.decode()}")
+        with open(os.path.join(folder, "graph.pdf"), "rb") as f:
+            if not f.read().startswith(b"%PDF-"):
+                return fail("the installed kzat wrote no PDF")
         # The packed manual pages read as they do in the source tree.
         page = run(["man", "--warnings", "-l", os.path.join(usr, "share/man/man1/kzat.1.gz")],
                    env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))

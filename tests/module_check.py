@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""The picture module: kzat loads zatcairo.so from its own folder only when a
+picture format is chosen, and a module it cannot load ends the run with
+status 1 and a message naming the file and the reason.
+
+A copy of kzat in a scratch folder (with links to the build's font/ and exe/)
+is run without the module, with a file that is no module, and with the
+build's module; LD_DEBUG=files shows which files the run loads.
+
+usage: module_check.py BIN_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SCRIPT = "size 5 4\namove 1 1\naline 4 3\n"
+
+
+def fail(text):
+    sys.stdout.write(text + "\n")
+    return 1
+
+
+def kzat(root, *args, env=None):
+    return subprocess.run([os.path.join(root, "kzat"), *args], cwd=root, capture_output=True,
+                          stdin=subprocess.DEVNULL, env=dict(os.environ, **(env or {})), timeout=120)
+
+
+def main():
+    bindir = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as root:
+        shutil.copy2(os.path.join(bindir, "kzat"), root)
+        for folder in ("font", "exe"):
+            os.symlink(os.path.join(bindir, folder), os.path.join(root, folder))
+        with open(os.path.join(root, "a.zat"), "w") as f:
+            f.write(SCRIPT)
+        module = os.path.join(root, "zatcairo.so")
+
+        # Without the module the plotter draws as ever; a picture cannot be drawn.
+        got = kzat(root, "a.zat")
+        if got.returncode or got.stderr or not os.path.getsize(os.path.join(root, "a.hp")):
+            return fail(f"the plotter run without the module: status {got.returncode}\n{got.stderr.decode()}")
+        for args in (["-o", "a.pdf", "a.zat"], ["--device=svg", "a.zat"]):
+            got = kzat(root, *args)
+            want = (f"kzat: cannot load the picture devices from {module}: "
+                    "cannot open shared object file: No such file or directory\n")
+            if got.returncode != 1 or got.stderr.decode() != want:
+                return fail(f"kzat {' '.join(args)} without the module: status {got.returncode}\n"
+                            f"{got.stderr.decode()}")
+        if os.path.exists(os.path.join(root, "a.pdf")) or os.path.exists(os.path.join(root, "a.svg")):
+            return fail("a picture was written without the module")
+
+        # A file that is no shared object: its name and the loader's reason.
+        with open(module, "w") as f:
+            f.write("not a module\n")
+        got = kzat(root, "-o", "a.png", "a.zat")
+        err = got.stderr.decode()
+        prefix = f"kzat: cannot load the picture devices from {module}: "
+        if got.returncode != 1 or not err.startswith(prefix) or len(err) <= len(prefix) + 1:
+            return fail(f"kzat with a broken module: status {got.returncode}\n{err}")
+
+        # The build's module beside the copy draws; only the picture run loads it.
+        shutil.copy2(os.path.join(bindir, "zatcairo.so"), module)
+        got = kzat(root, "a.zat", env={"LD_DEBUG": "files"})
+        if got.returncode or "zatcairo.so" in got.stderr.decode():
+            return fail(f"the plotter run loaded the module (status {got.returncode})")
+        got = kzat(root, "-o", "a.pdf", "a.zat", env={"LD_DEBUG": "files"})
+        if got.returncode or "zatcairo.so" not in got.stderr.decode():
+            return fail(f"the PDF run did not load the module: status {got.returncode}")
+        with open(os.path.join(root, "a.pdf"), "rb") as f:
+            if not f.read().startswith(b"%PDF-"):
+                return fail("the PDF run wrote no PDF")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
