@@ -574,6 +574,22 @@ bool block_line_more(int line) {
 }
 
 void graph_block(int &line) {
+  // A subroutine called while a graph is read or drawn (from a LET formula,
+  // a data-set option, a marker) may hold a graph of its own; there is one
+  // graph state, so the inner block is passed over and the outer one drawn.
+  static bool running = false;
+  if (running) {
+    msg_printf("BEGIN GRAPH inside a graph being drawn, block ignored \n");
+    std::string skip;
+    std::vector<std::string> skipped;
+    while (block_line_next(line, skip, skipped)) {
+    }
+    return;
+  }
+  struct Running {
+    Running() { running = true; }
+    ~Running() { running = false; }
+  } guard;
   graph_reset();
   std::string buf;
   std::vector<std::string> toks;
