@@ -28,6 +28,7 @@ struct Driver {
   int stored = 0;             // records in gpcode/gplen
   int read_index = 1;         // next text-buffer line to hand out
   std::vector<FILE *> includes; // open include files, innermost last
+  int bigfile_depth = 0;      // big files being run, one inside another
 };
 Driver dv;
 
@@ -107,8 +108,15 @@ void include_open(const char *name) {
 }
 
 void run_bigfile(const char *name) {
+  // A big file may run big files; like include files they nest 9 deep, so
+  // one that runs itself stops there.
+  if (dv.bigfile_depth >= include_max) {
+    msg_printf("Big files nested too deeply {%s} \n", name);
+    return;
+  }
   FILE *f = open_reported(name, "Unable to open bigfile {%s} \n");
   if (!f) return;
+  dv.bigfile_depth++;
   Tokens t;
   std::vector<int32_t> rec;
   std::string line;
@@ -121,6 +129,7 @@ void run_bigfile(const char *name) {
     int scratch = dv.stored + 1, pos = 0; // the big file's lines are not stored
     do_pcode(scratch, rec.data(), static_cast<int>(rec.size()), pos);
   }
+  dv.bigfile_depth--;
   std::fclose(f);
 }
 
