@@ -214,7 +214,14 @@ void do_set(const int32_t *rec, int len, int &pos) {
     if (trace()) msg_printf("set sub command %d \n", sub);
     switch (sub) {
     case set_hei: g_set_hei(num_at(rec, len, pos)); break;
-    case set_font: g_set_font(word_at(rec, len, pos)); break;
+    case set_font: {
+      // A font expression with arithmetic in it can leave a number that
+      // names no font; the font in use stays.
+      int f = word_at(rec, len, pos);
+      if (f == 0 || text_font_known(f)) g_set_font(f);
+      else msg_printf("Invalid font number %d, font not changed \n", f);
+      break;
+    }
     case set_just: g_set_just(rec_word(rec, len, pos++)); break;
     case set_color: g_set_color(static_cast<colortyp>(word_at(rec, len, pos))); break;
     case set_dashlen: g_set_dash_len(num_at(rec, len, pos)); break;
