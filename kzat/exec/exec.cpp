@@ -1,6 +1,7 @@
 #include "kzat/exec/exec.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -226,8 +227,15 @@ void do_set(const int32_t *rec, int len, int &pos) {
     case set_color: g_set_color(static_cast<colortyp>(word_at(rec, len, pos))); break;
     case set_dashlen: g_set_dash_len(num_at(rec, len, pos)); break;
     case set_lstyle: {
+      // The style is the digits of a whole number; a value no int holds
+      // (or no number at all) is refused and the style in use stays.
+      double v = num_at(rec, len, pos);
+      if (!(std::fabs(v) < 2147483648.0)) {
+        msg_printf("Line style %g out of range, ignored \n", v);
+        break;
+      }
       char style[24];
-      std::snprintf(style, sizeof style, "%d", static_cast<int>(num_at(rec, len, pos)));
+      std::snprintf(style, sizeof style, "%d", static_cast<int>(v));
       g_set_line_style(style);
       break;
     }
