@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
 #include "lib/platform/console.h"
 
@@ -35,6 +36,7 @@ bool textbuf_load(const std::string &name) {
     char *buf = nullptr;
     size_t cap = 0;
     ssize_t n;
+    errno = 0;
     while ((n = getline(&buf, &cap, f)) >= 0) {
       std::string line(buf, static_cast<size_t>(n));
       if (!line.empty() && line.back() == '\n') line.pop_back();
@@ -43,6 +45,15 @@ bool textbuf_load(const std::string &name) {
       int count = static_cast<int>(tb.lines.size()); // the line count after this one
       if (count > tb.capacity - 300) textbuf_expand(2 * (count + 500));
       tb.lines.push_back(std::move(line));
+    }
+    if (!std::feof(f) && (errno == ENOMEM || !std::ferror(f))) {
+      // A line too long for memory is no end of the script: the rest of it
+      // would be lost without a word.
+      reserve_free();
+      char text[100];
+      std::snprintf(text, sizeof text, "\n Memory allocation failure (size %ld)  \n",
+                    static_cast<long>(2 * cap));
+      zat_abort(text);
     }
     if (std::ferror(f)) {
       // A folder opens but cannot be read: it is no script, and half a
