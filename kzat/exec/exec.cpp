@@ -151,6 +151,18 @@ bool skipping(int code, const int32_t *rec, int len) {
 
 // --- commands -----------------------------------------------------------------
 
+// A loop whose count cannot be finite: a NaN start, limit or step, a step
+// that cannot move the variable (0, or too small for its size) and a limit
+// the first step does not pass, or a limit at infinity in the step's
+// direction. Such a loop is not run at all.
+bool for_never_ends(double start, double limit, double step) {
+  if (std::isnan(start) || std::isnan(limit) || std::isnan(step)) return true;
+  double first = start + step;
+  if ((first > limit && step >= 0) || (first < limit && step <= 0)) return false; // one pass
+  if (first == start || std::isinf(start)) return true;
+  return (step > 0 && limit == HUGE_VAL) || (step < 0 && limit == -HUGE_VAL);
+}
+
 void do_for(int line, const int32_t *rec, int len) {
   int var = rec_word(rec, len, 1);
   int pos = 2;
@@ -162,13 +174,19 @@ void do_for(int line, const int32_t *rec, int len) {
       ex.loop_nest = 0;
       return;
     }
+    double start = num_at(rec, len, pos);
+    double limit = num_at(rec, len, pos); // read again at every NEXT
+    double step = opt_present(rec, len, pos, 1) ? opt_value(rec, len, pos, 1).num : 1;
+    if (for_never_ends(start, limit, step)) {
+      msg_printf("FOR loop never ends (from %g to %g step %g), loop skipped \n", start, limit, step);
+      ex.loop_skip = true;
+      ex.loop_nest = 0;
+      return;
+    }
     ForLevel &lv = ex.fors[++ex.for_depth];
     lv.line = line;
-    lv.step = 1;
-    double start = num_at(rec, len, pos);
-    num_at(rec, len, pos); // the limit is read again at every NEXT
+    lv.step = step;
     var_set(var, start);
-    if (opt_present(rec, len, pos, 1)) lv.step = opt_value(rec, len, pos, 1).num;
     return;
   }
   ex.next_pending = false;
@@ -179,7 +197,10 @@ void do_for(int line, const int32_t *rec, int len) {
   double value = var_get(var) + lv.step;
   var_set(var, value);
   if (trace()) msg_printf("got back %f \n", value);
-  if ((value > limit && lv.step >= 0) || (value < limit && lv.step <= 0)) {
+  // A limit or a loop variable the body made NaN can never be passed.
+  bool lost = std::isnan(value) || std::isnan(limit);
+  if (lost) msg_printf("FOR loop never ends (at %g to %g step %g), loop ended \n", value, limit, lv.step);
+  if (lost || (value > limit && lv.step >= 0) || (value < limit && lv.step <= 0)) {
     ex.loop_skip = true;
     ex.loop_nest = 0;
     ex.for_depth--;
