@@ -243,11 +243,15 @@ int surfgen_main(int argc, char **argv) {
       x += sg.xstep;
     }
     std::fprintf(out, "\n");
+    // A full disk is noticed at the line it fails on, not after the whole
+    // grid has been computed.
+    if (std::ferror(out)) break;
     y += sg.ystep;
   }
   bool failed = std::ferror(out) != 0;
   if (std::fclose(out) != 0 || failed) {
     std::printf("\nUnable to write {%s} \n", sg.datafile.c_str());
+    std::remove(sg.datafile.c_str()); // a part of a grid is no grid
     return 1;
   }
   int status = 0;
