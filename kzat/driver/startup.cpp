@@ -147,9 +147,17 @@ void on_fatal(int sig) {
 
 void on_interrupt(int) {
   static const char text[] = "Abort key\n";
+  static volatile sig_atomic_t pressed = 0; // interrupts seen so far
   ssize_t r = write(STDOUT_FILENO, text, sizeof text - 1);
   (void)r;
   abort_set();
+  // The first waits for the current line to finish; a second, for a line
+  // that takes too long, ends the run at once with the picture closed.
+  pressed = pressed + 1;
+  if (pressed >= 2) {
+    d_exit_close();
+    std::exit(2); // as the fatal path does: console output flushed, terminal restored
+  }
 }
 
 } // namespace
@@ -160,7 +168,9 @@ void set_signals() {
   sa.sa_flags = SA_SIGINFO;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGFPE, &sa, nullptr);
-  for (int sig : {SIGABRT, SIGILL, SIGSEGV, SIGTERM}) std::signal(sig, on_fatal);
+  // A hang-up or a quit ends the run as a termination request does: the
+  // picture is closed, not cut off.
+  for (int sig : {SIGABRT, SIGILL, SIGSEGV, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_fatal);
   struct sigaction si {};
   si.sa_handler = on_interrupt;
   sigemptyset(&si.sa_mask);
