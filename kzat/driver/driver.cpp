@@ -134,6 +134,11 @@ void run_bigfile(const char *name) {
 }
 
 void compile_run() {
+  // A run ended by the fatal path inside an include or big file leaves them
+  // behind: a new run starts with none.
+  for (FILE *f : dv.includes) std::fclose(f);
+  dv.includes.clear();
+  dv.bigfile_depth = 0;
   dv.stored = 0;
   int capacity = 0;
   grow_lines(textbuf_count(), capacity);

@@ -21,6 +21,11 @@ void current_point(double &x, double &y) { g_get_xy(&x, &y); }
 // stored records (a definition cut short) runs nothing.
 void run_line(int &line) {
   if (line < 1 || line > stored_lines()) return;
+#ifdef ZAT_FUZZ
+  // The fuzz targets end a long run with the abort flag; inside a
+  // subroutine its lines must stop with it too.
+  if (abort_requested()) return;
+#endif
   int pos = 0;
   do_pcode(line, gpcode[line], gplen[line], pos);
 }

@@ -205,10 +205,16 @@ int zat_main(int argc, char **argv) {
   qualifier_set_font_constant(text_font_constant); // SET FONT names become numbers while compiling
   reserve_alloc();
   mem_install();
-  st.root = exe_dir();
+  // Each call starts as a new process does (the fuzz targets make one call
+  // an input); a root folder set before the call is kept.
+  std::string root = st.root;
+  st = Startup{};
+  st.root = root.empty() ? exe_dir() : root;
   if (st.root.empty()) zat_abort("Unable to locate files AGRV[0] wrong");
   if (!read_options(argc, argv)) return 0;
-  set_signals();
+#ifndef ZAT_FUZZ
+  set_signals(); // under the fuzzer its own handlers report a crash
+#endif
   con_text_colours();
 
   std::string device = g_get_type();

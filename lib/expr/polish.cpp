@@ -447,10 +447,12 @@ void polish(const char *expr, std::vector<int32_t> &pcode, int &plen, int &rtype
     return;
   }
   if (ps.depth == 0) ps.too_deep = false;
-  ps.depth++;
+  struct Level { // one level deeper while this compilation runs, however it ends
+    Level() { ps.depth++; }
+    ~Level() { ps.depth--; }
+  } level;
   Compiler c(pcode, plen, rtype);
   c.run(expr ? expr : "");
-  ps.depth--;
 }
 
 int polish_errors() { return ps.errors; }
