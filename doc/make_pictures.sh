@@ -4,7 +4,7 @@
 set -e
 cd "$(dirname "$0")"
 kzat=../${1:-build}/bin/kzat
-for s in fonts sample; do
+for s in fonts accents sample; do
   "$kzat" $s.zat > /dev/null
   hp2xx -q -m png -d 100 -w 200 -f $s.png $s.hp
   rm -f $s.hp

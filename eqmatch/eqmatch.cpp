@@ -27,7 +27,6 @@ constexpr int LETTER_X = 'X' - 'A';     // the independent variable
 constexpr size_t FIRST_ROOM = 30;       // points room is made for before reading
 constexpr int PROGRESS_EVERY = 20;      // objective calls between progress lines
 constexpr double DEFAULT_TOL = 1e-4;    // precision when none is given
-constexpr size_t BUILD_TOKENS = 500;    // token slots of build_equation, at least
 constexpr const char *FIELD_SEPARATORS = " \t\n\r,"; // DOS text mode dropped the \r
 
 struct eqmatch_state {
@@ -244,18 +243,11 @@ void dofit() {
 }
 
 void build_equation(std::string &text, const std::vector<double> &values) {
-  // The tokenizer's worst case is one token per character.
-  std::vector<char> lin(text.begin(), text.end());
-  lin.push_back('\0');
-  static char blank[] = " ";
-  std::vector<char *> tok(std::max<size_t>(BUILD_TOKENS, lin.size() + 1), blank);
-  std::vector<char> outbuff(2 * lin.size() + 2);
-  int ntok = 0;
   token_norm();
-  token(lin.data(), tok.data(), &ntok, outbuff.data());
+  std::vector<std::string> tok = token_words(text);
   std::string out;
-  for (int i = 1; i <= ntok; i++) {
-    std::string t = tok[i];
+  for (size_t i = 1; i < tok.size(); i++) {
+    const std::string &t = tok[i];
     if (t.size() == 1 && t[0] >= 'A' && t[0] - 'A' <= LAST_CONST &&
         static_cast<size_t>(t[0] - 'A' + 1) < values.size()) {
       char num[64];

@@ -9,7 +9,10 @@ A case is a folder:
   stdout   optional: the exact standard output
   stderr   optional: the exact standard error
   status   optional: the exit status (default 0)
-  expect/  optional: files the run must leave, each compared byte for byte
+  expect/  optional: files the run must leave, each compared byte for byte;
+           a companion NAME.hp.txt beside NAME.hp is the readable listing of
+           the NAME.hp the run leaves (tests/hpgl_listing.py, which also
+           writes it: hpgl_listing.py -w expect/NAME.hp)
 Everything else in the folder is copied into a fresh working folder first.
 Every HPGL file the run leaves (*.hp) must also be read by hp2xx without
 complaint, when hp2xx is installed.
@@ -24,6 +27,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+import hpgl_listing
 
 CONTROL = {"cmd", "stdin", "env", "stdout", "stderr", "status", "expect"}
 
@@ -111,11 +116,18 @@ def main():
                     want_path = os.path.join(root, name)
                     rel = os.path.relpath(want_path, expect)
                     got_path = os.path.join(work, rel)
+                    companion = rel.lower().endswith(".hp.txt")
+                    if companion:
+                        got_path = got_path[:-len(".txt")]
                     if not os.path.exists(got_path):
-                        sys.stdout.write(f"--- {rel} was not written ---\n")
+                        sys.stdout.write(f"--- {os.path.relpath(got_path, work)} was not written ---\n")
                         ok = False
                         continue
-                    ok &= compare(rel, open(want_path, "rb").read(), open(got_path, "rb").read())
+                    if companion:
+                        got = hpgl_listing.listing_of_file(got_path).encode("latin-1")
+                    else:
+                        got = open(got_path, "rb").read()
+                    ok &= compare(rel, open(want_path, "rb").read(), got)
         for root, _, files in os.walk(work):
             for name in files:
                 if name.lower().endswith(".hp"):

@@ -1,5 +1,6 @@
 #include "kzat/compiler/compile.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "kzat/compiler/names.h"
 #include "kzat/compiler/qualifier.h"
 #include "kzat/compiler/record.h"
+#include "kzat/driver/debug.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/markers.h"
@@ -16,7 +18,6 @@
 
 namespace {
 
-constexpr int debug_compiler = 8; // zat_debug bit of the statement compiler
 constexpr size_t listing_width = 76; // debug listing lines stay within a message
 
 struct Compiler {
@@ -147,8 +148,9 @@ void begin_line(CompileLine &ln) {
 
 void end_line(CompileLine &ln, int stored) {
   int area = ln.size();
+  assert(area == rec_end_area && "the executor reads END's area from word 1");
   qualifier_area(names_blocks, ln);
-  if (ln.rec[static_cast<size_t>(area)] == blk_sub) {
+  if (ln.rec[static_cast<size_t>(area + slot_end_type - 1)] == blk_sub) {
     // Without a SUB being defined there is no extent to record.
     if (cs.in_sub) sub_set_startend(cs.sub, cs.sub_start, stored);
     var_clear_local();
@@ -404,31 +406,33 @@ void debug_listing(const std::string &listing) {
 
 } // namespace
 
-void compile_line(int stored, const char *source, char **tok, int ntok, std::vector<int32_t> &rec) {
+void compile_line(int stored, const char *source, const std::vector<std::string> &tok, std::vector<int32_t> &rec) {
   msg_line = stored;
+  int ntok = tok.empty() ? 0 : static_cast<int>(tok.size()) - 1;
   CompileLine ln{tok, ntok, 1, rec, {}};
   if (cs.block != blk_none) {
     block_line(ln, source);
   } else {
     if (zat_debug & debug_compiler) {
-      for (int i = 1; i <= ntok; i++) msg_printf("{%s}%d ", tok[i], static_cast<int>(std::strlen(tok[i])));
+      for (int i = 1; i <= ntok; i++) msg_printf("{%s}%d ", ln.word(i), static_cast<int>(std::strlen(ln.word(i))));
       msg_printf("\n");
     }
+    const char *verb = ln.word(1);
     if (ntok == 0) {
       ln.put_head(cmd_empty);
-    } else if (int code = verb_lookup(tok[1]); code != 0) {
+    } else if (int code = verb_lookup(verb); code != 0) {
       verb_line(ln, code, source, stored);
-    } else if (tok[1][0] == '@') {
+    } else if (verb[0] == '@') {
       ln.put_head(cmd_call);
       ln.ct = 1;
-      call_expr(ln, tok[1] + 1);
+      call_expr(ln, verb + 1);
     } else if (is(ln.word(2), "=")) {
-      assignment(ln, tok[1], ln.word(3));
-    } else if (const char *eq = std::strchr(tok[1], '='); eq && eq != tok[1]) {
-      assignment(ln, std::string(tok[1], static_cast<size_t>(eq - tok[1])), eq + 1);
+      assignment(ln, verb, ln.word(3));
+    } else if (const char *eq = std::strchr(verb, '='); eq && eq != verb) {
+      assignment(ln, std::string(verb, static_cast<size_t>(eq - verb)), eq + 1);
     } else {
       ln.put_head(cmd_empty);
-      msg_printf("Unrecognized command verb {%s}   %d \n", tok[1], 0);
+      msg_printf("Unrecognized command verb {%s}   %d \n", verb, 0);
     }
   }
   cs.listing = ln.listing();

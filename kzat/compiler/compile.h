@@ -6,9 +6,10 @@
 // END) are stored as text for their block runners. Problems are reported with
 // msg_printf and compiling goes on: a faulty line still gets a record.
 //
-// compile_line(stored, source, tok, ntok, rec): compiles tok[1..ntok] (source is
-//   the line's unjoined text) for stored line `stored`, appending to rec, which
-//   ends up holding at least one word (0 for an empty line). Sets msg_line.
+// compile_line(stored, source, tok, rec): compiles the words tok[1..] of the
+//   line (token_words in the statement set; source is the line's text) for
+//   stored line `stored`, appending to rec, which ends up holding at least one
+//   word (0 for an empty line). Sets msg_line.
 // compile_eof_check(): reports a block left open at the end of the script and
 //   leaves the compiler ready for a new script.
 // markers_reset(): the built-in markers only, before a new script.
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-void compile_line(int stored, const char *source, char **tok, int ntok, std::vector<int32_t> &rec);
+void compile_line(int stored, const char *source, const std::vector<std::string> &tok, std::vector<int32_t> &rec);
 void compile_eof_check();
 void markers_reset();
 const std::string &compile_listing();

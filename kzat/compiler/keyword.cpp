@@ -83,45 +83,21 @@ constexpr std::array<KeywordEntry, 62> verbs{{
 }};
 static_assert(std::is_sorted(verbs.begin(), verbs.end(), name_less));
 
-// "_" and "sub" share a code, as do "^" and "sup".
-constexpr std::array<KeywordEntry, 35> primitives{{
-    {"^",           23},
-    {"_",           22},
-    {"char",        2},
-    {"chardef",     28},
-    {"def",         3},
-    {"defbegin",    4},
-    {"delcode",     5},
-    {"delimiter",   6},
-    {"frac",        7},
-    {"hfill",       30},
-    {"left",        8},
-    {"linegap",     32},
-    {"lineskip",    9},
-    {"mathchar",    10},
-    {"mathchardef", 11},
-    {"mathcode",    12},
-    {"movexy",      13},
-    {"newline",     29},
-    {"nolimits",    14},
-    {"overbrace",   15},
-    {"overline",    16},
-    {"parskip",     1},
-    {"presave",     27},
-    {"right",       17},
-    {"rule",        33},
-    {"setfont",     18},
-    {"sethei",      19},
-    {"setstretch",  31},
-    {"sfont",       20},
-    {"ssfont",      21},
-    {"sub",         22},
-    {"sup",         23},
-    {"tfont",       24},
-    {"underbrace",  25},
-    {"underline",   26},
-}};
+// Sorted at compile time from the list in keyword.h; "_" and "sub" share a
+// code, as do "^" and "sup".
+constexpr auto primitives = [] {
+  std::array<KeywordEntry, 35> t{{
+#define TEX_PRIM_ENTRY(name, code) {#name, prim_##name},
+      TEX_PRIMITIVES(TEX_PRIM_ENTRY)
+#undef TEX_PRIM_ENTRY
+      {"^", prim_sup},
+      {"_", prim_sub},
+  }};
+  std::sort(t.begin(), t.end(), name_less);
+  return t;
+}();
 static_assert(std::is_sorted(primitives.begin(), primitives.end(), name_less));
+static_assert(prim_rule == 33 && primitives.back().name != nullptr);
 
 } // namespace
 
@@ -145,9 +121,9 @@ int verb_lookup(const char *word) {
   return i < 0 ? 0 : verbs[i].code;
 }
 
-int text_primitive_lookup(const char *name) {
+TexPrim text_primitive_lookup(const char *name) {
   int i = keyword_search(name, primitives.data(), static_cast<int>(primitives.size()));
-  return i < 0 ? 0 : primitives[i].code;
+  return i < 0 ? prim_none : static_cast<TexPrim>(primitives[i].code);
 }
 
 const char *verb_name(int code) {

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "kzat/compiler/record.h"
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/markers.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/polish.h"
 
 namespace {
-
-constexpr int debug_compiler = 8; // zat_debug bit of the statement compiler
 
 // The values stand as the system has always had them: MAGENTA is red and green,
 // YELLOW green and blue; the GREYnn levels darken as nn grows.
@@ -93,25 +92,25 @@ constexpr std::array<NameEntry, 30> justify{{
 }};
 
 constexpr std::array<NameEntry, area_box> box{{
-    {"JUSTIFY",  opt_justify, 1, 0},
-    {"JUST",     opt_justify, 1, 0},
-    {"NOSTROKE", opt_keyword, 2, 1},
-    {"NOBORDER", opt_keyword, 2, 1},
-    {"NOBOX",    opt_keyword, 2, 1},
-    {"FILL",     opt_color,   3, 0},
-    {"NAME",     opt_string,  4, 0},
+    {"JUSTIFY",  opt_justify, slot_just,     0},
+    {"JUST",     opt_justify, slot_just,     0},
+    {"NOSTROKE", opt_keyword, slot_nostroke, slot_on},
+    {"NOBORDER", opt_keyword, slot_nostroke, slot_on},
+    {"NOBOX",    opt_keyword, slot_nostroke, slot_on},
+    {"FILL",     opt_color,   slot_fill,     0},
+    {"NAME",     opt_string,  slot_name,     0},
 }};
 
 constexpr std::array<NameEntry, area_circle> circle{{
-    {"JUSTIFY",  opt_justify, 1, 0},
-    {"JUST",     opt_justify, 1, 0},
-    {"NOSTROKE", opt_keyword, 2, 1},
-    {"FILL",     opt_color,   3, 0},
-    {"NAME",     opt_string,  4, 0},
+    {"JUSTIFY",  opt_justify, slot_just,     0},
+    {"JUST",     opt_justify, slot_just,     0},
+    {"NOSTROKE", opt_keyword, slot_nostroke, slot_on},
+    {"FILL",     opt_color,   slot_fill,     0},
+    {"NAME",     opt_string,  slot_name,     0},
 }};
 
 constexpr std::array<NameEntry, area_arrow> arrow{{
-    {"ARROW", opt_arrow, 1, 0},
+    {"ARROW", opt_arrow, slot_arrow, 0},
 }};
 
 constexpr std::array<NameEntry, 3> arrow_ends{{
@@ -121,60 +120,60 @@ constexpr std::array<NameEntry, 3> arrow_ends{{
 }};
 
 constexpr std::array<NameEntry, area_step> step{{
-    {"STEP", opt_number, 1, 0},
+    {"STEP", opt_number, slot_step, 0},
 }};
 
 constexpr std::array<NameEntry, area_pie> pie{{
-    {"FILL", opt_color, 1, 0},
+    {"FILL", opt_color, slot_pie_fill, 0},
 }};
 
 constexpr std::array<NameEntry, area_size> size{{
-    {"BOX", opt_keyword, 1, 1},
+    {"BOX", opt_keyword, slot_size_box, slot_on},
 }};
 
-// Keywords of slot 1, so that END's qualifier area holds the type in slot 1.
+// All in one slot, so that END's qualifier area holds the block type there.
 constexpr std::array<NameEntry, area_end> blocks{{
-    {"PATH",      opt_keyword, 1, blk_path},
-    {"BOX",       opt_keyword, 1, blk_box},
-    {"SCALE",     opt_keyword, 1, blk_scale},
-    {"ROTATE",    opt_keyword, 1, blk_rotate},
-    {"ROT",       opt_keyword, 1, blk_rotate},
-    {"TRANSLATE", opt_keyword, 1, blk_translate},
-    {"TRAN",      opt_keyword, 1, blk_translate},
-    {"IF",        opt_keyword, 1, blk_if},
-    {"SUB",       opt_keyword, 1, blk_sub},
-    {"NAME",      opt_keyword, 1, blk_name},
-    {"TEXT",      opt_keyword, 1, blk_text},
-    {"GRAPH",     opt_keyword, 1, blk_graph},
-    {"XAXIS",     opt_keyword, 1, blk_xaxis},
-    {"YAXIS",     opt_keyword, 1, blk_yaxis},
-    {"X2AXIS",    opt_keyword, 1, blk_x2axis},
-    {"Y2AXIS",    opt_keyword, 1, blk_y2axis},
-    {"CURVE",     opt_keyword, 1, blk_curve},
-    {"KEY",       opt_keyword, 1, blk_key},
-    {"ORIGIN",    opt_keyword, 1, blk_origin},
-    {"TABLE",     opt_keyword, 1, blk_table},
-    {"CLIP",      opt_keyword, 1, blk_clip},
+    {"PATH",      opt_keyword, slot_end_type, blk_path},
+    {"BOX",       opt_keyword, slot_end_type, blk_box},
+    {"SCALE",     opt_keyword, slot_end_type, blk_scale},
+    {"ROTATE",    opt_keyword, slot_end_type, blk_rotate},
+    {"ROT",       opt_keyword, slot_end_type, blk_rotate},
+    {"TRANSLATE", opt_keyword, slot_end_type, blk_translate},
+    {"TRAN",      opt_keyword, slot_end_type, blk_translate},
+    {"IF",        opt_keyword, slot_end_type, blk_if},
+    {"SUB",       opt_keyword, slot_end_type, blk_sub},
+    {"NAME",      opt_keyword, slot_end_type, blk_name},
+    {"TEXT",      opt_keyword, slot_end_type, blk_text},
+    {"GRAPH",     opt_keyword, slot_end_type, blk_graph},
+    {"XAXIS",     opt_keyword, slot_end_type, blk_xaxis},
+    {"YAXIS",     opt_keyword, slot_end_type, blk_yaxis},
+    {"X2AXIS",    opt_keyword, slot_end_type, blk_x2axis},
+    {"Y2AXIS",    opt_keyword, slot_end_type, blk_y2axis},
+    {"CURVE",     opt_keyword, slot_end_type, blk_curve},
+    {"KEY",       opt_keyword, slot_end_type, blk_key},
+    {"ORIGIN",    opt_keyword, slot_end_type, blk_origin},
+    {"TABLE",     opt_keyword, slot_end_type, blk_table},
+    {"CLIP",      opt_keyword, slot_end_type, blk_clip},
 }};
 
 constexpr std::array<NameEntry, area_begin_path> begin_path{{
-    {"STROKE", opt_keyword, 1, 1},
-    {"FILL",   opt_color,   2, 0},
-    {"CLIP",   opt_keyword, 3, 1},
+    {"STROKE", opt_keyword, slot_path_stroke, slot_on},
+    {"FILL",   opt_color,   slot_path_fill,   0},
+    {"CLIP",   opt_keyword, slot_path_clip,   slot_on},
 }};
 
 constexpr std::array<NameEntry, area_begin_box> begin_box{{
-    {"ADD",      opt_number,  1, 0},
-    {"FILL",     opt_color,   2, 0},
-    {"NOSTROKE", opt_keyword, 3, 1},
-    {"NOBORDER", opt_keyword, 3, 1},
-    {"NOBOX",    opt_keyword, 3, 1},
-    {"NAME",     opt_string,  4, 0},
+    {"ADD",      opt_number,  slot_bbox_add,      0},
+    {"FILL",     opt_color,   slot_bbox_fill,     0},
+    {"NOSTROKE", opt_keyword, slot_bbox_nostroke, slot_on},
+    {"NOBORDER", opt_keyword, slot_bbox_nostroke, slot_on},
+    {"NOBOX",    opt_keyword, slot_bbox_nostroke, slot_on},
+    {"NAME",     opt_string,  slot_bbox_name,     0},
 }};
 
 constexpr std::array<NameEntry, area_begin_text> begin_text{{
-    {"WIDTH", opt_number, 1, 0},
-    {"DEPTH", opt_number, 2, 0},
+    {"WIDTH", opt_number, slot_text_width, 0},
+    {"DEPTH", opt_number, slot_text_depth, 0},
 }};
 
 constexpr std::array<NameEntry, 4> join_types{{
@@ -231,6 +230,17 @@ template <size_t N> constexpr bool slots_fit(const std::array<NameEntry, N> &t) 
 static_assert(slots_fit(box) && slots_fit(circle) && slots_fit(arrow) && slots_fit(step) &&
               slots_fit(pie) && slots_fit(size) && slots_fit(blocks) && slots_fit(begin_path) &&
               slots_fit(begin_box) && slots_fit(begin_text));
+
+// Names that share a slot are synonyms: one type, so that the executor reads
+// the slot one way (a distance to an argument, or a value of its own).
+template <size_t N> constexpr bool synonyms_agree(const std::array<NameEntry, N> &t) {
+  for (const NameEntry &a : t)
+    for (const NameEntry &b : t)
+      if (a.slot == b.slot && a.type != b.type) return false;
+  return true;
+}
+static_assert(synonyms_agree(box) && synonyms_agree(circle) && synonyms_agree(blocks) &&
+              synonyms_agree(begin_path) && synonyms_agree(begin_box) && synonyms_agree(begin_text));
 
 // A colour given as a string variable may name another string variable; the
 // chain is followed this far and then taken as a plain name.

@@ -28,14 +28,14 @@ struct Element {
 
 // The line being compiled: its tokens, the current one, the record.
 struct CompileLine {
-  char **tok;                    // tok[1 .. ntok]
+  const std::vector<std::string> &tok; // tok[1 .. ntok] (token_words)
   int ntok;                      // tokens on the line
   int ct;                        // current token, from 1
   std::vector<int32_t> &rec;     // the record under construction
   std::vector<Element> elements; // what the record holds, in order
 
   // Token i, "" outside 1 .. ntok; the current token; whether the line is used up.
-  const char *word(int i) const { return i >= 1 && i <= ntok ? tok[i] : ""; }
+  const char *word(int i) const { return i >= 1 && i <= ntok ? tok[static_cast<size_t>(i)].c_str() : ""; }
   const char *cur() const { return word(ct); }
   bool at_end() const { return ct > ntok; }
   int size() const { return static_cast<int>(rec.size()); }

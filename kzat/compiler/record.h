@@ -60,6 +60,8 @@
 #include <cstring>
 #include <string>
 
+#include "lib/expr/polish.h"
+
 static_assert(sizeof(int32_t) == 4, "a pcode word is 32 bits");
 
 // Command codes (word 0).
@@ -85,10 +87,13 @@ constexpr int32_t blk_none = 0, blk_path = 1, blk_box = 2, blk_scale = 3, blk_ro
                   blk_curve = 15, blk_key = 16, blk_origin = 17, blk_table = 18, blk_clip = 19;
 
 // Element markers.
-constexpr int32_t rec_expression = 1; // an expression: 1, body length, body
-constexpr int32_t rec_constant = 8;   // a constant item: 8, value
-constexpr int32_t rec_block_line = 5; // word 0 of a raw-text block line (= cmd_begin)
+constexpr int32_t rec_expression = pcode_expression; // an expression: 1, body length, body
+constexpr int32_t rec_constant = pcode_constant;     // a constant item: 8, value
+// A raw-text block line starts with BEGIN's code: program.h tells the two
+// apart by where they stand.
+constexpr int32_t rec_block_line = cmd_begin; // word 0 of a raw-text block line
 constexpr int rec_block_text = 2;     // where a block line's text starts
+constexpr int rec_end_area = 1;       // where END's area starts
 
 // Qualifier area sizes (names in the option table, synonyms counted) and slots.
 constexpr int area_arrow = 1;      // ALINE, RLINE: slot 1 arrow ends
@@ -101,7 +106,21 @@ constexpr int area_end = 21;       // END: slot 1 block type
 constexpr int area_begin_path = 3; // BEGIN PATH: 1 STROKE, 2 FILL, 3 CLIP
 constexpr int area_begin_box = 6;  // BEGIN BOX: 1 ADD, 2 FILL, 3 NOSTROKE, 4 NAME
 constexpr int area_begin_text = 2; // BEGIN TEXT: 1 WIDTH, 2 DEPTH
+// The slots, from 1, as the option tables (names.cpp) place the options and
+// the executor reads them. BEGIN BOX orders its slots otherwise than BOX:
+// ADD comes first and FILL before NOSTROKE.
 constexpr int slot_just = 1, slot_nostroke = 2, slot_fill = 3, slot_name = 4; // BOX and CIRCLE
+constexpr int slot_arrow = 1;    // ALINE, RLINE: ARROW
+constexpr int slot_step = 1;     // FOR, FOPEN: STEP
+constexpr int slot_pie_fill = 1; // PIE: FILL
+constexpr int slot_size_box = 1; // SIZE: BOX
+constexpr int slot_end_type = 1; // END: the block type
+constexpr int slot_path_stroke = 1, slot_path_fill = 2, slot_path_clip = 3; // BEGIN PATH
+constexpr int slot_bbox_add = 1, slot_bbox_fill = 2, slot_bbox_nostroke = 3, slot_bbox_name = 4; // BEGIN BOX
+constexpr int slot_text_width = 1, slot_text_depth = 2; // BEGIN TEXT
+// What a keyword option without a value of its own (STROKE, CLIP, NOSTROKE,
+// BOX) leaves in its slot; an absent option leaves 0.
+constexpr int32_t slot_on = 1;
 
 // Arrow ends (ALINE / RLINE slot 1), a bit set.
 constexpr int32_t arrow_start = 1, arrow_end = 2, arrow_both = 3;
@@ -123,10 +142,13 @@ inline int32_t rec_word(const int32_t *rec, int len, int pos) {
 inline int32_t rec_slot(const int32_t *rec, int len, int area, int k) {
   return rec_word(rec, len, area + k - 1);
 }
-// Word index of the argument of option slot k (slot + distance), -1 when absent.
+// Word index of the argument of option slot k (slot + distance), -1 when
+// absent; len when the distance points past the record (nothing to read there).
 inline int rec_option_pos(const int32_t *rec, int len, int area, int k) {
   int32_t d = rec_slot(rec, len, area, k);
-  return d > 0 ? area + k - 1 + d : -1;
+  if (d <= 0) return -1;
+  int slot = area + k - 1;
+  return d < len - slot ? slot + d : len;
 }
 // Words a text of n characters occupies.
 constexpr int rec_text_words(size_t n) { return static_cast<int>((n + 1 + 3) / 4); }
@@ -139,7 +161,7 @@ inline std::string rec_text(const int32_t *rec, int len, int pos) {
 // Words of the expression or constant item at pos (1 for anything else).
 inline int rec_item_words(const int32_t *rec, int len, int pos) {
   int32_t w = rec_word(rec, len, pos);
-  if (w == rec_expression) return 2 + (rec_word(rec, len, pos + 1) & 0xff);
+  if (w == rec_expression) return 2 + pcode_body_length(rec_word(rec, len, pos + 1));
   if (w == rec_constant) return 2;
   return 1;
 }

@@ -6,53 +6,31 @@
 #include <vector>
 
 #include "kzat/compiler/compile.h"
-#include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
+#include "kzat/driver/program.h"
 #include "kzat/driver/startup.h"
 #include "kzat/driver/textbuf.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/text/charset.h"
 #include "lib/expr/sub.h"
 #include "lib/expr/token.h"
 #include "lib/platform/console.h"
 #include "lib/platform/files.h"
-
-int32_t **gpcode = nullptr;
-int32_t *gplen = nullptr;
 
 namespace {
 
 constexpr int include_max = 9; // deeper include nesting is refused with a message
 
 struct Driver {
-  int stored = 0;             // records in gpcode/gplen
   int read_index = 1;         // next text-buffer line to hand out
   std::vector<FILE *> includes; // open include files, innermost last
+  std::vector<bool> include_utf8; // whether each of them is UTF-8
+  bool line_utf8 = false;       // the line next_line handed out last comes from a UTF-8 file
+  std::vector<bool> stored_utf8; // the same for every stored record, from 1
   int bigfile_depth = 0;      // big files being run, one inside another
 };
 Driver dv;
-
-const char blank[] = " "; // what unused token slots point at
-
-// Tokenizer buffers sized for the line at hand, so no line is too long.
-struct Tokens {
-  std::vector<char *> tok;  // word pointers, from 1, for the compiler
-  std::vector<char> text;   // the words' texts, which tok points into
-  int ntok = 0;             // words of the line cut last
-  void cut(std::string &line) {
-    size_t need = line.size() + 2;
-    size_t ntok_need = std::max<size_t>(501, need + 1), text_need = std::max<size_t>(500, 2 * need);
-    if (tok.size() < ntok_need || text.size() < text_need) {
-      // Slots beyond a line's last token keep the words of earlier lines; once
-      // the text moves they would point at freed memory, so they go back to " ".
-      tok.assign(std::max(tok.size(), ntok_need), const_cast<char *>(blank));
-      text.resize(std::max(text.size(), text_need));
-    }
-    std::vector<char> lin(line.begin(), line.end());
-    lin.push_back('\0');
-    token(lin.data(), tok.data(), &ntok, text.data());
-  }
-};
 
 // Opens a file named in a script; when that fails, says so with the system's reason.
 FILE *open_reported(const char *name, const char *message) {
@@ -66,37 +44,41 @@ FILE *open_reported(const char *name, const char *message) {
   return f;
 }
 
+// Whether the rest of file f is valid UTF-8; f is left where it was.
+bool file_utf8(FILE *f) {
+  long at = std::ftell(f);
+  std::string all;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
+  bool utf8 = charset_valid_utf8(all);
+  if (at >= 0) std::fseek(f, at, SEEK_SET);
+  std::clearerr(f);
+  return utf8;
+}
+
 } // namespace
 
-int stored_lines() { return dv.stored; }
+bool stored_line_utf8(int line) {
+  return line >= 0 && static_cast<size_t>(line) < dv.stored_utf8.size() && dv.stored_utf8[static_cast<size_t>(line)];
+}
 
 bool next_line(std::string &line, int &lineno) {
   while (!dv.includes.empty()) {
     FILE *f = dv.includes.back();
-    if (read_input_line(f, line)) return true;
+    if (read_input_line(f, line)) {
+      dv.line_utf8 = dv.include_utf8.back();
+      return true;
+    }
     std::fclose(f);
     dv.includes.pop_back();
+    dv.include_utf8.pop_back();
   }
   if (dv.read_index > textbuf_count()) return false;
+  dv.line_utf8 = textbuf_utf8();
   lineno = dv.read_index;
   line = textbuf_line(dv.read_index++);
   return true;
-}
-
-void grow_lines(int n, int &capacity) {
-  auto **code = static_cast<int32_t **>(mem_allocz(static_cast<size_t>(n) + 10, sizeof(int32_t *)));
-  auto *len = static_cast<int32_t *>(mem_allocz(static_cast<size_t>(n) + 10, sizeof(int32_t)));
-  if (gpcode) {
-    // Entries beyond the stored count are zero in both, so copying the used part is enough.
-    size_t used = static_cast<size_t>(dv.stored) + 1;
-    std::memcpy(code, gpcode, used * sizeof(int32_t *));
-    std::memcpy(len, gplen, used * sizeof(int32_t));
-    mem_free(gpcode, "gpcode2");
-    mem_free(gplen, "gplen");
-  }
-  gpcode = code;
-  gplen = len;
-  capacity = n + 1;
 }
 
 void include_open(const char *name) {
@@ -104,7 +86,10 @@ void include_open(const char *name) {
     msg_printf("Include files nested too deeply {%s} \n", name);
     return;
   }
-  if (FILE *f = open_reported(name, "Unable to open input file {%s} \n")) dv.includes.push_back(f);
+  if (FILE *f = open_reported(name, "Unable to open input file {%s} \n")) {
+    dv.includes.push_back(f);
+    dv.include_utf8.push_back(file_utf8(f));
+  }
 }
 
 void run_bigfile(const char *name) {
@@ -117,19 +102,19 @@ void run_bigfile(const char *name) {
   FILE *f = open_reported(name, "Unable to open bigfile {%s} \n");
   if (!f) return;
   dv.bigfile_depth++;
-  Tokens t;
   std::vector<int32_t> rec;
   std::string line;
+  bool outer_utf8 = charset_utf8_texts();
+  charset_set_utf8(file_utf8(f));
   while (read_input_line(f, line)) {
-    std::string source = line;
     if (zat_trace) msg_printf("Source | %s \n", line.c_str());
-    t.cut(line);
     rec.clear();
-    compile_line(dv.stored + 1, source.c_str(), t.tok.data(), t.ntok, rec);
-    int scratch = dv.stored + 1, pos = 0; // the big file's lines are not stored
+    compile_line(program_lines() + 1, line.c_str(), token_words(line), rec);
+    int scratch = program_lines() + 1, pos = 0; // the big file's lines are not stored
     do_pcode(scratch, rec.data(), static_cast<int>(rec.size()), pos);
   }
   dv.bigfile_depth--;
+  charset_set_utf8(outer_utf8);
   std::fclose(f);
 }
 
@@ -138,10 +123,10 @@ void compile_run() {
   // behind: a new run starts with none.
   for (FILE *f : dv.includes) std::fclose(f);
   dv.includes.clear();
+  dv.include_utf8.clear();
   dv.bigfile_depth = 0;
-  dv.stored = 0;
-  int capacity = 0;
-  grow_lines(textbuf_count(), capacity);
+  program_clear();
+  dv.stored_utf8.assign(1, false);
   token_space();
   abort_clear();
   msg_reset();
@@ -153,7 +138,6 @@ void compile_run() {
   exec_page_reset();
   con_raw_begin();
 
-  Tokens t;
   std::vector<int32_t> rec;
   std::string line, more;
   int lineno = 0;
@@ -168,16 +152,12 @@ void compile_run() {
     if (zat_trace) msg_printf("Source | %s \n", line.c_str());
     // The compiler takes TEXT and block lines from the source text, so it gets
     // the joined line: the continuation must not be lost.
-    std::string source = line;
-    t.cut(line);
     rec.clear();
-    compile_line(dv.stored + 1, source.c_str(), t.tok.data(), t.ntok, rec);
-    if (rec.empty()) rec.push_back(0);
-    if (dv.stored >= capacity) grow_lines(2 * (dv.stored + 1), capacity);
-    int k = ++dv.stored;
-    gpcode[k] = static_cast<int32_t *>(mem_allocz(rec.size() * sizeof(int32_t)));
-    std::memcpy(gpcode[k], rec.data(), rec.size() * sizeof(int32_t));
-    gplen[k] = static_cast<int32_t>(rec.size());
+    charset_set_utf8(dv.line_utf8);
+    compile_line(program_lines() + 1, line.c_str(), token_words(line), rec);
+    int k = program_store(rec);
+    dv.stored_utf8.resize(static_cast<size_t>(k) + 1);
+    dv.stored_utf8[static_cast<size_t>(k)] = dv.line_utf8;
     if (abort_requested()) {
       aborted = true;
       break;
@@ -197,7 +177,7 @@ void compile_run() {
         return;
       }
     }
-    for (int i = 1; i <= dv.stored; i++) {
+    for (int i = 1; i <= program_lines(); i++) {
       if (abort_requested()) {
         aborted = true;
         break;
@@ -206,15 +186,12 @@ void compile_run() {
       if (zat_trace) std::printf("Trace |%s\n", textbuf_line(i).c_str());
       if (zat_debug) msg_printf("Call do_pcode[%d] \n", i);
       int pos = 0;
-      do_pcode(i, gpcode[i], gplen[i], pos);
+      charset_set_utf8(stored_line_utf8(i));
+      do_pcode(i, gpcode(i), gplen(i), pos);
     }
   }
   if (aborted) set_exit_status(2);
   g_close();
-  for (int k = 1; k <= dv.stored; k++) {
-    msg_line = k;
-    mem_free(gpcode[k], "gpcode");
-    gpcode[k] = nullptr;
-  }
+  program_clear();
   con_raw_end();
 }

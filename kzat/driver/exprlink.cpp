@@ -3,9 +3,11 @@
 #include "kzat/compiler/names.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
+#include "kzat/driver/program.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/text/charset.h"
 #include "kzat/text/text.h"
 #include "lib/expr/general.h"
 
@@ -18,16 +20,26 @@ int32_t font_number(const char *name) { return text_font_number(name); }
 void current_point(double &x, double &y) { g_get_xy(&x, &y); }
 
 // A subroutine body line runs like any stored line; a line number outside the
-// stored records (a definition cut short) runs nothing.
+// stored records (a definition cut short) runs nothing. Messages raised by the
+// body line are about that line; once it is done, messages are again about the
+// line that made the call (the rest of its expression, its later arguments,
+// the graph line or marker that called), so the caller's line comes back.
 void run_line(int &line) {
-  if (line < 1 || line > stored_lines()) return;
+  if (line < 1 || line > program_lines()) return;
 #ifdef ZAT_FUZZ
   // The fuzz targets end a long run with the abort flag; inside a
   // subroutine its lines must stop with it too.
   if (abort_requested()) return;
 #endif
+  int caller = msg_line;
   int pos = 0;
-  do_pcode(line, gpcode[line], gplen[line], pos);
+  // The body line's texts are in its own file's encoding; the caller's line
+  // goes on in its own.
+  bool caller_utf8 = charset_utf8_texts();
+  charset_set_utf8(stored_line_utf8(line));
+  do_pcode(line, gpcode(line), gplen(line), pos);
+  charset_set_utf8(caller_utf8);
+  msg_line = caller;
 }
 
 } // namespace

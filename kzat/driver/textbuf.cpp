@@ -1,5 +1,6 @@
 #include "kzat/driver/textbuf.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
+#include "kzat/text/charset.h"
 #include "lib/platform/console.h"
 
 namespace {
@@ -15,6 +17,7 @@ struct TextBuf {
   std::vector<std::string> lines{""}; // line k at index k; index 0 unused
   int capacity = 0;                   // slots, grown as the DOS buffer grew
   std::string name;                   // the current file name
+  bool utf8 = false;                  // the script is valid UTF-8 as a whole
 };
 TextBuf tb;
 
@@ -83,6 +86,9 @@ bool textbuf_load(const std::string &name) {
     tb.lines.push_back("size 24 18");
     tb.lines.push_back("");
   }
+  // A script is UTF-8 or Latin-1 as a whole, so that one stray byte cannot
+  // change how the rest of an old Latin-1 file is drawn.
+  tb.utf8 = std::all_of(tb.lines.begin(), tb.lines.end(), charset_valid_utf8);
   return ok;
 }
 
@@ -101,4 +107,7 @@ void textbuf_set_name(const std::string &name) { tb.name = name; }
 void textbuf_clear() {
   tb.lines.assign(1, "");
   tb.capacity = 0;
+  tb.utf8 = false;
 }
+
+bool textbuf_utf8() { return tb.utf8; }

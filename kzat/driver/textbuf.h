@@ -9,6 +9,8 @@
 // textbuf_count() / textbuf_capacity(): lines stored / slots.
 // textbuf_name() / textbuf_set_name(): the current file name.
 // textbuf_clear(): forgets every line and the capacity.
+// textbuf_utf8(): whether the script loaded last is valid UTF-8 as a whole
+//   (its texts are then drawn as UTF-8, else as Latin-1).
 #pragma once
 #include <string>
 
@@ -20,3 +22,4 @@ int textbuf_capacity();
 const std::string &textbuf_name();
 void textbuf_set_name(const std::string &name);
 void textbuf_clear();
+bool textbuf_utf8();

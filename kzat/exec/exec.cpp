@@ -1,14 +1,17 @@
 #include "kzat/exec/exec.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "kzat/compiler/keyword.h"
 #include "kzat/compiler/record.h"
+#include "kzat/driver/debug.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
+#include "kzat/driver/program.h"
 #include "kzat/exec/arrow.h"
 #include "kzat/exec/objects.h"
 #include "kzat/graph/graph.h"
@@ -31,7 +34,6 @@ namespace {
 constexpr int for_max = 29;  // nested FOR loops
 constexpr int path_max = 3;  // nested BEGIN PATH levels
 constexpr int box_max = 9;   // nested BEGIN BOX and BEGIN NAME levels
-constexpr int debug_exec = 16; // zat_debug bit of the executor's trace
 
 struct ForLevel {
   int line = 0;     // stored line index of the FOR line
@@ -86,31 +88,54 @@ struct Value {
   int type = 0;      // 0 nothing, 1 number, 2 string
 };
 
-Value value_at(const int32_t *rec, int len, int &pos) {
+// The item at pos, read as the record holds it; past the record there is
+// nothing to give.
+Value item_at(const int32_t *rec, int len, int &pos) {
   Value v;
-  if (pos >= len) return v; // a truncated record has nothing more to give
+  if (pos >= len) return v;
   double cell = 0;
   eval(rec, len, pos, cell, v.text, v.type);
   v.num = cell;
   v.word = eval_cell_word(cell);
   return v;
 }
+
+// An item the verb's layout places at pos. The compiler writes every element
+// of a layout, a failed argument as the empty expression (record.h), so the
+// item is there, whole; a record cut short or laid out otherwise would read
+// as zeros, which the asserts catch instead of absorbing.
+Value value_at(const int32_t *rec, int len, int &pos) {
+  assert(pos >= 0 && pos < len && "the layout places an item here");
+  assert((rec[pos] == rec_expression || rec[pos] == rec_constant) && "an item starts with its marker");
+  assert(pos + rec_item_words(rec, len, pos) <= len && "the item ends inside the record");
+  return item_at(rec, len, pos);
+}
 double num_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).num; }
 int32_t word_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).word; }
 std::string text_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).text; }
 
-bool opt_present(const int32_t *rec, int len, int area, int k) { return rec_option_pos(rec, len, area, k) >= 0; }
+// Slot k of an area of n slots at word area; the compiler reserves the whole
+// area, whatever options the line gave.
+int32_t slot(const int32_t *rec, int len, int area, int n, int k) {
+  assert(k >= 1 && k <= n && "the slot is one of the area's");
+  assert(area >= 1 && area + n <= len && "the area lies inside the record");
+  (void)n;
+  return rec_slot(rec, len, area, k);
+}
 
-// The argument of option slot k (its expression or constant item).
-Value opt_value(const int32_t *rec, int len, int area, int k) {
+bool opt_present(const int32_t *rec, int len, int area, int n, int k) { return slot(rec, len, area, n, k) > 0; }
+
+// The argument of option slot k (its expression or constant item), which the
+// compiler appends after the area.
+Value opt_value(const int32_t *rec, int len, int area, int n, int k) {
+  if (!opt_present(rec, len, area, n, k)) return Value{};
   int at = rec_option_pos(rec, len, area, k);
-  if (at < 0) return Value{};
   return value_at(rec, len, at);
 }
 
 // --- skip modes -------------------------------------------------------------
 
-int end_type(const int32_t *rec, int len) { return rec_slot(rec, len, 1, 1); }
+int end_type(const int32_t *rec, int len) { return slot(rec, len, rec_end_area, area_end, slot_end_type); }
 
 // True when the line is taken by one of the skip modes.
 bool skipping(int code, const int32_t *rec, int len) {
@@ -164,8 +189,8 @@ bool for_never_ends(double start, double limit, double step) {
 }
 
 void do_for(int line, const int32_t *rec, int len) {
-  int var = rec_word(rec, len, 1);
-  int pos = 2;
+  int pos = 1; // after the code word: the variable, start, limit and the STEP area
+  int var = rec_word(rec, len, pos++);
   if (!ex.next_pending) {
     if (ex.for_depth >= for_max) {
       // No level left to loop with: pass over the body to the matching NEXT.
@@ -176,7 +201,7 @@ void do_for(int line, const int32_t *rec, int len) {
     }
     double start = num_at(rec, len, pos);
     double limit = num_at(rec, len, pos); // read again at every NEXT
-    double step = opt_present(rec, len, pos, 1) ? opt_value(rec, len, pos, 1).num : 1;
+    double step = opt_present(rec, len, pos, area_step, slot_step) ? opt_value(rec, len, pos, area_step, slot_step).num : 1;
     if (for_never_ends(start, limit, step)) {
       msg_printf("FOR loop never ends (from %g to %g step %g), loop skipped \n", start, limit, step);
       ex.loop_skip = true;
@@ -299,21 +324,22 @@ void do_box(const int32_t *rec, int len, int &pos) {
   g_get_xy(&cx, &cy);
   double w = num_at(rec, len, pos), h = num_at(rec, len, pos);
   int area = pos;
-  int just = rec_slot(rec, len, area, slot_just);
-  bool nostroke = rec_slot(rec, len, area, slot_nostroke) != 0;
+  int just = slot(rec, len, area, area_box, slot_just);
+  bool nostroke = slot(rec, len, area, area_box, slot_nostroke) != 0;
   if (trace()) {
     msg_printf("justify mask %d ", just);
-    msg_printf("nostroke mask %d ", rec_slot(rec, len, area, slot_nostroke));
-    msg_printf("fill pointer %d \n", rec_slot(rec, len, area, slot_fill));
+    msg_printf("nostroke mask %d ", slot(rec, len, area, area_box, slot_nostroke));
+    msg_printf("fill pointer %d \n", slot(rec, len, area, area_box, slot_fill));
   }
   double x1 = cx, y1 = cy, x2 = cx + w, y2 = cy + h;
   g_dojust(&x1, &y1, &x2, &y2, just);
-  if (opt_present(rec, len, area, slot_fill)) {
-    g_set_fill(static_cast<colortyp>(opt_value(rec, len, area, slot_fill).word));
+  if (opt_present(rec, len, area, area_box, slot_fill)) {
+    g_set_fill(static_cast<colortyp>(opt_value(rec, len, area, area_box, slot_fill).word));
     g_box_fill(x1, y1, x2, y2);
   }
   if (!nostroke) g_box_stroke(x1, y1, x2, y2);
-  if (opt_present(rec, len, area, slot_name)) name_object(opt_value(rec, len, area, slot_name).text, x1, y1, x2, y2);
+  if (opt_present(rec, len, area, area_box, slot_name))
+    name_object(opt_value(rec, len, area, area_box, slot_name).text, x1, y1, x2, y2);
   pos = len;
 }
 
@@ -323,17 +349,17 @@ void do_circle(const int32_t *rec, int len, int &pos) {
   double r = num_at(rec, len, pos);
   int area = pos;
   double x1 = cx, y1 = cy, x2 = cx + r, y2 = cy + r;
-  g_dojust(&x1, &y1, &x2, &y2, rec_slot(rec, len, area, slot_just));
+  g_dojust(&x1, &y1, &x2, &y2, slot(rec, len, area, area_circle, slot_just));
   g_move(x1, y1);
-  if (opt_present(rec, len, area, slot_fill)) {
-    g_set_fill(static_cast<colortyp>(opt_value(rec, len, area, slot_fill).word));
+  if (opt_present(rec, len, area, area_circle, slot_fill)) {
+    g_set_fill(static_cast<colortyp>(opt_value(rec, len, area, area_circle, slot_fill).word));
     g_circle_fill(r);
   }
-  if (rec_slot(rec, len, area, slot_nostroke) == 0) g_circle_stroke(r);
+  if (slot(rec, len, area, area_circle, slot_nostroke) == 0) g_circle_stroke(r);
   // A named circle is the square around it, so that JOIN can reach it
   // (name.CI ends on the circle itself).
-  if (opt_present(rec, len, area, slot_name))
-    name_object(opt_value(rec, len, area, slot_name).text, x1 - r, y1 - r, x1 + r, y1 + r);
+  if (opt_present(rec, len, area, area_circle, slot_name))
+    name_object(opt_value(rec, len, area, area_circle, slot_name).text, x1 - r, y1 - r, x1 + r, y1 + r);
   g_move(cx, cy);
   pos = len;
 }
@@ -393,6 +419,14 @@ void close_box() {
   g_move(cx, cy);
 }
 
+// The raw-text block after the BEGIN line; the counter moves to where the
+// reader stopped (the end record), the block's runner gets the lines.
+ProgramBlock read_block(int &line) {
+  ProgramBlock block = program_block(line);
+  line = block.end;
+  return block;
+}
+
 void do_begin(int &line, const int32_t *rec, int len, int &pos) {
   g_flush();
   int type = rec_word(rec, len, pos++);
@@ -410,9 +444,12 @@ void do_begin(int &line, const int32_t *rec, int len, int &pos) {
     PathLevel &lv = ex.paths[++ex.path_depth];
     lv.x = cx;
     lv.y = cy;
-    lv.stroke = rec_slot(rec, len, area, 1) == 1;
-    lv.fill = opt_present(rec, len, area, 2) ? static_cast<colortyp>(opt_value(rec, len, area, 2).word) : 0;
-    lv.clip = rec_slot(rec, len, area, 3) == 1;
+    const int n = area_begin_path;
+    lv.stroke = slot(rec, len, area, n, slot_path_stroke) == slot_on;
+    lv.fill = opt_present(rec, len, area, n, slot_path_fill)
+                  ? static_cast<colortyp>(opt_value(rec, len, area, n, slot_path_fill).word)
+                  : 0;
+    lv.clip = slot(rec, len, area, n, slot_path_clip) == slot_on;
     g_set_path(1);
     g_newpath();
     break;
@@ -421,10 +458,12 @@ void do_begin(int &line, const int32_t *rec, int len, int &pos) {
     int area = pos;
     if (!push_box()) break;
     BoxLevel &lv = ex.boxes[ex.box_depth];
-    if (opt_present(rec, len, area, 1)) lv.margin = opt_value(rec, len, area, 1).num;
-    if (opt_present(rec, len, area, 2)) lv.fill = static_cast<colortyp>(opt_value(rec, len, area, 2).word);
-    lv.nostroke = rec_slot(rec, len, area, 3) != 0;
-    if (opt_present(rec, len, area, 4)) lv.name = opt_value(rec, len, area, 4).text;
+    const int n = area_begin_box;
+    if (opt_present(rec, len, area, n, slot_bbox_add)) lv.margin = opt_value(rec, len, area, n, slot_bbox_add).num;
+    if (opt_present(rec, len, area, n, slot_bbox_fill))
+      lv.fill = static_cast<colortyp>(opt_value(rec, len, area, n, slot_bbox_fill).word);
+    lv.nostroke = slot(rec, len, area, n, slot_bbox_nostroke) != 0;
+    if (opt_present(rec, len, area, n, slot_bbox_name)) lv.name = opt_value(rec, len, area, n, slot_bbox_name).text;
     break;
   }
   case blk_scale: {
@@ -457,23 +496,27 @@ void do_begin(int &line, const int32_t *rec, int len, int &pos) {
     break;
   }
   case blk_text: {
-    int area = pos;
-    double width = opt_present(rec, len, area, 1) ? opt_value(rec, len, area, 1).num : 0;
-    text_block_lines(line, width);
+    // Read as the record holds it, not held to the layout: a text line of a
+    // TEXT block runs as BEGIN TEXT when the block's BEGIN line opened the
+    // default page instead of running, or when the block is in a big file,
+    // and its text then stands where the area would be.
+    int at = rec_option_pos(rec, len, pos, slot_text_width);
+    double width = at >= 0 ? item_at(rec, len, at).num : 0;
+    text_block_lines(read_block(line).texts(), width);
     break;
   }
-  case blk_graph: graph_block(line); break;
+  case blk_graph: graph_block(read_block(line)); break;
   case blk_xaxis:
   case blk_yaxis:
   case blk_x2axis:
   case blk_y2axis: break; // axis lines mean something only inside a graph block
-  case blk_key: key_block(line); break;
+  case blk_key: key_block(read_block(line)); break;
   case blk_origin:
     g_gsave();
     g_translate(cx, cy);
     g_move(0, 0);
     break;
-  case blk_table: tab_block_lines(line); break;
+  case blk_table: tab_block_lines(read_block(line).texts()); break;
   case blk_clip: g_beginclip(); break;
   default: msg_printf("Error, illegal begin option %d \n", type); break;
   }
@@ -529,7 +572,8 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
   case cmd_aline:
   case cmd_rline: {
     double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
-    int mask = rec_word(rec, len, pos++);
+    int mask = slot(rec, len, pos, area_arrow, slot_arrow);
+    pos += area_arrow;
     if (code == cmd_rline) {
       if (trace()) msg_printf("RLINE getxy %f %f \n", cx, cy);
       x += cx;
@@ -639,7 +683,7 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
   case cmd_set: do_set(rec, len, pos); break;
   case cmd_size: {
     double w = num_at(rec, len, pos), h = num_at(rec, len, pos);
-    bool box = rec_word(rec, len, pos) != 0;
+    bool box = slot(rec, len, pos, area_size, slot_size_box) != 0;
     g_open(w, h);
     ex.picture_open = true;
     if (box) {
@@ -657,7 +701,7 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
     if (index == 0) break;
     int start = 0, end = 0;
     sub_get_startend(index, &start, &end);
-    line = end > line ? end : std::max(line, stored_lines());
+    line = end > line ? end : std::max(line, program_lines());
     break;
   }
   case cmd_text: g_text(rec_text(rec, len, pos).c_str()); break;

@@ -2,8 +2,11 @@
 // control state of a script: skipping for IF/ELSE/END IF, the FOR loop stack,
 // the open BEGIN PATH and BEGIN BOX levels, and the opening of the picture (a
 // first line other than SIZE opens a default 10 by 10 cm page instead of
-// running). Control statements move the caller's line counter; block runners
-// read their block's lines themselves and leave the counter on the END line.
+// running). Of the stored program's readers it alone moves the caller's line
+// counter: control statements move it, and the BEGIN of a raw-text block
+// (TEXT, TABLE, GRAPH, KEY) reads the block from the stored program
+// (kzat/driver/program.h), leaves the counter on its END line and hands the
+// block's lines to the block's runner.
 //
 // Depth limits: 29 nested FOR loops, 3 nested paths, 9 nested boxes. A level
 // beyond them is refused with a message; a refused FOR passes over its body to

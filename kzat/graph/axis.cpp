@@ -13,8 +13,14 @@ namespace {
 
 constexpr int max_ticks = 90;      // NTICKS / DTICKS beyond this fall back to automatic spacing
 constexpr int max_subticks = 2000; // subticks beyond this fall back to the tick spacing
+// A value this small a fraction of a step short of a whole number of steps is
+// on it: 0.7 / 0.1 computes as 6.999..., and the 0.7 tick must not be lost.
+constexpr double step_tolerance = 1e-6;
 constexpr int just_top_centre = 0x12, just_right_centre = 0x21, just_base_centre = 0x110,
               just_left_centre = 0x01, just_bottom_centre = 0x10;
+
+// Whole steps of `step` in v, counting one that rounding leaves just short.
+double whole_steps(double v, double step) { return std::floor(v / step + step_tolerance); }
 
 bool power_of_ten(double v) {
   double l = std::log10(v);
@@ -50,7 +56,7 @@ void log_first_last(const axis_rec &a, double &first, double &last) {
   if (std::floor(lmax) == lmax) last = a.max;
   else {
     double D = std::pow(10.0, std::floor(lmax));
-    last = std::floor(a.max / D) * D;
+    last = whole_steps(a.max, D) * D;
   }
 }
 
@@ -119,10 +125,10 @@ void draw_ticks(Axis &x, double ticklen, double sublen) {
     // either side of 0.
     if (!a.off[axis_off_subticks] && dsub > 0 && std::isfinite(dsub) &&
         (x.max - x.min) / dsub <= max_subticks) {
-      double t0 = std::ceil(x.min / dsub - 1e-9) * dsub;
+      double t0 = std::ceil(x.min / dsub - step_tolerance) * dsub;
       for (long i = 0;; i++) {
         double t = t0 + static_cast<double>(i) * dsub;
-        if (t > x.max + dsub * 1e-9) break;
+        if (t > x.max + dsub * step_tolerance) break;
         mark(x, t, subdir);
       }
     }
@@ -269,8 +275,9 @@ axis_ticks axis_linear_ticks(const axis_rec &a) {
   if (dt == 0) dt = f * std::pow(10.0, e);
   r.dticks = dt;
   double first = r.min, last = r.max;
-  if (r.min - range / 1000 > std::floor(r.min / dt) * dt) first = (std::floor(r.min / dt) + 1) * dt;
-  if (r.max - range / 1000 > std::floor(r.max / dt) * dt) last = std::floor(r.max / dt) * dt;
+  double below_min = whole_steps(r.min, dt), below_max = whole_steps(r.max, dt);
+  if (r.min - range / 1000 > below_min * dt) first = (below_min + 1) * dt;
+  if (r.max - range / 1000 > below_max * dt) last = below_max * dt;
   if (a.nofirst) first += dt;
   if (a.nolast) last -= dt;
   last += dt / 100;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kzat/compiler/names.h"
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graph/graph.h"
 #include "lib/expr/eval.h"
@@ -38,18 +39,13 @@ struct ColumnPick {
   int ycol; // y column, from 1
 };
 
-bool debugging() { return (zat_debug & graph_debug_bit) != 0; }
+bool debugging() { return (zat_debug & debug_graph) != 0; }
 
 // Cuts a data line at blanks, commas, "=" and tabs; a word starting with a
 // double quote, "!" or ";" ends the line.
 std::vector<std::string> data_words(const std::string &line) {
-  std::vector<char> out(2 * line.size() + 2);
-  std::vector<char *> tok(line.size() + 2);
-  int n = 0;
-  token_data(line.c_str(), tok.data(), &n, out.data());
-  std::vector<std::string> w;
-  w.reserve(static_cast<size_t>(n));
-  for (int i = 1; i <= n; i++) w.emplace_back(tok[i]);
+  std::vector<std::string> w = token_data_words(line);
+  w.erase(w.begin()); // the words from 0
   return w;
 }
 

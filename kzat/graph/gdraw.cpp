@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graph/axis.h"
 #include "kzat/graph/bars.h"
@@ -27,7 +28,7 @@ struct Draw {
 Draw dr;
 
 void mark(const char *step) {
-  if (zat_debug & graph_debug_bit)
+  if (zat_debug & debug_graph)
     msg_printf("graph module %s done line %d \n", step, graph_get().lines_drawn);
 }
 

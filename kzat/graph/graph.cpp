@@ -6,8 +6,7 @@
 #include <cstdlib>
 
 #include "kzat/compiler/names.h"
-#include "kzat/driver/driver.h"
-#include "kzat/compiler/record.h"
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/text/font.h"
@@ -17,8 +16,6 @@
 #include "lib/expr/token.h"
 
 namespace {
-
-constexpr int block_line = 5;     // word 0 of a stored block line
 
 graph_state gs; // the graph block being run, or the one run last
 
@@ -38,7 +35,7 @@ constexpr AxisWord axis_words[] = {
 };
 static_assert(std::size(axis_words) == 5, "five axis command kinds");
 
-bool debugging() { return (zat_debug & graph_debug_bit) != 0; }
+bool debugging() { return (zat_debug & debug_graph) != 0; }
 
 bool has(const std::string &w, const char *part) { return w.find(part) != std::string::npos; }
 
@@ -400,16 +397,9 @@ void graph_line(const std::string &line, const std::vector<std::string> &toks) {
 graph_state &graph_get() { return gs; }
 
 void graph_cut(const std::string &line, std::vector<std::string> &toks) {
-  // The buffers are sized from the line, so a line of any length is cut whole.
-  std::vector<char> lin(line.begin(), line.end());
-  lin.push_back('\0');
-  std::vector<char> out(2 * line.size() + 2);
-  std::vector<char *> tok(line.size() + 2);
-  int n = 0;
   token_space(); // block lines are cut at blanks only, like script lines
-  token(lin.data(), tok.data(), &n, out.data());
-  toks.assign(1, std::string());
-  for (int i = 1; i <= n && i < graph_max_tokens; i++) toks.push_back(tok[i]);
+  toks = token_words(line);
+  if (toks.size() > static_cast<size_t>(graph_max_tokens)) toks.resize(graph_max_tokens);
 }
 
 void graph_command(const std::string &line) {
@@ -548,42 +538,13 @@ void graph_reset() {
   gs.lines_drawn = 0;
 }
 
-bool block_line_next(int &line, std::string &buf, std::vector<std::string> &toks) {
-  if (line >= stored_lines()) return false;
-  const int32_t *rec = gpcode[line + 1];
-  int len = gplen[line + 1];
-  if (len < 2 || rec[0] != block_line) return false;
-  line++;
-  if (rec[1] == 0) return false; // the end record: the counter stays on it
-  msg_line = line; // what cutting the line reports is about this line
-  buf = rec_text(rec, len, rec_block_text);
-  graph_cut(buf, toks);
-  return true;
-}
-
-bool block_line_more(int line) {
-  if (line >= stored_lines()) return false; // the script ends inside the block
-  const int32_t *rec = gpcode[line + 1];
-  int len = gplen[line + 1];
-  int32_t w = len > 0 ? rec[0] : 0;
-  if (w != block_line) {
-    msg_printf("Expecting another text in pcode (5) , got %ld \n", static_cast<long>(w));
-    return false;
-  }
-  return true;
-}
-
-void graph_block(int &line) {
+void graph_block(const ProgramBlock &block) {
   // A subroutine called while a graph is read or drawn (from a LET formula,
   // a data-set option, a marker) may hold a graph of its own; there is one
   // graph state, so the inner block is passed over and the outer one drawn.
   static bool running = false;
   if (running) {
     msg_printf("BEGIN GRAPH inside a graph being drawn, block ignored \n");
-    std::string skip;
-    std::vector<std::string> skipped;
-    while (block_line_next(line, skip, skipped)) {
-    }
     return;
   }
   struct Running {
@@ -591,21 +552,20 @@ void graph_block(int &line) {
     ~Running() { running = false; }
   } guard;
   graph_reset();
-  std::string buf;
   std::vector<std::string> toks;
-  for (;;) {
-    if (!block_line_next(line, buf, toks)) break;
-    msg_line = line;
+  for (const BlockLine &bl : block.lines) {
+    msg_line = bl.line; // what cutting the line reports is about this line
+    graph_cut(bl.text, toks);
     if (zat_trace) {
-      msg_printf("Graph   | %s %d \n", buf.c_str(), static_cast<int>(toks.size()) - 1);
+      msg_printf("Graph   | %s %d \n", bl.text.c_str(), static_cast<int>(toks.size()) - 1);
       // One message a token: a message is cut to 80 characters, a line of
       // tokens is not.
       for (size_t k = 1; k < toks.size(); k++) msg_printf("{%s} ", toks[k].c_str());
       msg_printf("\n");
     }
-    graph_line(buf, toks);
-    if (!block_line_more(line)) break;
+    graph_line(bl.text, toks);
   }
-  msg_line = line; // drawing messages are about the END GRAPH line
+  program_block_check(block);
+  msg_line = block.end; // drawing messages are about the END GRAPH line
   graph_draw();
 }

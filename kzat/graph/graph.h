@@ -1,7 +1,7 @@
 // Graph blocks: the state of one BEGIN GRAPH ... END GRAPH block and the block
-// reader. The statement compiler stores the block's lines verbatim; the
-// executor hands BEGIN GRAPH to graph_block, which reads the lines, tokenizes
-// each one again and records its settings in the graph_state. Nothing is
+// runner. The statement compiler stores the block's lines verbatim; the
+// executor reads them (program_block) and hands them to graph_block, which
+// tokenizes each one again and records its settings in the graph_state. Nothing is
 // drawn before END GRAPH: then the LET lines run and the whole graph is drawn
 // (gdraw.h), after which the state's data are freed.
 //
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kzat/driver/program.h"
 #include "kzat/graph/dataset.h"
 #include "kzat/graphics/graphics.h"
 
@@ -24,7 +25,6 @@ constexpr int graph_max_groups = 20;  // data sets drawn side by side by one BAR
 constexpr int graph_max_names = 50;   // NAMES texts per axis
 constexpr int graph_max_places = 49;  // PLACES (and computed tick places) per axis
 constexpr int graph_max_tokens = 500; // words a block line is cut into at most
-constexpr int graph_debug_bit = 64;  // zat_debug bit that traces the graph module
 
 // Off flags of an axis, indexes into axis_rec::off.
 constexpr int axis_off_all = 0, axis_off_labels = 1, axis_off_side = 2, axis_off_ticks = 3,
@@ -138,26 +138,17 @@ struct graph_state {
 // The graph state of the block being run (or last run).
 graph_state &graph_get();
 
-// BEGIN GRAPH: reads the block after stored line `line`, draws the graph at
-// END GRAPH and leaves line on the end record (or the last line read when
-// the block is not closed).
-void graph_block(int &line);
+// BEGIN GRAPH: runs the block's lines (read by the executor from the stored
+// program), then draws the graph, its messages about the block's end line.
+void graph_block(const ProgramBlock &block);
 
-// Block reader shared with BEGIN KEY. toks[0] is unused; toks[1..n] the words
-// of the line; n = toks.size() - 1.
-// block_line_next(line, buf, toks): false at the end record (line is left on
-//   it) or at a line that is not a block line; else line moves to the next
-//   stored line, buf gets its text and toks its words.
-bool block_line_next(int &line, std::string &buf, std::vector<std::string> &toks);
-// block_line_more(line): true when the record after line is a block line or
-//   the end record; otherwise "Expecting another text in pcode (5) ..." and false.
-bool block_line_more(int line);
-// Cuts a line into words with the statement tokenizer (words past the
-// table's 500 entries are dropped).
+// Cuts a line into words with the statement tokenizer: toks[0] is unused,
+// toks[1..n] the words, n = toks.size() - 1 (words past the table's 500
+// entries are dropped).
 void graph_cut(const std::string &line, std::vector<std::string> &toks);
 // Runs one block line as a graph sub-command (the block runner's dispatch).
 void graph_command(const std::string &line);
-// Word k of a line cut by block_line_next; " " past its end.
+// Word k of a line cut by graph_cut; " " past its end.
 const std::string &graph_tok(const std::vector<std::string> &toks, int k);
 // The whole number text starts with (0 without digits), held within
 // -1e9..1e9 so that a long run of digits never wraps round to a small number.
@@ -169,7 +160,7 @@ int graph_number_after(const std::string &word);
 std::string graph_unquote(const std::string &word);
 // Steps k over one word that begins with a blank.
 void graph_skip_blank(const std::vector<std::string> &toks, int &k);
-// The next word's numeric value: k advances by one (bit 64 of zat_debug traces it).
+// The next word's numeric value: k advances by one (debug_graph traces it).
 double graph_value(const std::vector<std::string> &toks, int &k);
 // The next word as a colour (names, grey levels, expressions); k advances.
 colortyp graph_color(const std::vector<std::string> &toks, int &k);

@@ -220,15 +220,15 @@ void key_draw(double offx, double offy, const char *pos, double hei, int nobox) 
   key_render(entries, offx, offy, pos, hei, nobox);
 }
 
-void key_block(int &line) {
+void key_block(const ProgramBlock &block) {
   key_settings ks;
   const double hei0 = g_get_hei(); // MSCALE scales the height current at BEGIN KEY
-  std::string buf;
   std::vector<std::string> toks;
-  while (block_line_next(line, buf, toks)) {
-    msg_line = line; // messages name the key line they are about
+  for (const BlockLine &bl : block.lines) {
+    msg_line = bl.line; // messages name the key line they are about
+    graph_cut(bl.text, toks);
     key_line(ks, toks, hei0);
-    if (!block_line_more(line)) break;
   }
+  program_block_check(block);
   key_render(ks.entries, ks.offx, ks.offy, ks.pos.c_str(), ks.hei, ks.nobox);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kzat/driver/program.h"
 #include "kzat/graphics/graphics.h"
 
 constexpr int key_max_entries = 99; // later entries are left out (BEGIN KEY says so once)
@@ -27,9 +28,9 @@ struct key_entry {
 // pos (TL TR BL BR of the axes box) or, when an offset is not 0, at the
 // current point plus the offset; hei the text height, nobox 1 = no frame.
 void key_draw(double offx, double offy, const char *pos, double hei, int nobox);
-// BEGIN KEY: reads the block after stored line `line` and draws its entries;
-// line is left on the end record.
-void key_block(int &line);
+// BEGIN KEY: reads the entries from the block's lines (read by the executor
+// from the stored program) and draws them.
+void key_block(const ProgramBlock &block);
 // The renderer of both: entries (entry 1 first) placed as key_draw says; hei
 // 0 = the current text height. The current point is the same on return; the
 // text height and justification are the key's.

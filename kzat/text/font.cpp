@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kzat/driver/debug.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
 #include "kzat/driver/startup.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr long long room_enough = 75000; // nothing is given back above this
 constexpr long long room_low = 60000;    // metrics are given back at or below this
 constexpr size_t name_max = 30;          // longest font name kept
-constexpr int debug_fonts = 32;          // the fonts' bit of zat_debug
 constexpr int plotter_first = 1, plotter_last = 8;       // fonts the plotter replaces
 constexpr int plotter_spare_first = 82, plotter_spare_last = 85; // and these, keeping metrics
 
@@ -302,6 +302,13 @@ void font_char_box(int font, int c, double &x1, double &y1, double &x2, double &
 double font_char_width(int font, int c) {
   FontEntry *e = c >= 0 && c < font_chars ? loaded(font) : nullptr;
   return e ? e->chars[c].width : 0.0;
+}
+
+bool font_has_char(int font, int c) {
+  FontEntry *e = c >= 0 && c < font_chars ? loaded(font) : nullptr;
+  if (!e) return false;
+  const auto &m = e->chars[c];
+  return m.width != 0 || m.x1 != 0 || m.y1 != 0 || m.x2 != 0 || m.y2 != 0;
 }
 
 double font_header(int font, int k) {

@@ -27,6 +27,7 @@
 // font_plotter(): fonts 1..8 and 82..85 take the plotter font's files.
 // font_char_box(f, c, x1, y1, x2, y2): character c's box, 0s when unloadable.
 // font_char_width(f, c): character c's advance width, 0 when unloadable.
+// font_has_char(f, c): whether the font has character c (a width or a box).
 // font_header(f, k): float f_k of the font's metric header (0..14).
 // font_encoding(f): the header's encoding word.
 // font_vector_file(f) / font_metric_file(f) / font_name(f): the entry's texts.
@@ -60,6 +61,7 @@ void font_simple_mode();
 void font_plotter();
 void font_char_box(int font, int c, double &x1, double &y1, double &x2, double &y2);
 double font_char_width(int font, int c);
+bool font_has_char(int font, int c);
 double font_header(int font, int k);
 int font_encoding(int font);
 std::string font_vector_file(int font);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/font.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int debug_text = 1024; // debug bit of the text compiler and layout
 
 bool debugging() { return (zat_debug & debug_text) != 0; }
 
@@ -116,21 +116,16 @@ struct Walk {
 
   void run() {
     size_t n = pc.size();
-    size_t i = 0;
-    while (i < n) {
-      int32_t op = pc[i];
-      int size = tex_op_size(op);
-      if (op == 0) {
-        i++;
+    TexWalk walk(pc);
+    for (TexItem it; walk.next(it);) {
+      size_t i = it.at;
+      if (it.kind == TexWord::zero) continue;
+      if (it.kind == TexWord::dud) {
+        msg_printf("dud pcode in wrap pcode %d   i=%zu \n", it.op, i);
         continue;
       }
-      if (size == 0) {
-        msg_printf("dud pcode in wrap pcode %d   i=%zu \n", op, i);
-        i++;
-        continue;
-      }
-      if (i + size > n) break; // an item cut short by the end of the pcode
-      switch (op) {
+      if (it.kind == TexWord::cut) break;
+      switch (it.op) {
       case tex_char: {
         fresh = false;
         int font = pc[i + 1] / 256, code = pc[i + 1] % 256;
@@ -142,8 +137,7 @@ struct Walk {
         wLast = w;
         if (w > W && c > start) {
           wrap_break();
-          i = start;
-          continue;
+          walk.seek(start);
         }
         break;
       }
@@ -179,8 +173,8 @@ struct Walk {
       case tex_newline:
       case tex_para:
         forced_break(i);
-        i = start;
-        continue;
+        walk.seek(start);
+        break;
       case tex_rule: fresh = false; break;
       case tex_colour: g_set_color(static_cast<colortyp>(pc[i + 1])); break;
       case tex_height:
@@ -190,9 +184,17 @@ struct Walk {
       case tex_font: font_load(pc[i + 1]); break;
       default: break; // nothing
       }
-      i += size;
     }
-    if (c == 0) c = n;
+    // A last line without a break point of its own ends where the pcode
+    // ends, as a forced break ends such a line: the candidate of an earlier
+    // line would place it a second spacing down.
+    if (c <= start) {
+      c = n;
+      candW = w;
+      candS = S;
+      candK = K;
+      candY = y;
+    }
     text_set_glue(pc, start, c - 1, candW, W, candS, candK);
     fill_pending();
   }
@@ -215,26 +217,17 @@ double text_set_glue(std::vector<int32_t> &pc, size_t a, size_t b, double N, dou
     if (q > 1) q = 0;
   }
   double L = N + S * r - K * q;
-  size_t end = std::min(b + 1, pc.size());
-  for (size_t i = a; i < end && b != static_cast<size_t>(-1);) {
-    int32_t op = pc[i];
-    int size = tex_op_size(op);
-    if (op == 0) {
-      i++;
-      continue;
-    }
-    if (size == 0) {
-      msg_printf("dud (in set glue) pcode in text pcode %d i=%zu\n", op, i);
-      i++;
-      continue;
-    }
-    if (op == tex_glue && i + 3 < pc.size()) {
+  if (b != static_cast<size_t>(-1)) {
+    TexWalk walk(pc, a, b + 1);
+    for (TexItem it; walk.next(it) && it.kind != TexWord::cut;) {
+      if (it.kind == TexWord::dud) msg_printf("dud (in set glue) pcode in text pcode %d i=%zu\n", it.op, it.at);
+      if (it.kind != TexWord::item || it.op != tex_glue) continue;
+      size_t i = it.at;
       double set = fl(pc, i + 1) + fl(pc, i + 2) * r - fl(pc, i + 3) * q;
       if (debugging()) msg_printf("SETTing glue to  %f  %f  actual %f, setto %f\n", r, q, fl(pc, i + 1), set);
       pc[i] = tex_setglue;
       put(pc, i + 1, set);
     }
-    i += size;
   }
   if (debugging()) {
     msg_printf("=== Result after setting \n");
@@ -265,16 +258,15 @@ std::string text_pcode_dump(const std::vector<int32_t> &pc) {
     out += buf;
   }
   out += "\n# ";
-  for (size_t i = 0; i < pc.size();) {
-    int32_t op = pc[i];
-    int size = tex_op_size(op);
-    if (size == 0 || i + size > pc.size()) {
-      std::snprintf(buf, sizeof buf, "(err=%4x pos=%zu)\n ", static_cast<unsigned>(op), i);
+  TexWalk walk(pc);
+  for (TexItem it; walk.next(it);) {
+    size_t i = it.at;
+    if (it.kind != TexWord::item) {
+      std::snprintf(buf, sizeof buf, "(err=%4x pos=%zu)\n ", static_cast<unsigned>(it.op), i);
       out += buf;
-      i++;
       continue;
     }
-    switch (op) {
+    switch (it.op) {
     case tex_char:
       std::snprintf(buf, sizeof buf, "%c[%3.3g]", static_cast<char>(pc[i + 1] & 0xff), fl(pc, i + 2));
       break;
@@ -294,7 +286,6 @@ std::string text_pcode_dump(const std::vector<int32_t> &pc) {
     default: std::snprintf(buf, sizeof buf, "NOP "); break;
     }
     out += buf;
-    i += size;
   }
   out += "\n";
   return out;

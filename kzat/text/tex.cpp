@@ -8,18 +8,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <set>
+#include <utility>
 
+#include "kzat/driver/debug.h"
 #include "kzat/compiler/keyword.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
 #include "kzat/driver/startup.h"
+#include "kzat/text/charset.h"
 #include "kzat/text/font.h"
 #include "kzat/text/layout.h"
 #include "kzat/text/text.h"
 
 namespace {
 
-constexpr int debug_text = 1024;     // debug bit of the text compiler and layout
 constexpr size_t name_letters = 20;  // letters of a control sequence name
 constexpr int max_params = 8;        // parameters of a macro
 constexpr int families = 16, styles = 4;
@@ -64,6 +67,7 @@ struct TexState {
   TexSpacing spacing;                       // \lineskip, \parskip, \linegap
   std::string ini_path;                     // "" : exe/inittex.ini
   int script_depth = 0;                     // \sup and \sub arguments being compiled
+  std::set<std::pair<int, uint32_t>> missing; // (font, character) pairs already reported
 };
 TexState ts;
 
@@ -122,6 +126,17 @@ size_t read_name(const std::string &s, size_t p, std::string &name, bool skip_bl
   return p;
 }
 
+// Whether s ends in a backslash and letters that form a name, not in letters
+// after a control symbol such as "\\".
+bool ends_in_control_word(const std::string &s) {
+  size_t k = s.size();
+  while (k > 0 && cat_of(s[k - 1]) == cat_letter) k--;
+  if (k == s.size() || k == 0 || s.size() - k > name_letters) return false;
+  size_t escapes = 0;
+  while (k > escapes && cat_of(s[k - 1 - escapes]) == cat_escape) escapes++;
+  return escapes % 2 == 1;
+}
+
 // One argument at p: a group, a backslash and a name, or one character.
 size_t read_arg(const std::string &s, size_t p, std::string &arg) {
   arg.clear();
@@ -138,8 +153,12 @@ size_t read_arg(const std::string &s, size_t p, std::string &arg) {
     return q < s.size() ? q + 1 : q; // an unterminated group runs to the end
   }
   if (c == cat_escape) return read_name(s, p + 1, arg, false);
-  arg = s[p];
-  return p + 1;
+  // A character of a UTF-8 text is one argument, however many bytes it takes.
+  uint32_t u;
+  size_t n = charset_utf8_texts() ? charset_decode(s, p, u) : 0;
+  if (n == 0) n = 1;
+  arg = s.substr(p, n);
+  return p + n;
 }
 
 // Replaces each "#d" of body by argument d; "#" and any other character vanish.
@@ -256,11 +275,9 @@ void compile_script(const std::string &text, size_t &p, std::vector<int32_t> &pc
   // The layout leaves the glue after its last break point as it was; set at
   // its natural width, it cannot become a place where the outer text's
   // layout breaks the line inside the argument.
-  for (size_t k = 0; k < sub.size();) {
-    int size = tex_op_size(sub[k]);
-    if (sub[k] == tex_glue && k + 3 < sub.size()) sub[k] = tex_setglue;
-    k += size ? size : 1;
-  }
+  TexWalk walk(sub);
+  for (TexItem it; walk.next(it) && it.kind != TexWord::cut;)
+    if (it.kind == TexWord::item && it.op == tex_glue) sub[it.at] = tex_setglue;
   ts.script_depth--;
   emit(pc, tex_move, 0.0, ts.hei * (up ? sup_up : sub_down));
   pc.insert(pc.end(), sub.begin(), sub.end());
@@ -283,25 +300,81 @@ void family_font(const std::string &text, size_t &p, int style) {
   ts.fam_size[f][style] = dimension(a[2]);
 }
 
+void compile_body(const std::string &text, std::vector<int32_t> &pc);
+
+// What one character of a text draws: a font code, or (when the font has no
+// such code) the markup of the character table, or nothing.
+struct TexGlyph {
+  int code;           // font code, -1 for none
+  const char *markup; // what stands in for it, or nullptr
+  uint32_t unicode;   // the character, for the message about a missing one
+  size_t len;         // bytes it takes in the text
+};
+
+// A byte outside UTF-8 (any byte of a Latin-1 text) goes through the code
+// table, as it always has; a UTF-8 character through the character table.
+TexGlyph glyph_at(const std::string &text, size_t i) {
+  auto c = static_cast<unsigned char>(text[i]);
+  uint32_t u = c;
+  size_t n = c >= 0x80 && charset_utf8_texts() ? charset_decode(text, i, u) : 0;
+  if (n == 0) {
+    int k = ts.code[c] & 0xff;
+    uint32_t ku = charset_unicode(k);
+    const CharsetEntry *e = k >= 0x80 ? charset_find(ku) : nullptr;
+    return {k, e ? e->markup : nullptr, ku, 1};
+  }
+  const CharsetEntry *e = charset_find(u);
+  int code = u >= 0xA0 && u <= 0xFF ? static_cast<int>(u) : e ? e->code : -1;
+  return {code, e ? e->markup : nullptr, u, n};
+}
+
+bool drawable(int font, int code) { return code >= 0 && (code < 0x80 || font_has_char(font, code)); }
+
+// Markup that names a definition is only of use when the definition exists.
+bool markup_defined(const char *markup) {
+  if (markup[0] != '\\') return true;
+  std::string name = markup + 1;
+  return find_macro(name) || find_mathdef(name);
+}
+
+// The character table's markup, drawn in the current size as if typed.
+void compile_markup(const char *markup, std::vector<int32_t> &pc) {
+  std::string expanded;
+  text_macro_expand(markup, expanded);
+  double base = ts.base_hei;
+  ts.base_hei = ts.hei;
+  compile_body(expanded, pc);
+  ts.base_hei = base;
+}
+
+// A character that neither the font nor the table can draw is said once per
+// font and drawn as a question mark.
+void compile_missing(uint32_t u, std::vector<int32_t> &pc) {
+  if (ts.missing.insert({ts.font, u}).second)
+    msg_printf("No character U+%04X (%s) in font %s, drawn as ?\n", u,
+               u >= 0xA0 ? charset_utf8(u).c_str() : "?", font_name(ts.font).c_str());
+  emit_char(pc, ts.font, '?', font_char_width(ts.font, '?') * ts.hei);
+}
+
 // Runs control sequence name with its arguments from text at p.
 void run_control(const std::string &name, const std::string &text, size_t &p, std::vector<int32_t> &pc) {
-  int prim = text_primitive_lookup(name.c_str());
-  if (prim == 0) {
+  TexPrim prim = text_primitive_lookup(name.c_str());
+  if (prim == prim_none) {
     if (MathDef *m = find_mathdef(name)) emit_mathchar(pc, m->code);
     else msg_printf("Unrecognized control sequence {%s} \n", name.c_str());
     return;
   }
   std::string a;
   switch (prim) {
-  case 1: p = read_arg(text, p, a); ts.spacing.parskip = dimension(a); break;
-  case 2: {
+  case prim_parskip: p = read_arg(text, p, a); ts.spacing.parskip = dimension(a); break;
+  case prim_char: {
     p = read_arg(text, p, a);
     int k = static_cast<int>(number(a) & 0xff);
     font_load(ts.font);
     emit_char(pc, ts.font, k, font_char_width(ts.font, k) * ts.hei);
     break;
   }
-  case 3: {
+  case prim_def: {
     std::string mname, body;
     p = read_arg(text, p, mname);
     int params = 0;
@@ -317,60 +390,65 @@ void run_control(const std::string &name, const std::string &text, size_t &p, st
     define_macro(mname, body, params);
     break;
   }
-  case 5:
-  case 12: {
+  case prim_delcode:
+  case prim_mathcode: {
     auto v = read_args(text, p, 2);
     if (!v[0].empty()) ts.mathcode[static_cast<unsigned char>(v[0][0])] = static_cast<uint16_t>(number(v[1]));
     break;
   }
-  case 9: p = read_arg(text, p, a); ts.spacing.lineskip = dimension(a); break;
-  case 10: p = read_arg(text, p, a); emit_mathchar(pc, number(a)); break;
-  case 11: {
+  case prim_lineskip: p = read_arg(text, p, a); ts.spacing.lineskip = dimension(a); break;
+  case prim_mathchar: p = read_arg(text, p, a); emit_mathchar(pc, number(a)); break;
+  case prim_mathchardef: {
     auto v = read_args(text, p, 2);
     define_mathchar(v[0], static_cast<uint16_t>(number(v[1])));
     break;
   }
-  case 13: {
+  case prim_movexy: {
     auto v = read_args(text, p, 2);
     double dx = dimension(v[0]), dy = dimension(v[1]);
     emit(pc, tex_move, dx, dy);
     break;
   }
-  case 18:
+  case prim_setfont:
     p = read_arg(text, p, a);
     ts.font = text_font_number(a.c_str());
     font_load(ts.font);
     break;
-  case 19:
+  case prim_sethei:
     p = read_arg(text, p, a);
     ts.hei = dimension(a);
     emit(pc, tex_height, ts.hei);
     break;
-  case 20: family_font(text, p, 1); break;
-  case 21: family_font(text, p, 2); break;
-  case 24: family_font(text, p, 0); break;
-  case 22: compile_script(text, p, pc, false); break;
-  case 23: compile_script(text, p, pc, true); break;
-  case 27:
+  case prim_sfont: family_font(text, p, 1); break;
+  case prim_ssfont: family_font(text, p, 2); break;
+  case prim_tfont: family_font(text, p, 0); break;
+  case prim_sub: compile_script(text, p, pc, false); break;
+  case prim_sup: compile_script(text, p, pc, true); break;
+  case prim_presave:
     msg_printf("Saving definitions\n");
     text_save_definitions();
     break;
-  case 28: {
+  case prim_chardef: {
     auto v = read_args(text, p, 2);
-    if (!v[0].empty()) set_chardef(static_cast<unsigned char>(v[0][0]), v[1]);
+    // Definitions belong to bytes: one for the first byte of a UTF-8
+    // character would take over every character that starts with it.
+    if (v[0].size() > 1 && static_cast<unsigned char>(v[0][0]) >= 0x80)
+      msg_printf("Character definition of {%s} refused: only one-byte characters can be defined \n", v[0].c_str());
+    else if (!v[0].empty()) set_chardef(static_cast<unsigned char>(v[0][0]), v[1]);
     break;
   }
-  case 29: emit(pc, tex_newline, 0.0, 0.0); break;
-  case 30: emit(pc, tex_glue, 0.0, 10 * ts.hei, 10 * ts.hei); break;
-  case 31: p = read_arg(text, p, a); ts.stretch = dimension(a); break;
-  case 32: p = read_arg(text, p, a); ts.spacing.linegap = dimension(a); break;
-  case 33: {
+  case prim_newline: emit(pc, tex_newline, 0.0, 0.0); break;
+  case prim_hfill: emit(pc, tex_glue, 0.0, 10 * ts.hei, 10 * ts.hei); break;
+  case prim_setstretch: p = read_arg(text, p, a); ts.stretch = dimension(a); break;
+  case prim_linegap: p = read_arg(text, p, a); ts.spacing.linegap = dimension(a); break;
+  case prim_rule: {
     auto v = read_args(text, p, 2);
     double w = dimension(v[0]), h = dimension(v[1]);
     emit(pc, tex_rule, w, h);
     break;
   }
-  case 4: case 6: case 7: case 8: case 14: case 15: case 16: case 17: case 25: case 26:
+  case prim_defbegin: case prim_delimiter: case prim_frac: case prim_left: case prim_nolimits:
+  case prim_overbrace: case prim_overline: case prim_right: case prim_underbrace: case prim_underline:
     msg_printf("A valid ZAT-TEX primitive which isn't implemented yet %d \n", prim);
     break;
   default: msg_printf("An invalid ZAT-TEX primitive %d \n", prim); break;
@@ -545,6 +623,10 @@ void text_macro_expand(const std::string &src, std::string &out) {
         msg_printf("MACOR IN {%s} \n", m->body.c_str());
         msg_printf("MACOR CODE {%s} \n", rep.c_str());
       }
+      // A replacement that ends in a control word must not take the letters
+      // after it into that word's name ("\\" before "Cd" is "\newline",
+      // then "Cd"): the blank ends the name and is swallowed with it.
+      if (ends_in_control_word(rep) && p < t.size() && cat_of(t[p]) == cat_letter) rep += ' ';
       t.replace(i, p - i, rep);
       replaced();
       continue;
@@ -562,6 +644,12 @@ void text_macro_expand(const std::string &src, std::string &out) {
 
 void text_compile(const std::string &text, std::vector<int32_t> &pc) {
   emit(pc, tex_height, ts.hei);
+  compile_body(text, pc);
+}
+
+namespace {
+
+void compile_body(const std::string &text, std::vector<int32_t> &pc) {
   bool after_space = false;
   for (size_t i = 0; i < text.size(); i++) {
     auto c = static_cast<unsigned char>(text[i]);
@@ -570,24 +658,34 @@ void text_compile(const std::string &text, std::vector<int32_t> &pc) {
     switch (cat) {
     case cat_letter:
     case cat_other: {
-      int k = ts.code[c] & 0xff;
-      double kern = 0;
+      TexGlyph g = glyph_at(text, i);
       font_load(ts.font);
-      while (i + 1 < text.size()) {
-        int ncat = cat_of(text[i + 1]);
+      after_space = false;
+      if (!drawable(ts.font, g.code)) {
+        if (g.markup && markup_defined(g.markup)) compile_markup(g.markup, pc);
+        else compile_missing(g.unicode, pc);
+        i += g.len - 1;
+        break;
+      }
+      int k = g.code;
+      double kern = 0;
+      size_t j = i + g.len; // the character after
+      while (j < text.size()) {
+        int ncat = cat_of(text[j]);
         if (ncat != cat_letter && ncat != cat_other) break;
-        int n = ts.code[static_cast<unsigned char>(text[i + 1])] & 0xff;
+        TexGlyph next = glyph_at(text, j);
+        if (next.code < 0) break; // drawn by a definition: no pair with it
         int lig = k;
-        if (font_ligature(ts.font, lig, n)) {
+        if (font_ligature(ts.font, lig, next.code)) {
           k = lig;
-          i++;
+          j += next.len;
           continue;
         }
-        kern = font_kern(ts.font, k, n);
+        kern = font_kern(ts.font, k, next.code);
         break;
       }
       emit_char(pc, ts.font, k, (font_char_width(ts.font, k) + kern) * ts.hei);
-      after_space = false;
+      i = j - 1;
       break;
     }
     case cat_space:
@@ -597,9 +695,9 @@ void text_compile(const std::string &text, std::vector<int32_t> &pc) {
            font_header(ts.font, 2) * ts.hei * 10);
       after_space = true;
       break;
-    case 3:
-    case 4: break;
-    case 9: after_space = false; break;
+    case cat_ignored:
+    case cat_ignored_too: break;
+    case cat_unspace: after_space = false; break;
     case cat_eol:
       emit(pc, tex_newline, 0.0, 0.0);
       after_space = false;
@@ -637,6 +735,8 @@ void text_compile(const std::string &text, std::vector<int32_t> &pc) {
     }
   }
 }
+
+} // namespace
 
 void text_reset_chardefs() {
   for (int c = 0; c < 256; c++) {

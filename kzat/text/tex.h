@@ -31,6 +31,7 @@
 // name} ended by 4095; 256 character definitions. Texts are counted: one
 // length byte and that many characters.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -61,6 +62,49 @@ constexpr int tex_op_size(int32_t op) {
   }
 }
 
+// One pass over text pcode, item by item. Every pass (layout, glue setting,
+// drawing, the dump) walks the words with this, so that they agree on what
+// an item is; each decides for itself what to do with a word that is no
+// whole item.
+enum class TexWord {
+  item, // a whole item
+  zero, // a word 0, stepped over
+  dud,  // a word that is no operation
+  cut,  // an item that the end of the pcode cuts short
+};
+
+struct TexItem {
+  size_t at;    // index of the operation word
+  int32_t op;   // the operation word
+  int size;     // words of the item (0 for zero and dud words)
+  TexWord kind; // what the word is
+};
+
+// next(it): the word at the walk's position, false at the end; the walk
+//   moves on by the item, or by one word when it is no whole item.
+// seek(i): the next word looked at is word i (the layout walks a line again).
+class TexWalk {
+public:
+  explicit TexWalk(const std::vector<int32_t> &pc, size_t from = 0, size_t to = SIZE_MAX)
+      : pc_(pc), at_(from), end_(to) {}
+  bool next(TexItem &it) {
+    if (at_ >= std::min(end_, pc_.size())) return false;
+    int32_t op = pc_[at_];
+    int size = tex_op_size(op);
+    TexWord kind = op == 0 ? TexWord::zero : size == 0 ? TexWord::dud
+                 : at_ + static_cast<size_t>(size) > pc_.size() ? TexWord::cut : TexWord::item;
+    it = {at_, op, size, kind};
+    at_ += kind == TexWord::item ? static_cast<size_t>(size) : 1;
+    return true;
+  }
+  void seek(size_t i) { at_ = i; }
+
+private:
+  const std::vector<int32_t> &pc_; // the pcode walked
+  size_t at_;                      // next word looked at
+  size_t end_;                     // words from here on are not walked
+};
+
 // A float parameter word and back.
 inline int32_t tex_word(double v) {
   float f = static_cast<float>(v);
@@ -77,14 +121,18 @@ inline double tex_float(int32_t w) {
 
 // Character categories.
 enum TexCat : uint8_t {
-  cat_letter = 1,
-  cat_space = 2,
-  cat_eol = 5,
-  cat_escape = 6,
-  cat_begin = 7,
-  cat_end = 8,
-  cat_other = 10,
-  cat_para = 11,
+  cat_invalid = 0,     // reported and skipped
+  cat_letter = 1,      // forms control sequence names
+  cat_space = 2,       // interword glue, one for a run of them
+  cat_ignored = 3,     // skipped
+  cat_ignored_too = 4, // skipped
+  cat_eol = 5,         // forces a new line
+  cat_escape = 6,      // starts a control sequence
+  cat_begin = 7,       // opens a group
+  cat_end = 8,         // closes a group
+  cat_unspace = 9,     // skipped, but a space after it counts again
+  cat_other = 10,      // drawn like a letter
+  cat_para = 11,       // paragraph break
 };
 
 constexpr int tex_expand_limit = 300;   // replacements in one text before "Loop in text macros"

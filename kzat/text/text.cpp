@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/font.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int debug_text = 1024;         // debug bit of the text compiler and layout
 constexpr double default_width = 400.0;  // the width of a text that has none
 constexpr size_t font_name_max = 90;     // characters of a font name looked at
 constexpr unsigned char para_code = 255; // a blank line becomes this paragraph break
@@ -57,21 +57,19 @@ void draw_pcode(double x, double y) {
     msg_printf("---TEXT DRAW, ilen = %zu \n", pc.size());
     msg_printf("Current x y, %g %g \n", x, y);
   }
-  for (size_t i = 0; i < pc.size();) {
-    int32_t op = pc[i];
-    int size = tex_op_size(op);
-    if (op == 0) {
+  TexWalk walk(pc);
+  for (TexItem it; walk.next(it);) {
+    size_t i = it.at;
+    if (it.kind == TexWord::zero) {
       if (debugging()) msg_printf("zero");
-      i++;
       continue;
     }
-    if (size == 0 || i + size > pc.size()) {
-      msg_printf("dud3 pcode in text pcode %d %zu \n", op, i);
-      i++;
+    if (it.kind != TexWord::item) {
+      msg_printf("dud3 pcode in text pcode %d %zu \n", it.op, i);
       continue;
     }
-    auto f = [&](int k) { return tex_float(pc[i + k]); };
-    switch (op) {
+    auto f = [&](int k) { return tex_float(pc[i + static_cast<size_t>(k)]); };
+    switch (it.op) {
     case tex_char: {
       int font = pc[i + 1] / 256, code = pc[i + 1] % 256;
       double x1, y1, x2, y2;
@@ -104,7 +102,6 @@ void draw_pcode(double x, double y) {
     case tex_font: font_load(pc[i + 1]); break;
     default: break; // newline, paragraph, colour, nothing
     }
-    i += size;
   }
   tx.end_x = x;
   tx.end_y = y;

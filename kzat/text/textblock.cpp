@@ -3,36 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kzat/driver/driver.h"
-#include "kzat/compiler/record.h"
+#include "kzat/driver/debug.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/text/charset.h"
 #include "kzat/text/text.h"
 
 namespace {
 
-constexpr int debug_blocks = 32; // debug bit of fonts and text blocks
-constexpr int raw_text = 5;      // first word of a stored block line
 constexpr int tab_stop = 8;      // columns between tab stops
 
-bool debugging() { return (zat_debug & debug_blocks) != 0; }
-
-
-// The block lines after stored line `line`; line ends on the end record
-// (or the last stored line when the block is not closed).
-std::vector<std::string> block_lines(int &line) {
-  std::vector<std::string> lines;
-  int last = stored_lines();
-  while (line < last) {
-    line++;
-    const int32_t *rec = gpcode[line];
-    int len = gplen[line];
-    if (len < 2 || rec[0] != raw_text) continue;
-    if (rec[1] == 0) break;
-    lines.push_back(rec_text(rec, len, rec_block_text));
-  }
-  return lines;
-}
+bool debugging() { return (zat_debug & debug_fonts) != 0; }
 
 std::string fmt_move(double dx) {
   char buf[64];
@@ -53,8 +34,8 @@ std::string text_block_join(const std::vector<std::string> &lines) {
   return buf;
 }
 
-void text_block_lines(int &line, double width) {
-  std::string buf = text_block_join(block_lines(line));
+void text_block_lines(const std::vector<std::string> &lines, double width) {
+  std::string buf = text_block_join(lines);
   text_draw(buf.c_str(), width, g_get_just());
 }
 
@@ -62,6 +43,7 @@ void tab_line(const std::string &line, std::string &out, double unit) {
   int a = 0;
   size_t start_len = out.size();
   size_t i = 0, n = line.size();
+  bool utf8 = charset_utf8_texts() && charset_valid_utf8(line);
   while (i < n) {
     char c = line[i];
     if (c == '\t') {
@@ -81,7 +63,8 @@ void tab_line(const std::string &line, std::string &out, double unit) {
       char ch = line[i];
       if (std::strchr("{}_^", ch)) word += '\\';
       word += ch;
-      b++;
+      // A UTF-8 character takes one column, however many bytes it has.
+      if (!(utf8 && (static_cast<unsigned char>(ch) & 0xC0) == 0x80)) b++;
       if (ch == '\\' && !(i + 1 < n && line[i + 1] == '\\')) b -= 2;
     }
     double w, y;
@@ -99,13 +82,13 @@ void tab_line(const std::string &line, std::string &out, double unit) {
   out += '\n';
 }
 
-void tab_block_lines(int &line) {
+void tab_block_lines(const std::vector<std::string> &lines) {
   int font = g_get_font();
   double hei = g_get_hei();
   double unit, y;
   text_end("o", unit, y);
   std::string buf;
-  for (auto &l : block_lines(line)) tab_line(l, buf, unit);
+  for (auto &l : lines) tab_line(l, buf, unit);
   if (debugging()) msg_printf("+_+_+_+_+_ %zu {%s} \n", buf.size(), buf.c_str());
   g_set_font(font);
   g_set_hei(hei);

@@ -70,6 +70,11 @@ const ExprVariant &general_variant();
 void general_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // True when the debugging bit set includes bit.
 bool general_debug(int bit);
+// The bits of the debugging bit set the library reads (kzat/driver/debug.h
+// lists them with kzat's own).
+constexpr int debug_eval = 2;          // the evaluator
+constexpr int debug_expr_compiler = 4; // the expression compiler (polish)
+constexpr int debug_sub = 128;         // subroutine calls
 
 // dx, dy of a vector of length radius at angle degrees (pi taken as 3.14159265).
 void polar_xy(double radius, double angle, double *dx, double *dy);

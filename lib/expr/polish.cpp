@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int trace_bit = 4;      // zat_debug bit of the expression compiler
 constexpr int op_stack_max = 49;  // operators waiting at once
 constexpr int polish_depth_max = 100; // function arguments nested inside one another
 constexpr int prefix_priority = 10;
@@ -62,21 +61,14 @@ const std::string &tok(int i) {
 }
 
 void tokenize(const char *expr) {
-  size_t n = std::strlen(expr);
-  std::vector<char> lin(expr, expr + n + 1);
-  std::vector<char> text(2 * n + 2);
-  std::vector<char *> slots(n + 2);
-  int count = 0;
   token_norm();
-  token(lin.data(), slots.data(), &count, text.data());
+  ps.tk = token_words(expr);
   token_space();
-  ps.tk.assign(1, "");
-  for (int i = 1; i <= count; i++) ps.tk.emplace_back(slots[i]);
-  ps.ntk = count;
+  ps.ntk = static_cast<int>(ps.tk.size()) - 1;
   ps.ct = 1;
 }
 
-bool trace() { return general_debug(trace_bit); }
+bool trace() { return general_debug(debug_expr_compiler); }
 
 const char *type_name(int t) { return t >= 0 && t <= 2 ? type_names[t] : "?"; }
 
@@ -516,7 +508,7 @@ std::string polish_listing(const int32_t *pcode, int plen, int cp) {
   if (cp < 0 || cp >= plen) return "END";
   if (pcode[cp] == pcode_constant) return cp + 1 < plen ? "CONST " + std::to_string(pcode[cp + 1]) : "CONST";
   if (pcode[cp] != pcode_expression || cp + 1 >= plen) return "WORD " + std::to_string(pcode[cp]);
-  int n = pcode[cp + 1] & 0xFFFF;
+  int n = pcode_body_length(pcode[cp + 1]);
   std::string out = "EXPR " + std::to_string(n) + ":";
   list_items(pcode, cp + 2, std::min(cp + 2 + n, plen), out);
   return out;

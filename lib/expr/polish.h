@@ -3,7 +3,7 @@
 // Expression pcode, 32-bit words:
 //
 //   word 0   1            the expression marker
-//   word 1   N            body length in words (low byte; a body holds at most 255)
+//   word 1   N            body length in words (pcode_body_length; a body holds at most 255)
 //   2..N+1   body         items in postfix order:
 //     1  len              header of a nested argument expression (skipped by eval)
 //     2  lo hi            number: the 8 bytes of a double, low-order half first
@@ -29,7 +29,10 @@
 
 constexpr int32_t pcode_expression = 1; // marker word of an expression
 constexpr int32_t pcode_constant = 8;   // marker word of the constant form
-constexpr int pcode_body_max = 255;     // what the length byte holds
+constexpr int pcode_body_max = 255;     // the longest body polish writes
+constexpr int32_t pcode_length_mask = 0xFFFF; // the bits of word 1 that hold the body length
+// Body length of an expression whose word 1 is w: every reader of word 1 reads it so.
+constexpr int pcode_body_length(int32_t w) { return w & pcode_length_mask; }
 constexpr int item_number = 2, item_variable = 3, item_string_variable = 4, item_string = 5;
 constexpr int code_user_sub = 200;      // 200 + subroutine number
 

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int range_max = 1000; // sub_set_startend refuses numbers above this
-constexpr int trace_bit = 128;  // zat_debug bit of subroutine calls
 
 struct SubRecord {
   std::string name;               // as written (upper case), "^" once redefined
@@ -95,7 +94,7 @@ std::string sub_name(int n) {
 }
 
 void sub_call(int n, SubStack stack) {
-  bool trace = general_debug(trace_bit);
+  bool trace = general_debug(debug_sub);
   int &count = *stack.count;
   if (trace) trace_stack(stack, 3);
   const SubRecord *r = record(n);

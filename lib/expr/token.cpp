@@ -40,6 +40,22 @@ bool is_separator(char c) { return (*ts.term_table)[static_cast<unsigned char>(c
 
 void subscript() { general_msg("Subscript out of range in tokenizer (use shorter lines) \n"); }
 
+// Runs a cutter (token or token_data) over a copy of line with buffers of the
+// size token.h asks for.
+template <class Cutter> std::vector<std::string> cut_words(const std::string &line, Cutter cut) {
+  std::vector<char> lin(line.begin(), line.end());
+  lin.push_back('\0');
+  std::vector<char> text(2 * line.size() + 2);
+  std::vector<char *> tok(line.size() + 2);
+  int n = 0;
+  cut(lin.data(), tok.data(), &n, text.data());
+  std::vector<std::string> words;
+  words.reserve(static_cast<size_t>(n) + 1);
+  words.emplace_back();
+  for (int i = 1; i <= n; i++) words.emplace_back(tok[static_cast<size_t>(i)]);
+  return words;
+}
+
 } // namespace
 
 void token_init() {
@@ -136,4 +152,10 @@ void token_data(const char *line, char **tok, int *ntok, char *outbuff) {
     while (*p && !separator(*p)) *outbuff++ = static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
     *outbuff++ = '\0';
   }
+}
+
+std::vector<std::string> token_words(const std::string &line) { return cut_words(line, token); }
+
+std::vector<std::string> token_data_words(const std::string &line) {
+  return cut_words(line, [](char *lin, char **tok, int *ntok, char *out) { token_data(lin, tok, ntok, out); });
 }

@@ -9,6 +9,8 @@
 // outside quotes starts a comment. More than 280 tokens on a line draw a
 // warning for each further token, through the program's message routine.
 #pragma once
+#include <string>
+#include <vector>
 
 // Builds the three separator tables and selects the expression set.
 void token_init();
@@ -25,6 +27,12 @@ void token(char *lin, char **tok, int *ntok, char *outbuff);
 // newline, up-cased; a word starting with a double quote, "!" or ";" ends the
 // line. Same buffer sizes as token.
 void token_data(const char *line, char **tok, int *ntok, char *outbuff);
+// The one way to cut a whole line: the buffers are sized from the line (every
+// character a token at worst), so a line of any length is cut whole. words[0]
+// is empty; words[1 .. size - 1] are the tokens token() gives with the
+// separator set in force, token_data_words those of token_data.
+std::vector<std::string> token_words(const std::string &line);
+std::vector<std::string> token_data_words(const std::string &line);
 // First character of text that is neither blank nor tab (or the text end).
 char *find_non_space(char *text);
 // Last character of the token that begins at start (start - 1 for an empty token).

@@ -20,8 +20,7 @@
 #include <thread>
 
 #include "kzat/device/hpgl.h"
-#include "kzat/driver/driver.h"
-#include "kzat/driver/mem.h"
+#include "kzat/driver/program.h"
 #include "kzat/driver/msg.h"
 #include "kzat/driver/startup.h"
 #include "kzat/driver/textbuf.h"
@@ -135,16 +134,6 @@ void reset_state() {
   msg_line = 0;
 }
 
-// Records a run left behind (the abort question, a fatal error) are freed
-// as the end of a process would.
-void free_records() {
-  if (!gpcode) return;
-  for (int k = 1; k <= stored_lines(); k++) {
-    mem_free(gpcode[k], "gpcode");
-    gpcode[k] = nullptr;
-  }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
@@ -191,6 +180,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   run_started = 0;
   fuzz_catching = false;
-  free_records();
+  program_clear(); // the records a run left behind (the abort question, a fatal error)
   return 0;
 }

@@ -10,7 +10,10 @@ namespace {
 
 // Glyph names of the Latin-1 codes 32..255; 0 marks codes without a
 // character, which the ligatures may take. Apostrophe and grave are the
-// typographic quotes, as in the PostScript Latin-1 encoding.
+// typographic quotes, as in the PostScript Latin-1 encoding. Codes 133..159
+// hold the typographic signs beyond Latin-1 where the Windows Latin-1 code
+// page has them; 128..132, where it has the euro and the low quotes, stay for
+// the ligatures, and those three take its free codes 141, 143 and 144.
 constexpr std::array<const char *, 224> latin1 = {
     "space", "exclam", "quotedbl", "numbersign", "dollar", "percent", "ampersand", "quoteright",
     "parenleft", "parenright", "asterisk", "plus", "comma", "hyphen", "period", "slash",
@@ -24,10 +27,10 @@ constexpr std::array<const char *, 224> latin1 = {
     "h", "i", "j", "k", "l", "m", "n", "o",
     "p", "q", "r", "s", "t", "u", "v", "w",
     "x", "y", "z", "braceleft", "bar", "braceright", "asciitilde", nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // 128..
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, // ..159
+    nullptr, nullptr, nullptr, nullptr, nullptr, "ellipsis", "dagger", "daggerdbl", // 128..
+    nullptr, "perthousand", "Scaron", "guilsinglleft", "OE", "quotesinglbase", "Zcaron", "quotedblbase",
+    "Euro", nullptr, nullptr, "quotedblleft", "quotedblright", "bullet", "endash", "emdash",
+    nullptr, "trademark", "scaron", "guilsinglright", "oe", nullptr, "zcaron", "Ydieresis", // ..159
     "space", "exclamdown", "cent", "sterling", "currency", "yen", "brokenbar", "section",
     "dieresis", "copyright", "ordfeminine", "guillemotleft", "logicalnot", "hyphen", "registered", "macron",
     "degree", "plusminus", "twosuperior", "threesuperior", "acute", "mu", "paragraph", "periodcentered",

@@ -40,16 +40,10 @@ protected:
   // Compiles one line as the next stored line and returns its listing; the
   // messages are appended to out.
   std::string line(const std::string &text) {
-    std::vector<char> lin(text.begin(), text.end());
-    lin.push_back('\0');
-    std::vector<char *> tok(text.size() + 2, nullptr);
-    std::vector<char> buf(2 * text.size() + 2);
-    int ntok = 0;
     rec.clear();
     testing::internal::CaptureStdout();
     token_space();
-    token(lin.data(), tok.data(), &ntok, buf.data());
-    compile_line(++stored, text.c_str(), tok.data(), ntok, rec);
+    compile_line(++stored, text.c_str(), token_words(text), rec);
     std::fflush(stdout);
     out += testing::internal::GetCapturedStdout();
     return compile_listing();

@@ -1,202 +1,271 @@
 // The executor's control state: FOR loops and their stack, the IF/ELSE skip
-// modes and their nesting, the depth guards, and the opening of the page.
-// Programs are built record by record (the layout of kzat/compiler/record.h)
-// and run the way the driver runs them; every body appends a digit to S, so
-// the order in which bodies ran can be read off one number.
+// modes and their nesting, the depth guards, the opening of the page, and the
+// option slots it reads. Scripts are compiled with the statement compiler,
+// stored in the program and run the way the driver runs them; a body appends
+// a digit to S, so the order in which bodies ran can be read off one number.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "../compiler/compile_fixture.h"
 #include "kzat/compiler/record.h"
 #include "kzat/device/record.h"
-#include "kzat/driver/msg.h"
+#include "kzat/driver/program.h"
 #include "kzat/exec/exec.h"
+#include "kzat/exec/objects.h"
 #include "kzat/graphics/graphics.h"
-#include "lib/expr/polish.h"
-#include "lib/expr/var.h"
 
 namespace {
-
-using Rec = std::vector<int32_t>;
 
 int var(const char *name) {
   int type = 0;
   return var_findadd(name, &type);
 }
 
-void expr(Rec &r, const char *text) {
-  int len = static_cast<int>(r.size()), type = 0;
-  polish(text, r, len, type);
-  r.resize(static_cast<size_t>(len));
-}
+std::string digit(int d) { return "s = s*10+" + std::to_string(d); }
 
-Rec size() {
-  Rec r{cmd_size};
-  expr(r, "10");
-  expr(r, "10");
-  r.push_back(0);
-  return r;
-}
-Rec assign(const char *name, const char *value) {
-  Rec r{cmd_assign, var(name)};
-  expr(r, value);
-  return r;
-}
-Rec digit(const char *d) { return assign("S", (std::string("S*10+") + d).c_str()); }
-Rec for_(const char *name, const char *from, const char *to, const char *step = nullptr) {
-  Rec r{cmd_for, var(name)};
-  expr(r, from);
-  expr(r, to);
-  r.push_back(0); // the STEP slot
-  if (step) {
-    r.back() = 1; // the step expression follows the one-word area
-    expr(r, step);
-  }
-  return r;
-}
-Rec next() {
-  Rec r{cmd_next};
-  expr(r, "0");
-  return r;
-}
-Rec if_(const char *cond) {
-  Rec r{cmd_if};
-  expr(r, cond);
-  return r;
-}
-Rec else_() { return Rec{cmd_else}; }
-Rec end(int type) {
-  Rec r(1 + area_end, 0);
-  r[0] = cmd_end;
-  r[1] = type;
-  return r;
-}
-Rec begin(int type) {
-  Rec r{cmd_begin, type};
-  if (type == blk_path) r.insert(r.end(), area_begin_path, 0);
-  if (type == blk_box) r.insert(r.end(), area_begin_box, 0);
-  return r;
-}
-
-class Exec : public ::testing::Test {
+class Exec : public CompileTest {
 protected:
   const zat_device *old = nullptr;
   void SetUp() override {
+    CompileTest::SetUp();
     g_reset();
     old = d_use(record_device());
+    record_set_flatten(false);
+    record_set_type("RECORD");
+    fresh();
+  }
+  // A new script: no program, no variables, a fresh executor and picture.
+  void fresh() {
+    program_clear();
+    compile_eof_check();
+    var_reset();
+    sub_clear();
+    stored = 0;
+    out.clear();
+    g_reset();
+    d_use(record_device());
+    record_clear();
     exec_reset();
+    objects_clear();
     var_set(var("S"), 0);
   }
   void TearDown() override {
+    program_clear();
     d_use(old);
     g_reset();
+    CompileTest::TearDown();
   }
-  // Runs the records like the driver does, lines from 1; returns the console text.
-  static std::string run(std::vector<Rec> prog) {
+  // Compiles the script line by line into the program, as the compile pass does.
+  void load(const std::vector<std::string> &script) {
+    for (const std::string &t : script) {
+      line(t);
+      program_store(rec);
+    }
+    out += eof();
+  }
+  // Runs the stored lines like the driver does; returns the console text.
+  static std::string run() {
     testing::internal::CaptureStdout();
-    for (int i = 1; i <= static_cast<int>(prog.size()); i++) {
-      Rec &r = prog[static_cast<size_t>(i - 1)];
+    for (int i = 1; i <= program_lines(); i++) {
       int pos = 0;
-      do_pcode(i, r.data(), static_cast<int>(r.size()), pos);
+      do_pcode(i, gpcode(i), gplen(i), pos);
     }
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
   }
+  std::string run(const std::vector<std::string> &script) {
+    load(script);
+    EXPECT_EQ(out, "") << "the script compiles without a message";
+    return run();
+  }
   static double s() { return var_get(var("S")); }
+  static int count(const std::string &op) {
+    int n = 0;
+    for (const auto &e : record_log()) n += e == op || e.rfind(op + " ", 0) == 0;
+    return n;
+  }
 };
 
 TEST_F(Exec, LoopsRunInOrderAndLeaveTheVariablePastTheLimit) {
   struct Case {
-    const char *from, *to, *step;
+    const char *loop;
     double digits, after;
   };
   const Case cases[] = {
-      {"1", "3", nullptr, 123, 4},
-      {"1", "0", nullptr, 1, 2}, // the body always runs once
-      {"3", "1", "-1", 321, 0},
-      {"1", "5", "2", 135, 7},
+      {"for i = 1 to 3", 123, 4},
+      {"for i = 1 to 0", 1, 2}, // the body always runs once
+      {"for i = 3 to 1 step -1", 321, 0},
+      {"for i=1 to 5 step 2", 135, 7},
   };
   for (const Case &c : cases) {
-    var_set(var("S"), 0);
-    run({size(), for_("I", c.from, c.to, c.step), digit("I"), next()});
-    EXPECT_EQ(s(), c.digits) << c.from << " to " << c.to;
-    EXPECT_EQ(var_get(var("I")), c.after) << c.from << " to " << c.to;
+    fresh();
+    run({"size 10 10", c.loop, "s = s*10+i", "next i"});
+    EXPECT_EQ(s(), c.digits) << c.loop;
+    EXPECT_EQ(var_get(var("I")), c.after) << c.loop;
   }
 }
 
 TEST_F(Exec, AFinishedInnerLoopSkipsOnlyToItsOwnNext) {
-  run({size(), for_("I", "1", "2"), for_("J", "1", "0"), digit("J"), next(), digit("9"), next()});
+  run({"size 10 10", "for i = 1 to 2", "for j = 1 to 0", "s = s*10+j", "next j", digit(9), "next i"});
   EXPECT_EQ(s(), 1919);
 }
 
 TEST_F(Exec, IfElseSkippingHonoursNesting) {
-  std::vector<Rec> prog = {size(),
-                           if_("0"),
-                           if_("1"), digit("1"), else_(), digit("2"), end(blk_if),
-                           end(blk_path), // silent inside a skipped THEN part
-                           else_(), digit("3"),
-                           if_("0"), digit("4"), else_(), digit("5"), end(blk_if),
-                           end(blk_if),
-                           if_("1"), digit("6"),
-                           else_(), digit("7"), end(blk_path),
-                           end(blk_if),
-                           digit("8")};
-  std::string out = run(prog);
+  std::string said = run({"size 10 10",
+                         "if 0 then",
+                         "if 1 then", digit(1), "else", digit(2), "end if",
+                         "end path", // silent inside a skipped THEN part
+                         "else", digit(3),
+                         "if 0 then", digit(4), "else", digit(5), "end if",
+                         "end if",
+                         "if 1 then", digit(6),
+                         "else", digit(7), "end path",
+                         "end if",
+                         digit(8)});
   EXPECT_EQ(s(), 3568);
   // Only the END PATH in the skipped ELSE part is reported (line 21).
-  EXPECT_NE(out.find("21: Wrong end 1 \n"), std::string::npos) << out;
-  EXPECT_EQ(out.find("8: Wrong end"), std::string::npos) << out;
+  EXPECT_NE(said.find("21: Wrong end 1 \n"), std::string::npos) << said;
+  EXPECT_EQ(said.find("8: Wrong end"), std::string::npos) << said;
 }
 
 TEST_F(Exec, ATwentyNinthLoopNestsAndAThirtiethIsPassedOver) {
   for (int depth : {29, 30}) {
-    var_set(var("S"), 0);
-    std::vector<Rec> prog = {size()};
-    for (int k = 0; k < depth; k++) prog.push_back(for_(("V" + std::to_string(k)).c_str(), "1", "1"));
-    prog.push_back(digit("1"));
-    for (int k = 0; k < depth; k++) prog.push_back(next());
-    prog.push_back(digit("2"));
-    std::string out = run(prog);
+    fresh();
+    std::vector<std::string> script = {"size 10 10"};
+    for (int k = 0; k < depth; k++) script.push_back("for v" + std::to_string(k) + " = 1 to 1");
+    script.push_back(digit(1));
+    for (int k = depth - 1; k >= 0; k--) script.push_back("next v" + std::to_string(k));
+    script.push_back(digit(2));
+    std::string said = run(script);
     if (depth == 29) {
       EXPECT_EQ(s(), 12);
-      EXPECT_EQ(out.find("Too many"), std::string::npos) << out;
+      EXPECT_EQ(said.find("Too many"), std::string::npos) << said;
     } else {
       EXPECT_EQ(s(), 2); // the refused loop's body did not run, the rest went on
-      EXPECT_NE(out.find("Too many nested FOR loops"), std::string::npos) << out;
+      EXPECT_NE(said.find("Too many nested FOR loops"), std::string::npos) << said;
     }
   }
 }
 
 TEST_F(Exec, PathAndBoxLevelsBeyondTheirLimitsAreRefusedAndPaired) {
-  std::vector<Rec> prog = {size()};
-  for (int k = 0; k < 4; k++) prog.push_back(begin(blk_path));
-  for (int k = 0; k < 5; k++) prog.push_back(end(blk_path));
-  for (int k = 0; k < 10; k++) prog.push_back(begin(blk_box));
-  for (int k = 0; k < 11; k++) prog.push_back(end(blk_box));
-  std::string out = run(prog);
-  EXPECT_NE(out.find("Too many nested paths"), std::string::npos) << out;
-  EXPECT_NE(out.find("10: Too many end path's \n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Too many nested boxes"), std::string::npos) << out;
-  EXPECT_NE(out.find("31: Too many end boxes \n"), std::string::npos) << out;
+  std::vector<std::string> script = {"size 10 10"};
+  for (int k = 0; k < 4; k++) script.push_back("begin path");
+  for (int k = 0; k < 5; k++) script.push_back("end path");
+  for (int k = 0; k < 10; k++) script.push_back("begin box");
+  for (int k = 0; k < 11; k++) script.push_back("end box");
+  std::string said = run(script);
+  EXPECT_NE(said.find("Too many nested paths"), std::string::npos) << said;
+  EXPECT_NE(said.find("10: Too many end path's \n"), std::string::npos) << said;
+  EXPECT_NE(said.find("Too many nested boxes"), std::string::npos) << said;
+  EXPECT_NE(said.find("31: Too many end boxes \n"), std::string::npos) << said;
   EXPECT_EQ(g_get_path(), 0);
 }
 
 TEST_F(Exec, NextWithoutForIsReportedAndTheRunGoesOn) {
-  std::string out = run({size(), next(), digit("1")});
-  EXPECT_NE(out.find("2: Next without for\n"), std::string::npos) << out;
+  std::string said = run({"size 10 10", "next i", digit(1)});
+  EXPECT_NE(said.find("2: Next without for\n"), std::string::npos) << said;
   EXPECT_EQ(s(), 1);
 }
 
 TEST_F(Exec, AFirstLineOtherThanSizeOpensTheDefaultPageInstead) {
-  std::string out = run({digit("1"), digit("2")});
-  EXPECT_NE(out.find("1: No SIZE command at top of graph, assuming 10cm by 10cm\n"), std::string::npos);
+  std::string said = run({digit(1), digit(2)});
+  EXPECT_NE(said.find("1: No SIZE command at top of graph, assuming 10cm by 10cm\n"), std::string::npos);
   EXPECT_EQ(s(), 2); // the first line was not run
   double w = 0, h = 0;
   g_get_usersize(&w, &h);
   EXPECT_EQ(w, 10);
   EXPECT_EQ(h, 10);
+}
+
+// BEGIN BOX places its options in other slots than BOX (ADD first, FILL
+// before NOSTROKE); each reads its own.
+TEST_F(Exec, BoxAndBeginBoxReadTheirOwnSlots) {
+  struct Case {
+    const char *options;
+    int fills, strokes;
+    double x1, y1, x2, y2; // the named rectangle
+  };
+  const Case cases[] = {
+      {"name n", 0, 1, 1, 1, 3, 2},
+      {"fill red name n", 1, 1, 1, 1, 3, 2},
+      {"nostroke name n", 0, 0, 1, 1, 3, 2},
+      {"add 0.5 fill red nostroke name n", 1, 0, 0.5, 0.5, 3.5, 2.5},
+  };
+  for (const Case &c : cases) {
+    for (bool block : {false, true}) {
+      if (!block && std::string(c.options).find("add") != std::string::npos) continue; // BOX has no ADD
+      fresh();
+      if (block) run({"size 10 10", "amove 1 1", std::string("begin box ") + c.options, "rline 2 1", "end box"});
+      else run({"size 10 10", "amove 1 1", std::string("box 2 1 ") + c.options});
+      EXPECT_EQ(count("box_fill"), c.fills) << c.options << (block ? " (BEGIN BOX)" : " (BOX)");
+      EXPECT_EQ(count("box_stroke"), c.strokes) << c.options << (block ? " (BEGIN BOX)" : " (BOX)");
+      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      ASSERT_TRUE(name_lookup("N", x1, y1, x2, y2)) << c.options;
+      EXPECT_DOUBLE_EQ(x1, c.x1) << c.options;
+      EXPECT_DOUBLE_EQ(y1, c.y1) << c.options;
+      EXPECT_DOUBLE_EQ(x2, c.x2) << c.options;
+      EXPECT_DOUBLE_EQ(y2, c.y2) << c.options;
+      }
+  }
+}
+
+TEST_F(Exec, BeginPathReadsStrokeFillAndClipFromTheirSlots) {
+  struct Case {
+    const char *options;
+    int fills, strokes, clips;
+  };
+  const Case cases[] = {
+      {"", 0, 0, 0},
+      {"stroke", 0, 1, 0},
+      {"fill red", 1, 0, 0},
+      {"clip", 0, 0, 1},
+      {"clip fill blue stroke", 1, 1, 1},
+  };
+  for (const Case &c : cases) {
+    fresh();
+    run({"size 10 10", std::string("begin path ") + c.options, "rline 2 1", "rline -1 1", "end path"});
+    EXPECT_EQ(count("fill"), c.fills) << c.options;
+    EXPECT_EQ(count("stroke"), c.strokes) << c.options;
+    EXPECT_EQ(count("clip"), c.clips) << c.options;
+  }
+}
+
+TEST_F(Exec, SizeBoxFramesThePage) {
+  run({"size 10 8 box"});
+  EXPECT_EQ(count("box_stroke"), 1);
+  fresh();
+  run({"size 10 8"});
+  EXPECT_EQ(count("box_stroke"), 0);
+}
+
+// A block whose BEGIN line opened the default page instead of running has its
+// next line, a text line of the block, run as the BEGIN: the text stands
+// where the area would be, and the rest of the block is read as usual.
+TEST_F(Exec, ATextLineRunAsBeginTextReadsTheRestOfTheBlock) {
+  std::string said = run({"begin text", "hello", "world", "end text", digit(1)});
+  EXPECT_NE(said.find("1: No SIZE command"), std::string::npos) << said;
+  EXPECT_EQ(s(), 1); // the counter went on from the end record
+}
+
+// The executor holds a record to the layout the compiler writes; one cut
+// short would read as zeros, and is caught where asserts are on.
+TEST_F(Exec, ARecordCutShortIsCaught) {
+  load({"size 10 10", "box 2 1 fill red"});
+  run();
+  std::vector<int32_t> box(gpcode(2), gpcode(2) + gplen(2));
+  for (int cut : {8, 12}) { // inside the second argument, inside the area
+    std::vector<int32_t> r(box.begin(), box.begin() + cut);
+    auto run_cut = [&r] {
+      int line = 2, pos = 0;
+      testing::internal::CaptureStdout(); // without asserts it reads zeros, and says so
+      do_pcode(line, r.data(), static_cast<int>(r.size()), pos);
+      testing::internal::GetCapturedStdout();
+    };
+    EXPECT_DEBUG_DEATH(run_cut(), "") << cut;
+  }
 }
 
 } // namespace

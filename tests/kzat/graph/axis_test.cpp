@@ -46,6 +46,11 @@ TEST(AxisTicks, SpacingAndPlacesOfLinearAxes) {
       {0, 10, 4, 0, 2.5, 0, 10, 5},
       {0, 10, 0, 0.5, 0.5, 0, 10, 21},
       {0, 100, 0, 1, 10, 0, 100, 11}, // 100 ticks asked: automatic spacing
+      // Ends a whole number of steps away, though max / dticks rounds below it.
+      {0, 0.7, 0, 0, 0.1, 0, 0.7, 8},
+      {0, 0.3, 0, 0, 0.05, 0, 0.3, 7},
+      {-0.7, 0, 0, 0, 0.1, -0.7, 0, 8},
+      {0.1, 0.7, 0, 0.3, 0.3, 0.3, 0.6, 2}, // ends off the steps stay inside
   };
   for (auto c : cases) {
     axis_rec a;
@@ -137,21 +142,36 @@ TEST(AxisLog, DecadeLengthChoosesTheLabelledDigits) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "0: FATAL ERROR, LOG AXIS WITH MIN OF ZERO***\n");
   EXPECT_EQ(a.min, 1);
   EXPECT_EQ(p, (V{1, 10, 100}));
+  a.length = 30; // a max whose digit rounds below 3 is still the last place
+  a.min = 0.1;
+  a.max = 0.3;
+  p = axis_log_places(a);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_NEAR(p.back(), 0.3, 1e-12);
 }
+
+class AxisDrawing : public Graph {
+protected:
+  // The lines axis a draws on min..max, length cm long with base, from (x, y).
+  static std::vector<std::string> drawn(axis_rec &a, double min, double max, double length, double base,
+                                        double x, double y) {
+    a.min = min;
+    a.max = max;
+    a.length = length;
+    a.base = base;
+    g_move(x, y);
+    record_clear();
+    axis_draw(a);
+    return ops("line");
+  }
+};
 
 // A drawn x axis: side line, subticks every 0.5, ticks every 1 (page 20 x 20
 // on the recording device, lengths in cm).
-TEST_F(Graph, AnXAxisDrawsItsLineTicksAndSubticks) {
+TEST_F(AxisDrawing, AnXAxisDrawsItsLineTicksAndSubticks) {
   axis_rec &a = axis(1);
-  a.min = 0;
-  a.max = 10;
-  a.length = 10;
-  a.base = 0.5;
   a.off[axis_off_labels] = 1;
-  g_move(2, 3);
-  record_clear();
-  axis_draw(a);
-  auto lines = ops("line");
+  auto lines = drawn(a, 0, 10, 10, 0.5, 2, 3);
   // 1 side line, 21 subticks, 11 ticks.
   ASSERT_EQ(lines.size(), 33u);
   EXPECT_EQ(lines[0], "line 12 3");
@@ -161,20 +181,37 @@ TEST_F(Graph, AnXAxisDrawsItsLineTicksAndSubticks) {
 }
 
 // The top axis points its ticks down into the box.
-TEST_F(Graph, TopAndRightAxesTickInwards) {
+TEST_F(AxisDrawing, TopAndRightAxesTickInwards) {
   axis_rec &a = axis(4);
-  a.min = 0;
-  a.max = 1;
-  a.length = 5;
-  a.base = 1;
   a.off[axis_off_subticks] = 1;
-  g_move(10, 2);
-  record_clear();
-  axis_draw(a);
-  auto lines = ops("line");
+  auto lines = drawn(a, 0, 1, 5, 1, 10, 2);
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[1], "line 9.8 2");
   EXPECT_EQ(lines[11], "line 9.8 7");
+}
+
+// Every axis, x, y, x2 and y2, keeps the tick, the subtick and the label at
+// its end when max / dticks rounds just below a whole number of steps.
+TEST_F(AxisDrawing, AnAxisEndingOnAWholeStepDrawsItsLastTickAndLabel) {
+  struct {
+    double max;
+    size_t subticks, ticks;
+    const char *last_label;
+  } ranges[] = {
+      {0.7, 15, 8, "0.7"}, // ticks every 0.1, subticks every 0.05
+      {0.3, 13, 7, "0.3"}, // ticks every 0.05, subticks every 0.025
+  };
+  const char *last_tick[] = {"", "line 7 3.1", "line 2.1 8", "line 7 2.9", "line 1.9 8"};
+  for (auto r : ranges)
+    for (int type = 1; type <= 4; type++) {
+      graph_reset();
+      axis_rec &a = axis(type);
+      a.off[axis_off_labels] = 1;
+      auto lines = drawn(a, 0, r.max, 5, 0.5, 2, 3);
+      ASSERT_EQ(lines.size(), 1 + r.subticks + r.ticks) << r.max << " axis " << type;
+      EXPECT_EQ(lines.back(), last_tick[type]) << r.max << " axis " << type;
+      EXPECT_EQ(a.names.back(), r.last_label) << r.max << " axis " << type;
+    }
 }
 
 } // namespace

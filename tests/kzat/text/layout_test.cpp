@@ -61,6 +61,11 @@ const Drawn drawn[] = {
     {"aa x^{a b}b", 2.5, "a@0,0 a@0.5,0 x@0,-1.15 a@0.5,-0.59 b@1.06,-0.59 b@1.41,-1.15 "},
     // \sup moves up and back down at 0.7 of the height.
     {"a^b c", 0, "a@0,0 b@0.5,0.56 c@1.15,0 "},
+    // Each line one spacing below the one before, with or without a space.
+    {"ab\\newline cd\\newline ef", 0, "a@0,0 b@0.5,0 c@0,-1 d@0.5,-1 e@0,-2 f@0.5,-2 "},
+    {"a\nb c\nde", 0, "a@0,0 b@0,-1 c@0.8,-1 d@0,-2 e@0.5,-2 "},
+    // "\\" breaks the line, and the letters after it are text.
+    {"ab\\\\cd", 0, "a@0,0 b@0.5,0 c@0,-1 d@0.5,-1 "},
 };
 
 TEST_F(TextTest, LaysOutLinesAndGlue) {
@@ -71,6 +76,21 @@ TEST_F(TextTest, LaysOutLinesAndGlue) {
     g_move(0, 0);
     text_draw(d.text, d.width, g_just_default);
     EXPECT_EQ(glyphs(), d.glyphs) << d.text << "\n" << items(text_last_pcode());
+  }
+}
+
+// The end point follows the last line, also when that line is empty.
+TEST_F(TextTest, EndPointIsOneSpacingBelowTheLastLine) {
+  const struct {
+    const char *text;
+    double y;
+  } cases[] = {{"a\nb", -1}, {"a\nb\n", -2}, {"ab\\\\cd\\\\", -2}, {"a b\nc\n", -2}};
+  for (const auto &c : cases) {
+    g_move(0, 0);
+    text_draw(c.text, 0, g_just_default);
+    double x, y;
+    text_get_end(x, y);
+    EXPECT_NEAR(y, c.y, 1e-6) << c.text;
   }
 }
 

@@ -1,6 +1,7 @@
 // The text compiler: categories, expansion, primitives, definitions, inittex.ini.
 #include <unistd.h>
 
+#include "kzat/text/charset.h"
 #include "tests/kzat/text/text_fixture.h"
 
 namespace {
@@ -70,6 +71,38 @@ TEST_F(TextTest, ReportsWhatItCannotCompile) {
   EXPECT_EQ(out, "0: Unrecognized control sequence {nosuch} \n"
                  "0: A valid ZAT-TEX primitive which isn't implemented yet 7 \n");
   EXPECT_EQ(items(pc), "# (p_hei 1.000) \n# x[0.5]\n");
+}
+
+// The font codes of a pcode's characters, in order.
+std::vector<int> codes(const std::vector<int32_t> &pc) {
+  std::vector<int> out;
+  TexWalk walk(pc);
+  for (TexItem it; walk.next(it);)
+    if (it.kind == TexWord::item && it.op == tex_char) out.push_back(pc[it.at + 1] % 256);
+  return out;
+}
+
+TEST_F(TextTest, ReadsUtf8TextsByCharacter) {
+  text_define("\\tfont{1}{mi}{0.5}\\mathchardef\\alpha{$0141}");
+  charset_set_utf8(true);
+  // A UTF-8 character is one character, also as an argument of ^.
+  EXPECT_EQ(codes(compile("x\xc3\xa9^\xc3\xa9")), (std::vector<int>{'x', 0xE9, 0xE9}));
+  // A Greek letter is drawn by its definition, as if typed.
+  EXPECT_EQ(items(compile("\xce\xb1")), items(compile("\\alpha")));
+  // A byte that is no UTF-8 is a Latin-1 character.
+  EXPECT_EQ(codes(compile("\xe9")), (std::vector<int>{0xE9}));
+  // What nothing can draw is said once per font and drawn as "?".
+  std::vector<int32_t> pc;
+  std::string out = console([&] { pc = compile("\xe2\x88\x9e \xe2\x88\x9e"); });
+  EXPECT_EQ(out, "0: No character U+221E (\xe2\x88\x9e) in font T, drawn as ?\n");
+  EXPECT_EQ(codes(pc), (std::vector<int>{'?', '?'}));
+  // A character definition belongs to a byte.
+  out = console([&] { text_define("\\chardef{\xc3\xa9}{e}"); });
+  EXPECT_EQ(out, "0: Character definition of {\xc3\xa9} refused: only one-byte characters can be defined \n");
+  EXPECT_EQ(codes(compile("\xc3\xa0")), (std::vector<int>{0xE0}));
+  // A Latin-1 text keeps its bytes.
+  charset_set_utf8(false);
+  EXPECT_EQ(codes(compile("\xc3\xa9")), (std::vector<int>{0xC3, 0xA9}));
 }
 
 TEST_F(TextTest, OpenGroupsBeyondNineStillClose) {

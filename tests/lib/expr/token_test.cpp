@@ -93,4 +93,33 @@ TEST_F(TokenTest, DataLinesSplitAtTheirOwnSeparators) {
   EXPECT_STREQ(tok[4], "-3");
 }
 
+TEST_F(TokenTest, TokenWordsCutALineWholeInTheSetInForce) {
+  token_norm();
+  std::vector<std::string> w = token_words("sin(x)*-2");
+  token_space();
+  EXPECT_EQ(w, (std::vector<std::string>{"", "SIN", "(", "X", ")", "*", "-", "2"}));
+  EXPECT_EQ(token_words("text \"a b\" ! comment"), (std::vector<std::string>{"", "TEXT", "\"a b\""}));
+  EXPECT_EQ(token_words(""), std::vector<std::string>{""});
+  // Every character a token: the worst case still fits.
+  std::string commas(5000, ',');
+  token_norm();
+  w = token_words(commas);
+  token_space();
+  ASSERT_EQ(w.size(), 5001u);
+  EXPECT_EQ(w[5000], ",");
+  std::string word(100000, 'q');
+  w = token_words("text " + word);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(w[2], std::string(100000, 'Q'));
+}
+
+TEST_F(TokenTest, TokenDataWordsSplitAtTheDataSeparators) {
+  EXPECT_EQ(token_data_words("1.5, 2=x\t-3 \"comment 4\n"),
+            (std::vector<std::string>{"", "1.5", "2", "X", "-3"}));
+  EXPECT_EQ(token_data_words(",,,"), std::vector<std::string>{""});
+  std::string many;
+  for (int i = 0; i < 3000; i++) many += "1,";
+  EXPECT_EQ(token_data_words(many).size(), 3001u);
+}
+
 } // namespace

@@ -352,4 +352,37 @@ TEST_F(Built, RealDataKernsLigaturesAndHeights) {
   for (int code : {40, 45, 37, 41}) EXPECT_GT(myfont_glyph(38, code).size(), 1u) << "PSZD " << code;
 }
 
+// The stroke fonts have no accented letters of their own: fontc composes
+// them from the letter and an accent of the same font, the accent centred
+// over the letter and raised by what the letter stands above the x-height.
+TEST_F(Built, StrokeFontsComposeAccentedLetters) {
+  struct Case {
+    int accented, letter;
+  };
+  const Case cases[] = {{0xE9, 'e'}, {0xC9, 'E'}, {0xFC, 'u'}, {0xD1, 'N'}, {0xE5, 'a'}};
+  for (int font : {60, 62, 69, 77}) {
+    double xx1, xy1, xx2, xheight;
+    font_char_box(font, 'x', xx1, xy1, xx2, xheight);
+    double raise_small = 0;
+    for (const Case &c : cases) {
+      double x1, y1, x2, y2, lx1, ly1, lx2, ly2;
+      font_char_box(font, c.accented, x1, y1, x2, y2);
+      font_char_box(font, c.letter, lx1, ly1, lx2, ly2);
+      EXPECT_NEAR(font_char_width(font, c.accented), font_char_width(font, c.letter), 1e-6) << font << " " << c.accented;
+      // Within the letter's width, reaching above it.
+      EXPECT_GE(x1, lx1 - 0.01) << font << " " << c.accented;
+      EXPECT_LE(x2, lx2 + 0.01) << font << " " << c.accented;
+      EXPECT_GT(y2, ly2 + 0.05) << font << " " << c.accented;
+      EXPECT_NEAR(y1, ly1, 1e-6) << font << " " << c.accented;
+      if (c.accented == 0xE9) raise_small = y2 - ly2;
+      // E acute: the same accent, raised by the capital's height above the x-height.
+      if (c.accented == 0xC9) {
+        EXPECT_NEAR(y2 - xheight, raise_small + (ly2 - xheight), 0.01) << font;
+      }
+    }
+  }
+  // The roman drawn on the plotter has the degree sign and the dashes too.
+  for (int code : {0xB0, 0x96, 0x97, 0x85, 0x93, 0x94}) EXPECT_GT(myfont_glyph(60, code).size(), 1u) << code;
+}
+
 } // namespace
