@@ -45,14 +45,15 @@ void start(int *argc, char ***argv) {
 const std::string &scratch() {
   static std::string dir;
   if (dir.empty()) {
-    char templ[] = "/tmp/zatfuzz.XXXXXX";
-    if (!mkdtemp(templ)) {
+    const char *tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/zatfuzz.XXXXXX";
+    if (!mkdtemp(templ.data())) {
       std::perror("mkdtemp");
       std::abort();
     }
-    dir = std::string(templ) + "/";
+    dir = templ + "/";
     // Scripts name their files relative to the folder they run in.
-    if (chdir(templ) != 0) std::abort();
+    if (chdir(templ.c_str()) != 0) std::abort();
   }
   return dir;
 }

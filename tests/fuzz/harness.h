@@ -13,7 +13,8 @@ namespace fuzz {
 // absolute first.
 void start(int *argc, char ***argv);
 
-// The scratch folder (made on first use, the current folder from then on), ending in "/".
+// The scratch folder (made on first use in $TMPDIR or /tmp, the current
+// folder from then on), ending in "/".
 const std::string &scratch();
 // Writes data to the file name in the scratch folder (or to an absolute path).
 void write_file(const std::string &name, const uint8_t *data, size_t size);

@@ -15,7 +15,8 @@ targets=${*:-"fuzz_kzat_script fuzz_kzat_data fuzz_kzat_inittex fuzz_kzat_font f
 work=$(mktemp -d /tmp/zatfuzz-run.XXXXXX)
 python3 "$here/seeds.py" "$src" "$build/bin" "$work/seeds"
 python3 "$here/make_dict.py" "$src" "$work/zat.dict"
-mkdir -p "$work/findings"
+mkdir -p "$work/findings" "$work/tmp"
+export TMPDIR="$work/tmp" # the targets' scratch folders
 failed=""
 for t in $targets; do
   mkdir -p "$work/corpus/$t" "$work/seeds/$t"
@@ -43,4 +44,4 @@ if [ -n "$failed" ]; then
   exit 1
 fi
 echo "Fuzzing found nothing; logs in $work"
-rm -rf "$work/seeds" "$work/corpus"
+rm -rf "$work/seeds" "$work/corpus" "$work/tmp"
