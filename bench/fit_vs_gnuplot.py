@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times eqmatch against gnuplot's fit on the same 100,000 points and model.
+"""Times eqmatch against gnuplot's fit on the same points and model.
 
 The model has four constants, two of them inside the exponential:
     y = a/(1+exp(-b*(x-c)))+d
@@ -9,9 +9,12 @@ data). Both programs start from a = 4, b = 1, c = 5, d = 0.5. For each the
 wall-clock time of the whole run (reading the points included; the best of
 three runs) and the mean squared residual it reaches are printed; eqmatch's
 is the figure it prints, gnuplot's its weighted sum of squares over the
-number of points.
+number of points. eqmatch runs with Powell's method (its default) and with
+--method=lm (Levenberg-Marquardt on exact derivatives); at 1,000,000 points
+only --method=lm and gnuplot run. Each time is also given as a ratio to
+gnuplot's, measured in the same run.
 
-usage: bench/fit_vs_gnuplot.py [BIN_DIR] [POINTS]   (BIN_DIR default build/bin)
+usage: bench/fit_vs_gnuplot.py [BIN_DIR] [POINTS ...]   (default build/bin 100000 1000000)
 """
 import math
 import os
@@ -51,15 +54,18 @@ def timed(argv, cwd, stdin=None):
     return best, run
 
 
-def run_eqmatch(exe, work, precision):
+def run_eqmatch(exe, work, precision, method=None):
     answers = "points.dat\n%s\nfit.zat\n%s\n%s\n" % (MODEL, precision, "\n".join(map(str, START)))
-    secs, run = timed([exe], work, answers)
+    secs, run = timed([exe] + ([f"--method={method}"] if method else []), work, answers)
     if run.returncode != 0:
         sys.exit("eqmatch failed:\n" + run.stdout[-2000:] + run.stderr)
     consts = re.findall(r"^((?:[a-w] = \S+ )+)$", run.stdout, re.M)[-1]
     msr = float(re.search(r"sum of squares devided by n = (\S+)", run.stdout).group(1))
-    evals = int(re.findall(r"^(\d+) evaluations, ", run.stdout, re.M)[-1])
-    return secs, consts.strip(), msr, evals
+    if method == "lm":
+        work_done = "%s iterations" % re.search(r"^(\d+) Iterations", run.stdout, re.M).group(1)
+    else:
+        work_done = "%s+ evaluations" % re.findall(r"^(\d+) evaluations, ", run.stdout, re.M)[-1]
+    return secs, consts.strip(), msr, work_done
 
 
 def run_gnuplot(exe, work, n):
@@ -79,27 +85,36 @@ def run_gnuplot(exe, work, n):
     return secs, lines[-2], float(msr), int(iters)
 
 
-def main():
-    bindir = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
-    n = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
-    exe = os.path.abspath(os.path.join(bindir, "eqmatch"))
+def bench(exe, n):
     work = tempfile.mkdtemp(prefix="fitbench.")
     try:
         make_data(os.path.join(work, "points.dat"), n)
         print(f"{n} points, y = {MODEL}, start a={START[0]} b={START[1]} c={START[2]} d={START[3]}")
-        for precision in ("1e-4", "1e-8"):
-            secs, consts, msr, evals = run_eqmatch(exe, work, precision)
-            print(f"eqmatch precision {precision}: {secs:7.2f} s  mean squared residual {msr:.6g}"
-                  f"  ({evals}+ evaluations)  {consts}")
+        rows = []
+        if n <= 100000:
+            for precision in ("1e-4", "1e-8"):
+                rows.append((f"eqmatch precision {precision}",) + run_eqmatch(exe, work, precision))
+        rows.append(("eqmatch --method=lm",) + run_eqmatch(exe, work, "1e-8", "lm"))
         gp = shutil.which("gnuplot")
         if gp:
             secs, consts, msr, iters = run_gnuplot(gp, work, n)
-            print(f"gnuplot fit:            {secs:7.2f} s  mean squared residual {msr:.6g}"
-                  f"  ({iters} iterations)  {consts}")
-        else:
+            rows.append(("gnuplot fit", secs, consts, msr, f"{iters} iterations"))
+        ref = rows[-1][1] if gp else None
+        for label, secs, consts, msr, done in rows:
+            ratio = f"  {secs / ref:5.2f} x gnuplot" if ref else ""
+            print(f"{label:24} {secs:7.2f} s{ratio}  mean squared residual {msr:.6g}  ({done})  {consts}")
+        if not gp:
             print("gnuplot is not installed")
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    bindir = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
+    sizes = [int(a) for a in sys.argv[2:]] or [100000, 1000000]
+    exe = os.path.abspath(os.path.join(bindir, "eqmatch"))
+    for n in sizes:
+        bench(exe, n)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,15 @@
 bool batch_compile(const std::vector<int32_t> &pcode, int xvar);
 
 // Sum over the n points of (y[i] - f(x[i]))^2, added in point order, with
-// every other variable at its current value; X is left at the last x. False
+// every other variable at its current value; X is left at the last x. With
+// sigma, each difference is divided by sigma[i] before it is squared. False
 // (nothing changed) when no equation is prepared or a division by 0 came up.
-bool batch_sum(const double *x, const double *y, size_t n, double &sum);
+bool batch_sum(const double *x, const double *y, size_t n, double &sum, const double *sigma = nullptr);
+
+// The derivative pass (lib/expr/deriv.h) over blocks: f[i] = f(x[i]) and
+// df[i * k + j] = d f(x[i]) / d variable wrt[j] (k = wrt.size(), at most 32),
+// each the same to the last bit as deriv_eval's for that point. Other
+// variables as they stand; X is left at the last x. False (f and df partly
+// written) when no equation is prepared or a division by 0 came up: the
+// derivative pass then runs point by point.
+bool batch_values(const double *x, size_t n, const std::vector<int> &wrt, double *f, double *df);

@@ -3,6 +3,7 @@
 
 #include "eqmatch/batch.h"
 #include "eqmatch/findmin.h"
+#include "eqmatch/lm.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/general.h"
 #include "lib/expr/polish.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -43,8 +45,47 @@ struct eqmatch_state {
   int naz = 1;                 // constants fitted: a .. 'a' + naz - 1
   std::vector<double> pms;     // the constants, from element 1
   long count = 0;              // objective evaluations so far
+  eqmatch_options opt;         // the command line's choices
 };
 eqmatch_state eq;
+
+constexpr const char *VERSION_TEXT = "EQMATCH V3.2d";
+constexpr int DIGITS_MAX = 17; // enough for every double to read back the same
+constexpr const char *HELP_TEXT =
+    "Usage: eqmatch [options]\n"
+    "Fits an equation y = f(x) with constants a .. w to x,y points of a data file\n"
+    "and writes a ZAT script that plots both; the answers come from standard input.\n"
+    "\n"
+    "  --method=powell         Powell's direction-set method (the default)\n"
+    "  --method=lm             Levenberg-Marquardt on exact derivatives, with the\n"
+    "                          standard error of every constant\n"
+    "  --digits=N              print the constants with N significant digits (6)\n"
+    "  --sigma=COL             column COL of the data file holds the standard\n"
+    "                          deviation of each y: residuals are weighted by 1/sigma\n"
+    "  --iterations=N          at most N iterations of --method=lm (1000)\n"
+    "  --help                  show this text\n"
+    "  --version               show the version\n";
+
+int usage_error(const char *fmt, const std::string &what) {
+  std::fprintf(stderr, "eqmatch: ");
+  std::fprintf(stderr, fmt, what.c_str());
+  std::fprintf(stderr, "\nTry 'eqmatch --help' for more information.\n");
+  return 2;
+}
+
+// A whole decimal number from lo to hi, else -1.
+int whole_number(const std::string &text, int lo, int hi) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  int v = std::atoi(text.c_str());
+  return v >= lo && v <= hi ? v : -1;
+}
+
+// A constant (or the residual printed with them) with the digits asked for.
+std::string constant_text(double v) {
+  char num[64];
+  std::snprintf(num, sizeof num, "%.*g", eq.opt.digits, v);
+  return num;
+}
 
 // One answer line; the end of input ends the program rather than leaving a
 // question unanswered for ever.
@@ -64,7 +105,8 @@ bool is_number_start(char c) {
   return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
 }
 
-void write_script(double fret) {
+// head: lines written before the script itself (the comments of a fit with errors).
+void write_script(double fret, const std::vector<std::string> &head = {}) {
   FILE *f = std::fopen(eq.outfile.c_str(), "w");
   if (!f) {
     std::printf("Unable to open output file %s \n", eq.outfile.c_str());
@@ -72,6 +114,7 @@ void write_script(double fret) {
   }
   const eqmatch_points &p = eq.pts;
   const char *e = eq.equation.c_str();
+  for (const std::string &line : head) std::fprintf(f, "! %s\n", line.c_str());
   std::fprintf(f, "size 24 18\n");
   std::fprintf(f, "begin graph\n");
   std::fprintf(f, "\tsize 24 18\n");
@@ -139,10 +182,13 @@ void load_data(const std::string &name, int xcol, int ycol) {
     std::exit(1);
   }
   std::string line; // read whole, however long
+  long lineno = 0;
+  int scol = eq.opt.sigma_col;
   while (std::getline(f, line)) {
+    lineno++;
     line = line.substr(0, line.find('!'));
-    double x = 0, y = 0;
-    bool gotx = false, goty = false;
+    double x = 0, y = 0, sigma = 0;
+    bool gotx = false, goty = false, gots = false;
     int field = 0;
     for (char *w = std::strtok(line.data(), FIELD_SEPARATORS); w; w = std::strtok(nullptr, FIELD_SEPARATORS)) {
       field++;
@@ -154,8 +200,22 @@ void load_data(const std::string &name, int xcol, int ycol) {
       }
       if (field == xcol) x = v, gotx = true;
       if (field == ycol) y = v, goty = true;
+      if (field == scol) sigma = v, gots = true;
     }
     if (gotx && goty) {
+      if (scol) {
+        // A point without a usable sigma cannot be weighted: stop rather than fit it wrongly.
+        if (!gots) {
+          std::fprintf(stderr, "eqmatch: missing sigma (column %d) on line %ld of %s\n", scol, lineno, name.c_str());
+          std::exit(1);
+        }
+        if (!(sigma > 0) || !std::isfinite(sigma)) {
+          std::fprintf(stderr, "eqmatch: sigma %g (column %d) on line %ld of %s is not above 0\n", sigma, scol,
+                       lineno, name.c_str());
+          std::exit(1);
+        }
+        eq.pts.sigma.push_back(sigma);
+      }
       eq.pts.x.push_back(x);
       eq.pts.y.push_back(y);
       if (x > eq.pts.xmax) eq.pts.xmax = x;
@@ -192,11 +252,13 @@ double myfunc(double *p) {
   double sum = 0;
   // The block-wise run gives the same sum faster; what it cannot do the
   // evaluator does, point by point.
-  if (!batch_sum(pt.x.data(), pt.y.data(), pt.x.size(), sum)) {
+  const double *sigma = pt.sigma.empty() ? nullptr : pt.sigma.data();
+  if (!batch_sum(pt.x.data(), pt.y.data(), pt.x.size(), sum, sigma)) {
     sum = 0;
     for (size_t i = 0; i < pt.x.size(); i++) {
       if (vx != -1) var_set(vx, pt.x[i]);
-      sum += std::pow(pt.y[i] - v_eval(), 2.0);
+      if (sigma) sum += std::pow((pt.y[i] - v_eval()) / sigma[i], 2.0);
+      else sum += std::pow(pt.y[i] - v_eval(), 2.0);
     }
   }
   double f = sum / static_cast<double>(pt.x.size());
@@ -224,6 +286,106 @@ double eqmatch_fit(std::vector<double> &pms, double tol, int &iter) {
   return fret;
 }
 
+namespace {
+
+// The letters fitted by --method=lm (positions 1 .. naz), in the solver's order.
+std::vector<int> lm_letters;
+
+void lm_report(int iteration, const std::vector<double> &p, double msr) {
+  std::vector<double> shown = eq.pms;
+  for (size_t i = 0; i < lm_letters.size(); i++) shown[static_cast<size_t>(lm_letters[i])] = p[i];
+  std::printf("%d iterations, ", iteration);
+  for (int j = 1; j <= eq.naz; j++) std::printf("%g ", shown[static_cast<size_t>(j)]);
+  std::printf(", fit = %g \n", msr);
+}
+
+[[noreturn]] void lm_stop(const std::string &why) {
+  std::fprintf(stderr, "eqmatch: %s\n", why.c_str());
+  std::exit(1);
+}
+
+// The Levenberg-Marquardt fit: the result, each constant's standard error,
+// their correlations and the degrees of freedom; a fit that ends any other
+// way than converged is reported on standard error with exit status 1.
+void dofit_lm(std::vector<double> &pms) {
+  const eqmatch_points &pt = eq.pts;
+  lm_problem pb;
+  pb.pcode = &eq.cpcode;
+  pb.xvar = eq.v_idx[LETTER_X];
+  pb.x = pt.x.data();
+  pb.y = pt.y.data();
+  pb.sigma = pt.sigma.empty() ? nullptr : pt.sigma.data();
+  pb.n = pt.x.size();
+  std::vector<double> start;
+  lm_letters.clear();
+  // A letter the equation does not use has no effect: it keeps its start value.
+  for (int j = 1; j <= eq.naz; j++)
+    if (eq.v_idx[j - 1] != -1) {
+      pb.vars.push_back(eq.v_idx[j - 1]);
+      start.push_back(pms[static_cast<size_t>(j)]);
+      lm_letters.push_back(j);
+    }
+  if (pb.vars.empty()) lm_stop("the equation has no constant a .. w to fit");
+  eq.pms = pms;
+  pb.iteration_max = eq.opt.iterations;
+  lm_outcome r = lm_fit(pb, start, eq.anstol, lm_report);
+  if (r.plateau) {
+    // Long first steps can end on a plateau where some constant does nothing
+    // (an exponential run flat); short ones may find the way down instead.
+    std::printf("No minimum there; starting again with short steps\n");
+    r = lm_fit(pb, start, eq.anstol, lm_report, true);
+  }
+  switch (r.end) {
+  case lm_end::converged: break;
+  case lm_end::iteration_limit:
+    lm_stop("the fit did not converge: iteration limit of " + std::to_string(eq.opt.iterations) + " reached");
+  case lm_end::failed: lm_stop("the fit failed: " + r.why);
+  case lm_end::singular:
+    if (r.no_effect >= 0)
+      lm_stop(std::string("the fit did not converge: the Jacobian is singular at the minimum, constant ") +
+              static_cast<char>('a' + lm_letters[static_cast<size_t>(r.no_effect)] - 1) + " has no effect on the data");
+    lm_stop("the fit did not converge: the Jacobian is singular at the minimum, the constants depend on each other");
+  case lm_end::no_freedom:
+    lm_stop("no degrees of freedom left for the standard errors: " + std::to_string(pb.n) +
+            " points for as many constants");
+  case lm_end::no_derivative:
+    lm_stop("--method=lm needs an equation of numbers, x, constants, operators and numeric functions");
+  }
+  for (size_t i = 0; i < lm_letters.size(); i++) pms[static_cast<size_t>(lm_letters[i])] = r.p[i];
+  double fret = r.wssr / static_cast<double>(pb.n);
+  for (int j = 1; j <= eq.naz; j++) std::printf("%c = %s ", 'a' + j - 1, constant_text(pms[static_cast<size_t>(j)]).c_str());
+  std::printf("\n");
+  build_equation(eq.equation, pms);
+  stringlower(eq.equation);
+  std::printf("%d Iterations, sum of squares devided by n = %s\n", r.iterations, constant_text(fret).c_str());
+  std::printf("y = %s\n", eq.equation.c_str());
+  std::vector<std::string> head;
+  size_t fitted = 0;
+  for (int j = 1; j <= eq.naz; j++) {
+    std::string line = std::string(1, static_cast<char>('a' + j - 1)) + " = " + constant_text(pms[static_cast<size_t>(j)]);
+    if (fitted < lm_letters.size() && lm_letters[fitted] == j) line += " +/- " + constant_text(r.err[fitted++]);
+    else line += " not fitted";
+    std::printf("%s\n", line.c_str());
+    head.push_back(line);
+  }
+  std::printf("correlation matrix\n ");
+  for (int j : lm_letters) std::printf("%8c", 'a' + j - 1);
+  std::printf("\n");
+  size_t k = lm_letters.size();
+  for (size_t i = 0; i < k; i++) {
+    std::printf("%c", 'a' + lm_letters[i] - 1);
+    for (size_t j = 0; j <= i; j++) std::printf(" %7.4f", r.corr[i * k + j]);
+    std::printf("\n");
+  }
+  std::printf("degrees of freedom = %ld\n", r.dof);
+  char msr[64];
+  std::snprintf(msr, sizeof msr, "sum of squares devided by n = %s", constant_text(fret).c_str());
+  head.push_back(msr);
+  write_script(fret, head);
+}
+
+} // namespace
+
 void dofit() {
   std::vector<double> pms(eq.naz + 1, 0.0);
   for (int j = 1; j <= eq.naz; j++) {
@@ -231,13 +393,17 @@ void dofit() {
     std::string a = answer();
     pms[j] = a.empty() ? 1.0 : std::atof(a.c_str());
   }
+  if (eq.opt.method == eqmatch_method::lm) {
+    dofit_lm(pms);
+    return;
+  }
   int iter = 0;
   double fret = eqmatch_fit(pms, eq.anstol, iter);
-  for (int j = 1; j <= eq.naz; j++) std::printf("%c = %g ", 'a' + j - 1, pms[j]);
+  for (int j = 1; j <= eq.naz; j++) std::printf("%c = %s ", 'a' + j - 1, constant_text(pms[j]).c_str());
   std::printf("\n");
   build_equation(eq.equation, pms);
   stringlower(eq.equation);
-  std::printf("%d Iterations, sum of squares devided by n = %g\n", iter, fret);
+  std::printf("%d Iterations, sum of squares devided by n = %s\n", iter, constant_text(fret).c_str());
   std::printf("y = %s\n", eq.equation.c_str());
   write_script(fret);
 }
@@ -250,15 +416,52 @@ void build_equation(std::string &text, const std::vector<double> &values) {
     const std::string &t = tok[i];
     if (t.size() == 1 && t[0] >= 'A' && t[0] - 'A' <= LAST_CONST &&
         static_cast<size_t>(t[0] - 'A' + 1) < values.size()) {
-      char num[64];
-      std::snprintf(num, sizeof num, "%g", values[t[0] - 'A' + 1]);
-      out += num;
+      out += constant_text(values[t[0] - 'A' + 1]);
     } else if (!t.empty() && t[0] != ' ') {
       out += t;
     }
   }
   text = out;
 }
+
+int eqmatch_parse_options(int argc, char **argv) {
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    size_t eqpos = a.find('=');
+    std::string name = a.substr(0, eqpos), value = eqpos == std::string::npos ? "" : a.substr(eqpos + 1);
+    bool has_value = eqpos != std::string::npos;
+    if (a == "--help") {
+      std::printf("%s", HELP_TEXT);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("%s\n", VERSION_TEXT);
+      return 0;
+    } else if (name == "--method" && has_value) {
+      if (value == "powell") eq.opt.method = eqmatch_method::powell;
+      else if (value == "lm") eq.opt.method = eqmatch_method::lm;
+      else return usage_error("unknown method '%s' (powell or lm)", value);
+    } else if (name == "--digits" && has_value) {
+      int d = whole_number(value, 1, DIGITS_MAX);
+      if (d < 0) return usage_error("--digits wants a whole number from 1 to 17, not '%s'", value);
+      eq.opt.digits = d;
+    } else if (name == "--sigma" && has_value) {
+      int c = whole_number(value, 1, 1000000);
+      if (c < 0) return usage_error("--sigma wants a column number from 1, not '%s'", value);
+      eq.opt.sigma_col = c;
+    } else if (name == "--iterations" && has_value) {
+      int n = whole_number(value, 1, 1000000);
+      if (n < 0) return usage_error("--iterations wants a whole number from 1 to 1000000, not '%s'", value);
+      eq.opt.iterations = n;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usage_error("unknown option '%s'", a);
+    } else {
+      return usage_error("unexpected argument '%s' (the answers come from standard input)", a);
+    }
+  }
+  return -1;
+}
+
+const eqmatch_options &eqmatch_options_in_force() { return eq.opt; }
 
 int eqmatch_main() {
   std::printf("Input data file (x and y columns optional) [test.dat,1,2] ? ");

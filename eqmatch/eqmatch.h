@@ -1,14 +1,18 @@
 // The curve fitter: a console dialogue that reads x, y points from a text
 // file, compiles an equation y = f(x) whose free constants are the letters
 // a .. w, finds the constants that minimise the mean squared residual with
-// the direction-set minimiser (findmin.h), prints them and writes a ZAT script
-// that plots the points as dots and the fitted curve as a line for kzat.
+// the direction-set minimiser (findmin.h), or with --method=lm by
+// Levenberg-Marquardt with standard errors (lm.h), prints them and writes a
+// ZAT script that plots the points as dots and the fitted curve as a line for
+// kzat.
 //
 // Answers are read one line each from standard input; end of input at a
 // question ends the program with exit status 2. A data file that cannot be
 // read or holds no point, an equation that does not compile and a script that
 // cannot be written end it with a message and exit status 1.
 #pragma once
+#include "eqmatch/lm.h"
+
 #include <string>
 #include <vector>
 
@@ -16,9 +20,25 @@
 struct eqmatch_points {
   std::vector<double> x;  // pntx: x of each point
   std::vector<double> y;  // pnty: y of each point
+  std::vector<double> sigma; // standard deviation of each y (--sigma), else empty
   double xmin = 1e11;     // smallest x accepted
   double xmax = -1e11;    // largest x accepted
 };
+
+// The command line's choices.
+enum class eqmatch_method { powell, lm };
+struct eqmatch_options {
+  eqmatch_method method = eqmatch_method::powell; // --method: the minimiser
+  int digits = 6;                                 // --digits: significant digits of the constants
+  int sigma_col = 0;                              // --sigma: column of the y standard deviations, 0 none
+  int iterations = lm_iteration_max;              // --iterations: the limit of --method=lm
+};
+
+// Reads the options argv[1 .. argc-1] into the program's choices. Returns -1
+// to go on with the dialogue, else the exit status to end with: 0 after
+// --help or --version, 2 after a usage error (reported on standard error).
+int eqmatch_parse_options(int argc, char **argv);
+const eqmatch_options &eqmatch_options_in_force();
 
 // Runs the whole dialogue; returns the program's exit status.
 int eqmatch_main();
@@ -30,6 +50,9 @@ std::string eqmatch_script_name(const std::string &datafile);
 // Reads the points of file name, x from field xcol and y from field ycol
 // (numbered from 1), replacing those held; a file that cannot be opened ends
 // the program (status 1). Words that are no number are reported and skipped.
+// With --sigma each point also takes its sigma from that column; a point
+// whose sigma is missing, 0 or negative ends the program (status 1) with a
+// message naming the line.
 void load_data(const std::string &name, int xcol, int ycol);
 const eqmatch_points &eqmatch_data();
 
@@ -58,7 +81,8 @@ double myfunc(double *p);
 double v_eval();
 
 // Rewrites text with every constant letter a .. w replaced by values[letter
-// position + 1] formatted with "%g"; other words are kept, blanks dropped.
+// position + 1] with the significant digits of --digits ("%g" by default);
+// other words are kept, blanks dropped.
 void build_equation(std::string &text, const std::vector<double> &values);
 
 // Removes every space (tabs stay) / turns every character to lower case.

@@ -10,7 +10,8 @@ mode=${1:-run}
 cd "$(dirname "$0")/.."
 
 packages="g++ cmake make python3 libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev \
-pkg-config hp2xx hershey-fonts-data fonts-urw-base35 fonts-lmodern gnuplot-nox clang libclang-rt-14-dev"
+pkg-config hp2xx hershey-fonts-data fonts-urw-base35 fonts-lmodern gnuplot-nox libceres-dev time \
+clang libclang-rt-14-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -25,7 +25,8 @@ struct Compiler {
   bool in_sub = false;  // a SUB is being defined
   int sub = 0;          // the subroutine being defined
   int sub_start = 0;    // stored line of its SUB line
-  std::string listing;  // the last compiled record, listed
+  std::string listing;  // the last compiled record, listed (when asked for)
+  bool keep_listing = false; // list every record, not only with debug bit 8
 };
 Compiler cs;
 
@@ -435,8 +436,13 @@ void compile_line(int stored, const char *source, const std::vector<std::string>
       msg_printf("Unrecognized command verb {%s}   %d \n", verb, 0);
     }
   }
-  cs.listing = ln.listing();
-  if (zat_debug & debug_compiler) debug_listing(cs.listing);
+  // Listing a record costs more than compiling it: only when someone reads it.
+  if ((zat_debug & debug_compiler) || cs.keep_listing) {
+    cs.listing = ln.listing();
+    if (zat_debug & debug_compiler) debug_listing(cs.listing);
+  } else {
+    cs.listing.clear();
+  }
 }
 
 void compile_eof_check() {
@@ -449,3 +455,4 @@ void compile_eof_check() {
 void markers_reset() { g_markers_reset(); }
 
 const std::string &compile_listing() { return cs.listing; }
+void compile_keep_listing(bool on) { cs.keep_listing = on; }

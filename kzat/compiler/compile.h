@@ -13,7 +13,8 @@
 // compile_eof_check(): reports a block left open at the end of the script and
 //   leaves the compiler ready for a new script.
 // markers_reset(): the built-in markers only, before a new script.
-// compile_listing(): readable listing of the record compile_line made last.
+// compile_listing(): readable listing of the record compile_line made last;
+//   empty unless debug bit 8 is set or compile_keep_listing(true) asked for it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,3 +24,4 @@ void compile_line(int stored, const char *source, const std::vector<std::string>
 void compile_eof_check();
 void markers_reset();
 const std::string &compile_listing();
+void compile_keep_listing(bool on);

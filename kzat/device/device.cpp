@@ -28,6 +28,8 @@ void d_raw_output(const char *text) { dev().raw_output(text); }
 void d_dfont(const char *name) { dev().dfont(name); }
 void d_message(const char *text) { dev().message(text); }
 void d_comment(const char *text) { dev().comment(text); }
+void d_ignore_comment(const char *) {}
+bool d_keeps_comments() { return dev().comment != d_ignore_comment; }
 std::string d_get_type() { return dev().get_type(); }
 void d_set_path(int on) { dev().set_path(on); }
 void d_newpath() { dev().newpath(); }

@@ -69,6 +69,11 @@ void d_raw_output(const char *text);
 void d_dfont(const char *name);
 void d_message(const char *text);
 void d_comment(const char *text);
+// d_ignore_comment: the comment slot of a device that throws comments away.
+// d_keeps_comments(): false when the device in use has that slot, so the core
+//   need not build comments nobody reads.
+void d_ignore_comment(const char *text);
+bool d_keeps_comments();
 std::string d_get_type();
 void d_set_path(int on);
 void d_newpath();

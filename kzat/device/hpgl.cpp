@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,16 +101,23 @@ long to_units(double v, long max) {
   return static_cast<long>(v);
 }
 
+// "%ld %ld " without the formatter: every point of every line comes here.
 void put_point(double px, double py) {
   char t[48];
-  std::snprintf(t, sizeof t, "%ld %ld ", to_units(px * hp.xscale, units_x), to_units(py * hp.yscale, units_y));
-  hp.buf += t;
+  char *end = std::to_chars(t, t + 20, to_units(px * hp.xscale, units_x)).ptr;
+  *end++ = ' ';
+  end = std::to_chars(end, end + 20, to_units(py * hp.yscale, units_y)).ptr;
+  *end++ = ' ';
+  hp.buf.append(t, static_cast<size_t>(end - t));
   hp.last_x = px;
   hp.last_y = py;
 }
 
 void write_buffer() {
-  if (hp.out) std::fprintf(hp.out, "%s;\n PA ", hp.buf.c_str());
+  if (hp.out) {
+    std::fwrite(hp.buf.data(), 1, hp.buf.size(), hp.out);
+    std::fputs(";\n PA ", hp.out);
+  }
   hp.buf.clear();
 }
 
@@ -222,6 +230,8 @@ void op_open(double w, double h) {
   hp.shrink = s;
   hp.xscale = s * units_x / hp.width;
   hp.yscale = s * units_y / hp.height;
+  // A plotter file is what the script describes unless --thin asks for less.
+  g_set_thin(thin_requested() ? hp.xscale : 0);
   g_set_usersize(w, h);
   link_font_plotter();
 }
@@ -305,7 +315,7 @@ constexpr zat_device hpgl = {
     op_text,           // raw_output
     op_text,           // dfont
     op_message,        // message
-    op_text,           // comment
+    d_ignore_comment,  // comment
     op_get_type,       // get_type
     op_int,            // set_path
     op_none,           // newpath

@@ -126,6 +126,7 @@ void compile_run() {
   dv.include_utf8.clear();
   dv.bigfile_depth = 0;
   program_clear();
+  program_reserve(textbuf_count()); // a line a record, unless include files add more
   dv.stored_utf8.assign(1, false);
   token_space();
   abort_clear();

@@ -1,49 +1,84 @@
 #include "kzat/driver/program.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
 #include "kzat/compiler/record.h"
+#include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
 
 namespace {
 
+// The records lie end to end in one array of words: a script of a million
+// lines costs its words and one end offset a line, not a vector each. The
+// array grows with realloc, which moves a large block's pages instead of
+// copying them, so the peak is not the old array and the new one together.
 struct Program {
-  std::vector<std::vector<int32_t>> records; // record of stored line k at k - 1
+  int32_t *words = nullptr;   // every record, one after the other
+  size_t nwords = 0;          // words in use
+  size_t capacity = 0;        // words allocated
+  std::vector<uint32_t> ends; // record of stored line k is words[ends[k-1], ends[k]); ends[0] = 0
 };
 Program pg;
 
-const std::vector<int32_t> *record(int line) {
-  if (line < 1 || line > program_lines()) return nullptr;
-  return &pg.records[static_cast<size_t>(line - 1)];
+bool stored(int line) { return line >= 1 && line <= program_lines(); }
+
+void make_room(size_t more) {
+  size_t need = pg.nwords + more;
+  // The end offsets are 32-bit: more words than they can name is no memory to have.
+  if (need > std::numeric_limits<uint32_t>::max()) zat_abort("\n Memory allocation failure (size 0)  \n");
+  if (need <= pg.capacity) return;
+  size_t cap = std::max({need, 2 * pg.capacity, size_t{1024}});
+  void *p = std::realloc(pg.words, cap * sizeof(int32_t));
+  if (!p) {
+    static char text[80];
+    std::snprintf(text, sizeof text, "\n Memory allocation failure (size %ld)  \n", static_cast<long>(cap * sizeof(int32_t)));
+    zat_abort(text);
+  }
+  pg.words = static_cast<int32_t *>(p);
+  pg.capacity = cap;
 }
 
 } // namespace
 
+void program_reserve(int lines) { pg.ends.reserve(static_cast<size_t>(std::max(lines, 0)) + 1); }
+
 int program_store(const std::vector<int32_t> &rec) {
-  pg.records.push_back(rec.empty() ? std::vector<int32_t>{cmd_empty} : rec);
+  if (pg.ends.empty()) pg.ends.push_back(0);
+  make_room(std::max<size_t>(rec.size(), 1));
+  if (rec.empty()) pg.words[pg.nwords++] = cmd_empty;
+  else {
+    std::memcpy(pg.words + pg.nwords, rec.data(), rec.size() * sizeof(int32_t));
+    pg.nwords += rec.size();
+  }
+  pg.ends.push_back(static_cast<uint32_t>(pg.nwords));
   return program_lines();
 }
 
 void program_clear() {
-  pg.records.clear();
-  pg.records.shrink_to_fit();
+  std::free(pg.words);
+  pg = Program{};
 }
 
-int program_lines() { return static_cast<int>(pg.records.size()); }
+int program_lines() { return pg.ends.empty() ? 0 : static_cast<int>(pg.ends.size()) - 1; }
 
 const int32_t *gpcode(int line) {
-  const std::vector<int32_t> *r = record(line);
-  return r ? r->data() : nullptr;
+  return stored(line) ? pg.words + pg.ends[static_cast<size_t>(line) - 1] : nullptr;
 }
 
 int gplen(int line) {
-  const std::vector<int32_t> *r = record(line);
-  return r ? static_cast<int>(r->size()) : 0;
+  if (!stored(line)) return 0;
+  return static_cast<int>(pg.ends[static_cast<size_t>(line)] - pg.ends[static_cast<size_t>(line) - 1]);
 }
 
 RecordKind program_kind(int line) {
-  const std::vector<int32_t> *r = record(line);
-  if (!r) return RecordKind::past_end;
-  if (r->size() < static_cast<size_t>(rec_block_text) || (*r)[0] != rec_block_line) return RecordKind::statement;
-  return (*r)[1] == blk_none ? RecordKind::block_end : RecordKind::block_text;
+  if (!stored(line)) return RecordKind::past_end;
+  const int32_t *r = gpcode(line);
+  if (gplen(line) < rec_block_text || r[0] != rec_block_line) return RecordKind::statement;
+  return r[1] == blk_none ? RecordKind::block_end : RecordKind::block_text;
 }
 
 ProgramBlock program_block(int line) {

@@ -22,10 +22,12 @@
 //
 // program_store(rec): appends rec (at least one word) as the next stored line;
 //   returns its number.
+// program_reserve(lines): room for the end offsets of that many records.
 // program_clear(): frees every record; nothing is stored afterwards.
 // program_lines(): the number of stored records.
 // gpcode(line) / gplen(line): the record of a stored line and its length in
-//   words; nullptr and 0 outside 1 .. program_lines().
+//   words; nullptr and 0 outside 1 .. program_lines(). The pointer stays valid
+//   until the next program_store or program_clear.
 // program_kind(line): the kind of the record at line.
 // program_block(line): the block lines after stored line `line` (a BEGIN), read
 //   up to and including the end record, to the last stored line, or up to (not
@@ -56,6 +58,7 @@ struct ProgramBlock {
   std::vector<std::string> texts() const; // the lines' texts in order
 };
 
+void program_reserve(int lines);
 int program_store(const std::vector<int32_t> &rec);
 void program_clear();
 int program_lines();

@@ -30,6 +30,7 @@ struct Startup {
   std::string out_name;            // set by /OUT=name
   bool debug_request = false;      // ask for zat_debug and the trace flag
   bool menu = false;               // menu mode: load only
+  bool thin = false;               // --thin: the plotter thins curves to its units
   int print = 0, eps = 0, fill = 0, font = 0; // accepted, read by nothing
   int colour = 1;                  // cleared by /COLOR, read by nothing
   int status = 0;                  // the exit status the run ends with
@@ -48,6 +49,8 @@ const char *usage_text =
     "  /MENU,   --menu         load the script only\n"
     "  /OUT=name, --out=name, -o name\n"
     "                          write the picture to name\n"
+    "  /THIN,   --thin         draw graph curves through no more points than\n"
+    "                          the plotter can show\n"
     "  /PRINT /EPS /FILL /FONT /COLOR   accepted, no effect\n"
     "  --help                  show this text\n"
     "  --version               show the version\n"
@@ -70,6 +73,7 @@ bool read_options(int argc, char **argv) {
     else if (is(a, "/DEBUG") || is(a, "--debug")) st.debug_request = true;
     else if (is(a, "/PRINT") || is(a, "--print")) st.print = 1;
     else if (is(a, "/MENU") || is(a, "--menu")) st.menu = true;
+    else if (is(a, "/THIN") || is(a, "--thin")) st.thin = true;
     else if (is(a, "/EPS") || is(a, "--eps")) st.eps = 1;
     else if (is(a, "/FILL") || is(a, "--fill")) st.fill = 1;
     else if (is(a, "/FONT") || is(a, "--font")) st.font = 1;
@@ -192,6 +196,8 @@ std::string env_get(const char *name) {
   const char *v = std::getenv(name);
   return v ? std::string(v) : std::string();
 }
+
+bool thin_requested() { return st.thin; }
 
 const std::string &out_file_name() { return st.out_name; }
 const std::string &script_file_name() { return textbuf_name(); }

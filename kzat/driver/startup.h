@@ -9,6 +9,7 @@
 // font_path(name) / exe_path(name): name inside the font/ and exe/ folders.
 // env_get(name): the variable's value, "" when unset.
 // out_file_name(): the name given by /OUT=, "" when none.
+// thin_requested(): --thin was given.
 // script_file_name(): the script's name as the run uses it.
 // set_exit_status(status) / exit_status(): the status the run ends with; a
 //   smaller status never lowers it.
@@ -25,6 +26,7 @@ std::string font_path(const std::string &name);
 std::string exe_path(const std::string &name);
 std::string env_get(const char *name);
 const std::string &out_file_name();
+bool thin_requested();
 const std::string &script_file_name();
 void set_exit_status(int status); // the status the run ends with, if larger
 int exit_status();

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
@@ -13,19 +18,35 @@
 
 namespace {
 
+// The lines are kept end to end in one text, so a script of a million short
+// lines costs a few bytes a line, not a string object each.
 struct TextBuf {
-  std::vector<std::string> lines{""}; // line k at index k; index 0 unused
-  int capacity = 0;                   // slots, grown as the DOS buffer grew
-  std::string name;                   // the current file name
-  bool utf8 = false;                  // the script is valid UTF-8 as a whole
+  std::string text;                 // every line, one after the other
+  std::vector<uint32_t> ends{0};    // line k is text[ends[k-1], ends[k]); ends[0] = 0
+  int capacity = 0;                 // slots, grown as the DOS buffer grew
+  std::string name;                 // the current file name
+  bool utf8 = false;                // the script is valid UTF-8 as a whole
 };
 TextBuf tb;
+
+bool add_line(std::string_view line) {
+  // The end offsets are 32-bit: a script of more than 4 GB is not read.
+  if (tb.text.size() + line.size() > std::numeric_limits<uint32_t>::max()) return false;
+  tb.text += line;
+  tb.ends.push_back(static_cast<uint32_t>(tb.text.size()));
+  return true;
+}
+
+void forget_lines() {
+  tb.text.clear();
+  tb.ends.assign(1, 0);
+}
 
 } // namespace
 
 void textbuf_expand(int n) {
   status_line("EXPANDING MEMORY");
-  tb.lines.reserve(static_cast<size_t>(n) + 1);
+  tb.ends.reserve(static_cast<size_t>(n) + 1);
   tb.capacity = n;
 }
 
@@ -39,17 +60,26 @@ bool textbuf_load(const std::string &name) {
     char *buf = nullptr;
     size_t cap = 0;
     ssize_t n;
+    bool too_big = false;
+    // The text is the file less its line ends: room for it once, not by doubling.
+    struct stat st {};
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<uint64_t>(st.st_size) <= std::numeric_limits<uint32_t>::max())
+      tb.text.reserve(static_cast<size_t>(st.st_size));
     errno = 0;
     while ((n = getline(&buf, &cap, f)) >= 0) {
-      std::string line(buf, static_cast<size_t>(n));
-      if (!line.empty() && line.back() == '\n') line.pop_back();
+      std::string_view line(buf, static_cast<size_t>(n));
+      if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
       // A script written on DOS or Windows ends its lines with CR LF.
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      int count = static_cast<int>(tb.lines.size()); // the line count after this one
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      int count = static_cast<int>(tb.ends.size()); // the line count after this one
       if (count > tb.capacity - 300) textbuf_expand(2 * (count + 500));
-      tb.lines.push_back(std::move(line));
+      if (!add_line(line)) {
+        too_big = true;
+        break;
+      }
     }
-    if (!std::feof(f) && (errno == ENOMEM || !std::ferror(f))) {
+    if (!too_big && !std::feof(f) && (errno == ENOMEM || !std::ferror(f))) {
       // A line too long for memory is no end of the script: the rest of it
       // would be lost without a word.
       reserve_free();
@@ -58,12 +88,12 @@ bool textbuf_load(const std::string &name) {
                     static_cast<long>(2 * cap));
       zat_abort(text);
     }
-    if (std::ferror(f)) {
+    if (std::ferror(f) || too_big) {
       // A folder opens but cannot be read: it is no script, and half a
       // script is not run either.
-      err = errno;
+      err = too_big ? EFBIG : errno;
       ok = false;
-      tb.lines.assign(1, "");
+      forget_lines();
     }
     std::free(buf);
     std::fclose(f);
@@ -82,30 +112,34 @@ bool textbuf_load(const std::string &name) {
       con_key_read();
     }
   }
-  if (tb.lines.size() == 1) {
-    tb.lines.push_back("size 24 18");
-    tb.lines.push_back("");
+  if (tb.ends.size() == 1) {
+    add_line("size 24 18");
+    add_line("");
   }
   // A script is UTF-8 or Latin-1 as a whole, so that one stray byte cannot
   // change how the rest of an old Latin-1 file is drawn.
-  tb.utf8 = std::all_of(tb.lines.begin(), tb.lines.end(), charset_valid_utf8);
+  tb.utf8 = true;
+  for (int k = 1; k <= textbuf_count() && tb.utf8; k++) tb.utf8 = charset_valid_utf8(textbuf_line(k));
   return ok;
 }
 
 std::string textbuf_line(int k) {
   int count = textbuf_count();
-  if (k >= 1 && k <= count) return tb.lines[static_cast<size_t>(k)];
+  if (k >= 1 && k <= count) {
+    size_t from = tb.ends[static_cast<size_t>(k) - 1];
+    return tb.text.substr(from, tb.ends[static_cast<size_t>(k)] - from);
+  }
   if (k == count + 1) return "[EOB]";
   return "";
 }
 
-int textbuf_count() { return static_cast<int>(tb.lines.size()) - 1; }
+int textbuf_count() { return static_cast<int>(tb.ends.size()) - 1; }
 int textbuf_capacity() { return tb.capacity; }
 const std::string &textbuf_name() { return tb.name; }
 void textbuf_set_name(const std::string &name) { tb.name = name; }
 
 void textbuf_clear() {
-  tb.lines.assign(1, "");
+  forget_lines();
   tb.capacity = 0;
   tb.utf8 = false;
 }

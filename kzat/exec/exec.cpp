@@ -104,13 +104,26 @@ Value item_at(const int32_t *rec, int len, int &pos) {
 // of a layout, a failed argument as the empty expression (record.h), so the
 // item is there, whole; a record cut short or laid out otherwise would read
 // as zeros, which the asserts catch instead of absorbing.
-Value value_at(const int32_t *rec, int len, int &pos) {
+void assert_item(const int32_t *rec, int len, int pos) {
   assert(pos >= 0 && pos < len && "the layout places an item here");
   assert((rec[pos] == rec_expression || rec[pos] == rec_constant) && "an item starts with its marker");
   assert(pos + rec_item_words(rec, len, pos) <= len && "the item ends inside the record");
+  (void)rec, (void)len, (void)pos;
+}
+Value value_at(const int32_t *rec, int len, int &pos) {
+  assert_item(rec, len, pos);
   return item_at(rec, len, pos);
 }
-double num_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).num; }
+// A number needs no Value: the text goes to one scratch string, read by nobody.
+double num_at(const int32_t *rec, int len, int &pos) {
+  assert_item(rec, len, pos);
+  static std::string unused_text;
+  if (pos >= len) return 0;
+  double cell = 0;
+  int type = 0;
+  eval(rec, len, pos, cell, unused_text, type);
+  return cell;
+}
 int32_t word_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).word; }
 std::string text_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).text; }
 
@@ -768,11 +781,13 @@ void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
   msg_line = line;
   if (len <= 0 || !rec || rec[0] == 0) return;
   int code = rec[0];
-  const char *name = verb_name(code);
-  char comment[120];
-  std::snprintf(comment, sizeof comment, "Command %d {%s} \n", code, name);
-  if (trace()) msg_printf("%s", comment);
-  g_comment(comment);
+  // Made only for a reader: the plotter throws comments away.
+  if (trace() || g_keeps_comments()) {
+    char comment[120];
+    std::snprintf(comment, sizeof comment, "Command %d {%s} \n", code, verb_name(code));
+    if (trace()) msg_printf("%s", comment);
+    g_comment(comment);
+  }
   pos = 1;
   if (skipping(code, rec, len)) return;
   if (!ex.picture_open && code != cmd_size && code != cmd_comment) {

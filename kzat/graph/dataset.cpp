@@ -1,11 +1,19 @@
 #include "kzat/graph/dataset.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include <sys/stat.h>
 
 #include "kzat/compiler/names.h"
 #include "kzat/driver/debug.h"
@@ -19,19 +27,6 @@
 
 namespace {
 
-// The one BIGFILE stream.
-struct Stream {
-  FILE *f = nullptr;  // open data file, nullptr when none
-  std::string name;   // its name, for messages
-  int xcol = 1;       // x column; 0 = x is the running count
-  int ycol = 2;       // y column
-  bool series = false; // every value of every line is one point
-  int count = 0;      // points given so far (the x of a count or series)
-  std::vector<std::string> words; // series mode: values of the line being read
-  size_t next = 0;    // series mode: the next word of words
-};
-Stream bs;
-
 // One column pick of a DATA command.
 struct ColumnPick {
   int dn;   // data set
@@ -41,19 +36,25 @@ struct ColumnPick {
 
 bool debugging() { return (zat_debug & debug_graph) != 0; }
 
-// Cuts a data line at blanks, commas, "=" and tabs; a word starting with a
-// double quote, "!" or ";" ends the line.
-std::vector<std::string> data_words(const std::string &line) {
-  std::vector<std::string> w = token_data_words(line);
-  w.erase(w.begin()); // the words from 0
-  return w;
-}
+// A value too large for a double would wreck the graph range, and a formula
+// outside its domain has no value: such points are missing.
+bool no_value(double v) { return !std::isfinite(v); }
 
-bool missing_word(const std::string &w) { return w == "*" || w == "-"; }
+bool missing_word(std::string_view w) { return w == "*" || w == "-"; }
 
 // The decimal number a data word starts with, 0 when it starts with none.
 // Only the decimal form is read: "nan", "inf" or "0x10" are not numbers here.
-double word_value(const std::string &w) {
+double word_value(std::string_view w) {
+  // A word that is a plain decimal number through and through (no "+", so no
+  // "inf" or "nan" either, which need a letter first) is converted at once.
+  if (!w.empty()) {
+    auto number_start = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; };
+    if (number_start(w[0]) || (w[0] == '-' && w.size() > 1 && number_start(w[1]))) {
+      double v = 0;
+      auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+      if (ec == std::errc() && ptr == w.data() + w.size()) return v;
+    }
+  }
   size_t k = 0, n = w.size();
   auto digits = [&] {
     size_t s = k;
@@ -73,12 +74,89 @@ double word_value(const std::string &w) {
     if (k < n && (w[k] == '+' || w[k] == '-')) k++;
     if (digits()) end = k;
   }
-  return std::strtod(w.substr(0, end).c_str(), nullptr);
+  // from_chars gives the very doubles strtod gives; it takes no "+", and it
+  // leaves an overflow or underflow to strtod, whose answer (inf, a tiny
+  // number) is the one wanted.
+  size_t from = w[0] == '+' ? 1 : 0;
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(w.data() + from, w.data() + end, v);
+  if (ec == std::errc() && ptr == w.data() + end) return v;
+  return std::strtod(std::string(w.substr(0, end)).c_str(), nullptr);
 }
 
-// A value too large for a double would wreck the graph range, and a formula
-// outside its domain has no value: such points are missing.
-bool no_value(double v) { return !std::isfinite(v); }
+// A data file read in blocks, one line at a time (a CR before the newline
+// dropped), so that a file of millions of points is not read a byte a call.
+class DataLines {
+public:
+  explicit DataLines(FILE *f) : f_(f), buf_(1 << 16) {}
+  bool next(std::string_view &line) {
+    for (;;) {
+      if (const void *nl = std::memchr(buf_.data() + beg_, '\n', end_ - beg_)) {
+        size_t at = static_cast<size_t>(static_cast<const char *>(nl) - buf_.data());
+        line = cut(beg_, at);
+        beg_ = at + 1;
+        return true;
+      }
+      if (eof_) {
+        if (beg_ == end_) return false;
+        line = cut(beg_, end_);
+        beg_ = end_;
+        return true;
+      }
+      // Keep the unfinished line, make room and read on.
+      std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
+      end_ -= beg_;
+      beg_ = 0;
+      if (end_ == buf_.size()) buf_.resize(2 * buf_.size());
+      size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
+      if (got == 0) eof_ = true;
+      end_ += got;
+    }
+  }
+
+private:
+  std::string_view cut(size_t from, size_t to) const {
+    if (to > from && buf_[to - 1] == '\r') to--;
+    return {buf_.data() + from, to - from};
+  }
+  FILE *f_;               // the file
+  std::vector<char> buf_; // bytes read and not yet handed out
+  size_t beg_ = 0;        // first byte not handed out
+  size_t end_ = 0;        // end of the bytes read
+  bool eof_ = false;      // the file has no more bytes
+};
+
+// The words of one data line, cut as token_data cuts it (blanks, commas, "="
+// and tabs part them; a word starting with a double quote, "!" or ";" ends
+// the line), as views of the line. A NUL byte ends the line as it ends a C text.
+void line_words(std::string_view line, std::vector<std::string_view> &words) {
+  words.clear();
+  auto separator = [](char c) { return c == ' ' || c == ',' || c == '=' || c == '\t' || c == '\n'; };
+  size_t n = std::min(line.find('\0'), line.size());
+  size_t k = 0;
+  for (;;) {
+    while (k < n && separator(line[k])) k++;
+    if (k == n || line[k] == '"' || line[k] == '!' || line[k] == ';') return;
+    size_t s = k;
+    while (k < n && !separator(line[k])) k++;
+    words.push_back(line.substr(s, k - s));
+  }
+}
+
+// The values of one data line: a word "*" or "-" is missing, any other word
+// its decimal value (numbers need no upper-casing). words is scratch room.
+void line_values(std::string_view line, std::vector<double> &v, std::vector<int16_t> &m,
+                 std::vector<std::string_view> &words) {
+  line_words(line, words);
+  v.clear();
+  m.clear();
+  for (std::string_view w : words) {
+    bool miss = missing_word(w);
+    double val = miss ? 0 : word_value(w);
+    v.push_back(val);
+    m.push_back(miss || no_value(val) ? 1 : 0);
+  }
+}
 
 // One DATA column pick word "Dn=Ca,Cb" or "Dn=Ca,*". Returns false when the
 // whole command is to be abandoned.
@@ -118,15 +196,73 @@ bool assign_pick(const std::string &t, std::vector<ColumnPick> &picks, int &maxc
   return true;
 }
 
-// The value numbered v (from 1) of the buffer; missing when there is none.
-void value_at(const graph_state &g, long v, double &val, int &miss) {
-  if (v < 1 || v > static_cast<long>(g.values.size())) {
-    val = 0;
-    miss = 1;
-    return;
+// The one BIGFILE stream, read in blocks like DATA.
+struct Stream {
+  FILE *f = nullptr;  // open data file, nullptr when none
+  std::unique_ptr<DataLines> lines; // its lines
+  std::string name;   // its name, for messages
+  int xcol = 1;       // x column; 0 = x is the running count
+  int ycol = 2;       // y column
+  bool series = false; // every value of every line is one point
+  int count = 0;      // points given so far (the x of a count or series)
+  std::vector<std::string_view> words; // the words of the line being read (views into lines)
+  size_t next = 0;    // series mode: the next word of words
+};
+Stream bs;
+
+// The points a DATA command makes for one data set while the file is read.
+struct PickPoints {
+  int dn;                   // data set
+  int xcol, ycol;           // columns, from 1; 0 in series mode
+  std::vector<double> x, y; // the points so far
+  std::vector<int16_t> m;   // 1 = missing
+};
+
+// Room for the points a file of `bytes` bytes holds if its lines are like the
+// first (`per_line` points in `line_bytes` bytes), so that the arrays are not
+// copied as they grow; a room the system cannot give is simply not taken.
+void reserve_points(std::vector<PickPoints> &out, size_t bytes, size_t line_bytes, size_t per_line) {
+  if (bytes == 0) return;
+  size_t n = bytes / line_bytes * per_line + per_line;
+  try {
+    for (auto &p : out) {
+      p.x.reserve(n);
+      p.y.reserve(n);
+      p.m.reserve(n);
+    }
+  } catch (const std::bad_alloc &) {
   }
-  val = g.values[static_cast<size_t>(v - 1)];
-  miss = g.vmiss[static_cast<size_t>(v - 1)];
+}
+
+// Value number v (from 0, in file order) goes to point v / cols, column
+// v % cols + 1 of every data set that reads that column; in series mode it is
+// a point of its own. A column beyond the file's columns reads as missing.
+void route_value(std::vector<PickPoints> &out, int cols, size_t v, double val, int16_t miss) {
+  size_t c = static_cast<size_t>(cols);
+  int col = static_cast<int>(v % c) + 1;
+  size_t k = v / c;
+  if (k >= static_cast<size_t>(std::numeric_limits<int>::max())) throw std::bad_alloc(); // np is an int
+  for (auto &p : out) {
+    if (p.xcol == 0) {
+      p.x.push_back(static_cast<double>(v + 1));
+      p.y.push_back(val);
+      p.m.push_back(miss);
+      continue;
+    }
+    if (col == 1) {
+      p.x.push_back(0);
+      p.y.push_back(0);
+      p.m.push_back(p.xcol > cols || p.ycol > cols ? 1 : 0);
+    }
+    if (p.xcol == col) {
+      p.x[k] = val;
+      p.m[k] = static_cast<int16_t>(p.m[k] | miss);
+    }
+    if (p.ycol == col) {
+      p.y[k] = val;
+      p.m[k] = static_cast<int16_t>(p.m[k] | miss);
+    }
+  }
 }
 
 void store_points(int dn, std::vector<double> &x, std::vector<double> &y, std::vector<int16_t> &m) {
@@ -368,66 +504,90 @@ void data_command(const std::vector<std::string> &toks) {
     msg_printf("Reason: %s\n", std::strerror(err));
     return;
   }
+  // Values go straight to the arrays of their data sets as they are read, so
+  // each is held once. Until unnamed columns are known (the first line of more
+  // than one word), the values wait in the value buffer.
   g.values.clear();
   g.vmiss.clear();
+  std::vector<PickPoints> out;
+  auto take_picks = [&] {
+    if (star) out.push_back({star, 0, 0, {}, {}, {}});
+    else
+      for (auto &sp : picks) out.push_back({sp.dn, sp.xcol, sp.ycol, {}, {}, {}});
+  };
+  bool waiting = !named && !star;
+  if (!waiting) take_picks();
   int cols = 0, ncol = 0;
-  std::string line;
-  while (read_input_line(f, line)) {
-    if (!line.empty() && line[0] == '"') continue;
-    auto words = data_words(line);
-    if (g.values.size() + words.size() > static_cast<size_t>(dataset_max_values)) {
-      msg_printf("Too many points in {%s}, reduce points, split file or use VAX KZAT \n", name.c_str());
-      break;
+  size_t nvalues = 0;
+  bool full = false;
+  std::vector<double> v;
+  std::vector<int16_t> m;
+  std::vector<std::string_view> words;
+  DataLines lines(f);
+  std::string_view line;
+  bool reserved = false;
+  struct stat st {};
+  size_t file_bytes = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  // Running out of memory here is the file's fault, not a fatal one: without
+  // the program's new handler a failed allocation throws, and is reported.
+  struct NoNewHandler {
+    std::new_handler old = std::set_new_handler(nullptr);
+    ~NoNewHandler() { std::set_new_handler(old); }
+  } reported_not_fatal;
+  try {
+    while (lines.next(line)) {
+      if (!line.empty() && line[0] == '"') continue;
+      line_values(line, v, m, words);
+      if (v.empty()) continue;
+      ncol = static_cast<int>(v.size()); // the count of the last line with values
+      if (cols == 0) cols = ncol;
+      else if (ncol != cols && !star)
+        msg_printf("MUST FIX *** Inconsistent columns in {%s} %d %d \n", name.c_str(), ncol, cols);
+      if (waiting && ncol > 1) {
+        for (int i = 1; i <= ncol - 1 && i <= dataset_max_picks; i++)
+          picks.push_back({next_free_dataset(i), 1, i + 1});
+        if (ncol - 1 > dataset_max_picks)
+          msg_printf("Too many columns in {%s}, only the first %d are read \n", name.c_str(), dataset_max_picks + 1);
+        take_picks();
+        waiting = false;
+        for (size_t i = 0; i < g.values.size(); i++) route_value(out, cols, i, g.values[i], g.vmiss[i]);
+        g.values = {};
+        g.vmiss = {};
+      }
+      if (!waiting && !reserved) {
+        reserved = true;
+        reserve_points(out, file_bytes, line.size() + 1, static_cast<size_t>(star ? ncol : 1));
+      }
+      for (size_t i = 0; i < v.size(); i++) {
+        if (waiting) {
+          g.values.push_back(v[i]);
+          g.vmiss.push_back(m[i]);
+        } else route_value(out, cols, nvalues, v[i], m[i]);
+        nvalues++;
+      }
     }
-    for (auto &w : words) {
-      bool m = missing_word(w);
-      double v = m ? 0 : word_value(w);
-      g.values.push_back(v);
-      g.vmiss.push_back(m || no_value(v) ? 1 : 0);
-    }
-    if (words.empty()) continue;
-    ncol = static_cast<int>(words.size()); // the count of the last line with values
-    if (cols == 0) cols = ncol;
-    else if (ncol != cols && !star)
-      msg_printf("MUST FIX *** Inconsistent columns in {%s} %d %d \n", name.c_str(), ncol, cols);
-    if (!named && !star && picks.empty() && ncol > 1) {
-      for (int i = 1; i <= ncol - 1 && i <= dataset_max_picks; i++)
-        picks.push_back({next_free_dataset(i), 1, i + 1});
-      if (ncol - 1 > dataset_max_picks)
-        msg_printf("Too many columns in {%s}, only the first %d are read \n", name.c_str(), dataset_max_picks + 1);
-    }
+  } catch (const std::bad_alloc &) {
+    // Only when memory truly runs out: what was read is kept, and said to be cut.
+    full = true;
+    g.values = {};
+    g.vmiss = {};
+    msg_printf("Too many points in {%s}, reduce points, split file or use VAX KZAT \n", name.c_str());
   }
   std::fclose(f);
   if (maxcol > 0 && maxcol > cols)
     msg_printf("Warning, expecting %d coloumns in data file {%s} found %d \n", maxcol, name.c_str(), ncol);
 
-  long nvalues = static_cast<long>(g.values.size());
-  if (star) {
-    std::vector<double> x, y;
-    std::vector<int16_t> m;
-    for (long k = 0; k < nvalues; k++) {
-      x.push_back(static_cast<double>(k + 1));
-      y.push_back(g.values[static_cast<size_t>(k)]);
-      m.push_back(g.vmiss[static_cast<size_t>(k)]);
-    }
-    store_points(star, x, y, m);
-    return;
-  }
-  long np = cols > 0 ? nvalues / cols : 0;
-  for (auto &sp : picks) {
-    std::vector<double> x(static_cast<size_t>(np)), y(static_cast<size_t>(np));
-    std::vector<int16_t> m(static_cast<size_t>(np));
-    for (long k = 0; k < np; k++) {
-      // A column beyond the file's columns reads as missing.
-      double xv, yv;
-      int xm, ym;
-      value_at(g, sp.xcol <= cols ? k * cols + sp.xcol : 0, xv, xm);
-      value_at(g, sp.ycol <= cols ? k * cols + sp.ycol : 0, yv, ym);
-      x[static_cast<size_t>(k)] = xv;
-      y[static_cast<size_t>(k)] = yv;
-      m[static_cast<size_t>(k)] = (xm || ym) ? 1 : 0;
-    }
-    store_points(sp.dn, x, y, m);
+  // Whole points only; after running out of memory, only those every array holds.
+  g.values = {};
+  g.vmiss = {};
+  size_t np = star ? nvalues : cols > 0 ? nvalues / static_cast<size_t>(cols) : 0;
+  if (full)
+    for (auto &p : out) np = std::min({np, p.x.size(), p.y.size(), p.m.size()});
+  for (auto &p : out) {
+    p.x.resize(np);
+    p.y.resize(np);
+    p.m.resize(np);
+    store_points(p.dn, p.x, p.y, p.m);
   }
 }
 
@@ -562,32 +722,33 @@ bool bigfile_open(const std::string &arg) {
     msg_printf("Unable to open data file {%s} \n", bs.name.c_str());
     return false;
   }
+  bs.lines = std::make_unique<DataLines>(bs.f);
   return true;
 }
 
 bool bigfile_next(double &x, double &y, int &missing) {
   missing = 1;
   if (!bs.f) return false;
-  std::string line;
+  std::string_view line;
   if (bs.series) {
     while (bs.next >= bs.words.size()) {
-      if (!read_input_line(bs.f, line)) return false;
-      bs.words = data_words(line);
+      if (!bs.lines->next(line)) return false;
+      line_words(line, bs.words);
       bs.next = 0;
     }
-    const std::string &w = bs.words[bs.next++];
+    std::string_view w = bs.words[bs.next++];
     x = ++bs.count;
     y = word_value(w);
     missing = (!w.empty() && w[0] == '*') || no_value(y) ? 1 : 0;
     return true;
   }
   for (;;) {
-    if (!read_input_line(bs.f, line)) return false;
-    auto w = data_words(line);
-    int n = static_cast<int>(w.size());
+    if (!bs.lines->next(line)) return false;
+    line_words(line, bs.words);
+    int n = static_cast<int>(bs.words.size());
     if (n < bs.xcol || n < bs.ycol || n == 0) continue;
-    const std::string &xw = bs.xcol > 0 ? w[static_cast<size_t>(bs.xcol - 1)] : w[0];
-    const std::string &yw = w[static_cast<size_t>(bs.ycol - 1)];
+    std::string_view xw = bs.xcol > 0 ? bs.words[static_cast<size_t>(bs.xcol - 1)] : bs.words[0];
+    std::string_view yw = bs.words[static_cast<size_t>(bs.ycol - 1)];
     bs.count++;
     if ((bs.xcol > 0 && xw[0] == '*') || yw[0] == '*') return true;
     x = bs.xcol > 0 ? word_value(xw) : bs.count;
@@ -598,6 +759,7 @@ bool bigfile_next(double &x, double &y, int &missing) {
 }
 
 void bigfile_close() {
+  bs.lines.reset();
   if (bs.f) std::fclose(bs.f);
   bs.f = nullptr;
 }

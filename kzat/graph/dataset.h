@@ -4,9 +4,10 @@
 // and BIGFILE streams points from a file while the set is drawn. Dn lines set
 // the drawing options of one set, D0 of the template and of every set.
 //
-// Limits: data set numbers 1..100, 19 column picks per DATA command, at most
-// dataset_max_values values per DATA file and dataset_max_points points per
-// set; beyond them the reading stops with a message.
+// Limits: data set numbers 1..100, 19 column picks per DATA command and
+// dataset_max_points points per LET; beyond them the line is reported. A DATA
+// file holds any number of values that fits in memory; when memory runs out
+// the reading stops with the "Too many points" message.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,7 +16,6 @@
 #include "kzat/graphics/graphics.h"
 
 constexpr int dataset_max_points = 2000000;   // points per data set (LET)
-constexpr int dataset_max_values = 2000000;   // values a DATA file may hold
 constexpr int dataset_max_picks = 19;         // column picks per DATA command
 
 // One data set.

@@ -9,6 +9,7 @@
 #include "kzat/graph/bars.h"
 #include "kzat/graph/graph.h"
 #include "kzat/graph/key.h"
+#include "kzat/graph/thin.h"
 #include "kzat/graphics/curves.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
@@ -90,6 +91,26 @@ void choose_range(graph_state &g) {
   if (g.axes[2].log) log_range(g.gymin, g.gymax);
 }
 
+// Draws the polyline through n points inside the graph range, thinned to the
+// device's columns (graph_thin).
+void thin_run(const double *x, const double *y, size_t n) {
+  double per_cm = g_get_thin();
+  auto at = [&](size_t i) {
+    double px, py;
+    g_dev(map_x(x[i]), map_y(y[i]), &px, &py);
+    return thin_point{static_cast<long>(std::floor(std::clamp(px * per_cm, -1e15, 1e15))), py};
+  };
+  bool first = true;
+  size_t prev = 0;
+  graph_thin(n, at, [&](size_t i) {
+    if (!first) segment(x[prev], y[prev], x[i], y[i]);
+    first = false;
+    prev = i;
+  });
+}
+
+bool smoothed(const dataset_rec *d) { return d->smooth && d->np > smooth_min && d->np < smooth_max; }
+
 void draw_curves(graph_state &g) {
   g_gsave();
   std::string style = g_get_line_style();
@@ -125,6 +146,26 @@ void draw_curves(graph_state &g) {
         pm = 0;
       }
       bigfile_close();
+    } else if (!smoothed(d)) {
+      // Straight from the data set: a copy would double the memory of a large one.
+      size_t np = std::min({static_cast<size_t>(std::max(d->np, 0)), d->x.size(), d->y.size()});
+      auto miss = [&](size_t k) { return k < d->miss.size() && d->miss[k]; };
+      // Only a solid curve is thinned: a dash pattern runs along the whole length.
+      bool thin = g_get_thin() > 0 && d->lstyle.empty();
+      for (size_t a = 0; a + 1 < np;) {
+        if (thin && !miss(a) && inside(g, d->x[a], d->y[a])) {
+          // A run of present points inside the range needs no clipping: thin it.
+          size_t e = a;
+          while (e + 1 < np && !miss(e + 1) && inside(g, d->x[e + 1], d->y[e + 1])) e++;
+          if (e > a) {
+            thin_run(d->x.data() + a, d->y.data() + a, e - a + 1);
+            a = e;
+            continue;
+          }
+        }
+        if (!miss(a) && !miss(a + 1)) segment(d->x[a], d->y[a], d->x[a + 1], d->y[a + 1]);
+        a++;
+      }
     } else {
       graph_points p = graph_points_of(n, d);
       for (int k = 0; k + 1 < p.np; k++) {
@@ -372,7 +413,7 @@ void graph_draw() {
 }
 
 graph_points graph_points_of(int n, dataset_rec *d) {
-  const bool smooth = d->smooth && d->np > smooth_min && d->np < smooth_max;
+  const bool smooth = smoothed(d);
   if (smooth) compact_dataset(n);
   graph_points p;
   p.np = std::min({d->np, static_cast<int>(d->x.size()), static_cast<int>(d->y.size())});

@@ -26,6 +26,7 @@ struct Graphics {
   double start_x = 0, start_y = 0; // path start: the point of the last g_move
   double font_width = -1.0;     // line width for glyph strokes, negative: keep
   double rot_angle = 0;         // the rotation g_scale takes off and puts back
+  double thin_per_cm = 0;       // device columns per page cm curves are thinned to; 0 = none
 };
 Graphics gs;
 
@@ -118,6 +119,9 @@ void g_set_usersize(double width, double height) {
 int g_page_open() { return gs.page_open; }
 std::string g_get_type() { return d_get_type(); }
 void g_comment(const char *text) { d_comment(text); }
+bool g_keeps_comments() { return d_keeps_comments(); }
+void g_set_thin(double columns_per_cm) { gs.thin_per_cm = columns_per_cm > 0 ? columns_per_cm : 0; }
+double g_get_thin() { return gs.thin_per_cm; }
 void g_dfont(const char *name) { d_dfont(name); }
 void g_message(const char *text) { msg_printf("%s\n", text); }
 

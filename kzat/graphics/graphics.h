@@ -56,6 +56,12 @@ void g_set_usersize(double width, double height); // the device confirms the pag
 int g_page_open();
 std::string g_get_type();        // the device description
 void g_comment(const char *text); // a trace line for the device
+bool g_keeps_comments();           // whether the device reads g_comment's lines
+// g_set_thin(n): the device has n columns per page cm, and curves of more
+//   points than it can show may be thinned to them (0: never, the default);
+//   a device sets it when it opens. g_get_thin(): that number.
+void g_set_thin(double columns_per_cm);
+double g_get_thin();
 void g_dfont(const char *name);   // a device-font name
 void g_message(const char *text); // the text and a newline through msg_printf
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int trace_bit = 2;         // zat_debug bit of the evaluator
 constexpr int suspicious_length = 1000;
 
 struct EvalState {
@@ -57,7 +56,7 @@ std::string format_number(const char *fmt, double v) {
 class Run {
 public:
   Run(const int32_t *pcode, int end, int &otyp)
-      : p(pcode), end_(end), otyp_(otyp), variant(general_variant()), trace(general_debug(trace_bit)) {}
+      : p(pcode), end_(end), otyp_(otyp), variant(general_variant()), trace(general_debug(debug_eval)) {}
   bool abandoned = false; // the value stack was full or an item was cut off
 
   void item(int &i);
@@ -102,24 +101,8 @@ void Run::binary(int code) {
   int a = es.nstk - 1, b = es.nstk;
   double x = num(a), y = num(b);
   double r = x;
-  switch (code) {
-  case 11: r = x + y; break;
-  case 12: r = x - y; break;
-  case 13: r = x * y; break;
-  case 14:
-    if (y == 0) general_msg("Divide by zero %g %g \n", x, y);
-    else r = x / y;
-    break;
-  case 15: r = std::pow(x, y); break;
-  case 16: r = x == y; break;
-  case 17: r = x < y; break;
-  case 18: r = x <= y; break;
-  case 19: r = x > y; break;
-  case 20: r = x >= y; break;
-  case 21: r = x != y; break;
-  case 22: r = x != 0 && y != 0; break;
-  case 23: r = x != 0 || y != 0; break;
-  }
+  if (code == code_numeric_op + op_div && y == 0) general_msg("Divide by zero %g %g \n", x, y);
+  else r = eval_binary(code).value(x, y);
   num(a) = r;
   str(a).clear();
   pop();
@@ -144,18 +127,18 @@ void Run::builtin(const FnEntry &fn, int position) {
     break;
   case FnOp::keep: break; // the argument's entry stays as the result
   case FnOp::plus: break;
-  case FnOp::negate: x = -x; break;
-  case FnOp::abs: x = std::fabs(x); break;
-  case FnOp::atn: number(std::atan(x)); break;
-  case FnOp::cos: number(std::cos(x)); break;
-  case FnOp::sin: number(std::sin(x)); break;
-  case FnOp::tan: number(std::tan(x)); break;
-  case FnOp::exp: number(std::exp(x)); break;
-  case FnOp::log: number(std::log(x)); break;
-  case FnOp::log10: number(std::log10(x)); break;
-  case FnOp::sqrt: number(std::sqrt(x)); break;
-  case FnOp::sqr: number(std::pow(x, 2.0)); break;
-  case FnOp::fix: number(std::floor(x)); break;
+  case FnOp::negate:
+  case FnOp::abs: x = fn_math(fn.op)->value(x); break; // the prefix operators change the cell only
+  case FnOp::atn:
+  case FnOp::cos:
+  case FnOp::sin:
+  case FnOp::tan:
+  case FnOp::exp:
+  case FnOp::log:
+  case FnOp::log10:
+  case FnOp::sqrt:
+  case FnOp::sqr:
+  case FnOp::fix: number(fn_math(fn.op)->value(x)); break;
   case FnOp::chr: {
     // "%c" of a zero code writes the text end: the result is empty.
     char c = static_cast<char>(to_int(x) & 0xFF);
@@ -265,24 +248,24 @@ void Run::item(int &i) {
   int c = p[i];
   if (trace && variant.program == ExprProgram::kzat) general_msg(" c=%d ", c);
   switch (c) {
-  case 1:
+  case item_argument:
     i += 1;
     return;
-  case 2:
+  case item_number:
     if (!need(i, 2)) return;
     otyp_ = 1;
     push_number(polish_join(p[i + 1], p[i + 2]));
     if (trace) general_msg("Got float %f %d %f \n", num(es.nstk), es.nstk, num(es.nstk));
     i += 2;
     return;
-  case 3:
+  case item_variable:
     if (!need(i, 1)) return;
     otyp_ = 1;
     push_number(var_get(p[i + 1]));
     if (trace) general_msg("Got variable value %ld %f \n", static_cast<long>(p[i + 1]), num(es.nstk));
     i += 1;
     return;
-  case 4: {
+  case item_string_variable: {
     if (!need(i, 1)) return;
     otyp_ = 2;
     std::string sbuf;
@@ -291,21 +274,21 @@ void Run::item(int &i) {
     i += 1;
     return;
   }
-  case 5: {
+  case item_string: {
     otyp_ = 2;
     int at = i + 1;
     push_string(eval_str(p, end_, at));
     i = at;
     return;
   }
-  case 31: {
+  case code_string_op + op_add: {
     otyp_ = 2;
     std::string joined = str(es.nstk - 1) + str(es.nstk);
     pop();
     str(es.nstk) = joined;
     return;
   }
-  case 36:
+  case code_string_op + op_eq:
     if (variant.string_equal) {
       otyp_ = 1;
       bool same = str(es.nstk - 1) == str(es.nstk);
@@ -316,11 +299,11 @@ void Run::item(int &i) {
     return;
   default: break;
   }
-  if (c >= 11 && c <= 23) {
+  if (is_numeric_op(c)) {
     binary(c);
-  } else if ((c >= 32 && c <= 42)) {
+  } else if (is_string_op(c) && c != code_string_op + op_or) {
     // The other string operators leave both operands on the stack.
-  } else if (c >= 61 && c < code_user_sub) {
+  } else if (c >= code_builtin && c < code_user_sub) {
     const FnEntry *fn = fn_by_code(c);
     if (fn) builtin(*fn, i);
     else general_msg("Unrecognezed pcode exp prim %d at position=%d \n", c, i);
@@ -349,8 +332,11 @@ double eval_word_cell(int32_t word) {
 
 std::string eval_str(const int32_t *pcode, int plen, int &cp) { return polish_unpack(pcode, plen, cp); }
 
-void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
-  bool trace = general_debug(trace_bit);
+namespace {
+
+// Every expression but the lone number or variable eval takes itself.
+[[gnu::noinline]] void eval_items(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr,
+                                  int &otyp, bool trace) {
   if (cp < 0 || cp >= plen) {
     general_msg("PCODE, Expecting expression, v=%ld cp=%d \n", 0L, cp + 1);
     return;
@@ -371,7 +357,7 @@ void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &os
     general_msg("PCODE, Expecting expression, v=%ld cp=%d \n", static_cast<long>(pcode[cp]), cp + 1);
     return;
   }
-  int n = pcode[cp + 1] & 0xFFFF;
+  int n = pcode_body_length(pcode[cp + 1]);
   if (n > suspicious_length) general_msg("Expession is suspiciously long %d \n", n);
   if (trace) general_msg(" plen = %d ", n);
   int end = std::min(cp + 2 + n, plen);
@@ -406,6 +392,25 @@ void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &os
   es.nstk = std::min(below, entry);
 }
 
+} // namespace
+
+void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
+  bool trace = general_debug(debug_eval);
+  // Most arguments are one number or one variable: their value without the
+  // stack machinery, and just as the items would give it.
+  if (!trace && cp >= 0 && cp + 1 < plen && pcode[cp] == pcode_expression && es.nstk < eval_stack_max) {
+    int n = pcode[cp + 1] & 0xFFFF;
+    if (cp + 2 + n <= plen && ((n == 3 && pcode[cp + 2] == 2) || (n == 2 && pcode[cp + 2] == 3))) {
+      oval = n == 3 ? polish_join(pcode[cp + 3], pcode[cp + 4]) : var_get(pcode[cp + 3]);
+      ostr.clear();
+      otyp = 1;
+      cp += n + 2;
+      return;
+    }
+  }
+  eval_items(pcode, plen, cp, oval, ostr, otyp, trace);
+}
+
 void eval(const std::vector<int32_t> &pcode, int &cp, double &oval, std::string &ostr, int &otyp) {
   eval(pcode.data(), static_cast<int>(pcode.size()), cp, oval, ostr, otyp);
 }
@@ -423,26 +428,27 @@ void debug_polish(const int32_t *pcode, int plen, int cp) {
     general_msg("Expecting expression, v=%d \n", cp >= 0 && cp < plen ? pcode[cp] : 0);
     return;
   }
-  int n = pcode[cp + 1] & 0xFFFF;
+  int n = pcode_body_length(pcode[cp + 1]);
   general_msg("Expression length %d current point %d \n", n, cp);
   if (n > suspicious_length) general_msg("Expession is suspiciously int %d \n", n);
   static constexpr const char *binop[] = {"+", "-", "*", "/", "^", "=", "<", "<=", ">", ">=", "<>", ".AND.", ".OR."};
+  static_assert(std::size(binop) == op_count);
   int end = std::min(cp + 2 + n, plen);
   for (int i = cp + 2; i < end; i++) {
     int c = pcode[i];
     general_msg("Code=%d ", c);
     if (c == 0) general_msg("# ZERO \n");
-    else if (c == 1) general_msg("# Expression, length ??? \n"), i++;
-    else if (c == 2) general_msg("# Floating point number %8x \n", i + 1 < end ? static_cast<unsigned>(pcode[i + 1]) : 0u), i += 2;
-    else if (c == 3) general_msg("# Variable \n"), i++;
-    else if (c == 4) general_msg("# String Variable \n"), i++;
-    else if (c == 5) {
+    else if (c == item_argument) general_msg("# Expression, length ??? \n"), i++;
+    else if (c == item_number) general_msg("# Floating point number %8x \n", i + 1 < end ? static_cast<unsigned>(pcode[i + 1]) : 0u), i += 2;
+    else if (c == item_variable) general_msg("# Variable \n"), i++;
+    else if (c == item_string_variable) general_msg("# String Variable \n"), i++;
+    else if (c == item_string) {
       int at = i + 1;
       std::string s = eval_str(pcode, end, at);
       general_msg("# String constant {%s} \n", s.c_str());
       i = at;
-    } else if (c <= 28) general_msg("# Binary operator {%s} \n", c >= 11 && c <= 23 ? binop[c - 11] : "?");
-    else if (c <= 48) general_msg("# Binary string op {%s} \n", c >= 31 && c <= 43 ? binop[c - 31] : "?");
+    } else if (c <= 28) general_msg("# Binary operator {%s} \n", is_numeric_op(c) ? binop[op_number(c) - 1] : "?");
+    else if (c <= 48) general_msg("# Binary string op {%s} \n", is_string_op(c) ? binop[op_number(c) - 1] : "?");
     else if (c >= code_user_sub) general_msg("# User defined function %d \n", c - code_user_sub);
     else {
       const FnEntry *fn = fn_by_code(c);

@@ -7,9 +7,50 @@
 // CVT conversions and the constant form a 32-bit integer in its first four
 // bytes (read it with eval_cell_word). Result types: 1 number, 2 string.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "lib/expr/polish.h"
+
+// What each numeric binary operator computes, by operator number (polish.h),
+// with its two partial derivatives. The evaluator, the derivative pass and
+// eqmatch's block evaluators all take their arithmetic from this one table, so
+// their values agree to the last bit. A division by exactly 0 is left to each
+// caller (the evaluator reports it and keeps a).
+struct EvalBinary {
+  double (*value)(double a, double b);
+  // d(a op b)/da and d(a op b)/db at a, b, where r = a op b.
+  void (*slopes)(double a, double b, double r, double &da, double &db);
+};
+inline constexpr EvalBinary eval_binary_table[] = {
+    // 0: no operator; the left operand stays.
+    {[](double a, double) { return a; }, [](double, double, double, double &da, double &db) { da = 1, db = 0; }},
+    {[](double a, double b) { return a + b; }, [](double, double, double, double &da, double &db) { da = 1, db = 1; }},
+    {[](double a, double b) { return a - b; }, [](double, double, double, double &da, double &db) { da = 1, db = -1; }},
+    {[](double a, double b) { return a * b; }, [](double a, double b, double, double &da, double &db) { da = b, db = a; }},
+    {[](double a, double b) { return a / b; }, [](double, double b, double r, double &da, double &db) { da = 1 / b, db = -r / b; }},
+    {[](double a, double b) { return std::pow(a, b); },
+     [](double a, double b, double r, double &da, double &db) {
+       da = b * std::pow(a, b - 1);
+       db = r == 0 ? 0.0 : r * std::log(a); // 0^b stays 0 as b moves (b > 0)
+     }},
+    // The comparisons and the logical operators are steps: flat on either side.
+    {[](double a, double b) -> double { return a == b; }, [](double, double, double, double &da, double &db) { da = 0, db = 0; }},
+    {[](double a, double b) -> double { return a < b; }, [](double, double, double, double &da, double &db) { da = 0, db = 0; }},
+    {[](double a, double b) -> double { return a <= b; }, [](double, double, double, double &da, double &db) { da = 0, db = 0; }},
+    {[](double a, double b) -> double { return a > b; }, [](double, double, double, double &da, double &db) { da = 0, db = 0; }},
+    {[](double a, double b) -> double { return a >= b; }, [](double, double, double, double &da, double &db) { da = 0, db = 0; }},
+    {[](double a, double b) -> double { return a != b; }, [](double, double, double, double &da, double &db) { da = 0, db = 0; }},
+    {[](double a, double b) -> double { return a != 0 && b != 0; }, [](double, double, double, double &da, double &db) { da = 0, db = 0; }},
+    {[](double a, double b) -> double { return a != 0 || b != 0; }, [](double, double, double, double &da, double &db) { da = 0, db = 0; }},
+};
+static_assert(std::size(eval_binary_table) == op_count + 1);
+// The rule of numeric operator code (11 .. 23); entry 0 for any other code.
+constexpr const EvalBinary &eval_binary(int code) {
+  return eval_binary_table[is_numeric_op(code) ? op_number(code) : 0];
+}
 
 constexpr int eval_stack_max = 59; // value stack entries in use at most
 

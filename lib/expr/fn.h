@@ -6,6 +6,7 @@
 // store theirs directly, so one operation can have different codes per
 // program. Entry 0 of every table has an empty name and code 0: "not a built-in".
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -20,6 +21,38 @@ enum class FnOp : uint8_t {
   drop_top,    // removes the top entry: the first of two arguments is the result
   pow,
 };
+
+// What each numeric built-in of one argument computes, with its slope. The
+// evaluator, the derivative pass and eqmatch's block evaluators all take it
+// from here, so their values agree to the last bit. At a kink (ABS at 0) or a
+// step (FIX) the slope is the one-sided value from the right.
+struct FnMath {
+  FnOp op;
+  double (*value)(double x);
+  double (*slope)(double x, double fx); // d value / dx at x, fx = value(x)
+};
+inline constexpr FnMath fn_math_table[] = {
+    {FnOp::plus,   [](double x) { return x; },              [](double, double) { return 1.0; }},
+    {FnOp::keep,   [](double x) { return x; },              [](double, double) { return 1.0; }},
+    {FnOp::negate, [](double x) { return -x; },             [](double, double) { return -1.0; }},
+    {FnOp::abs,    [](double x) { return std::fabs(x); },   [](double x, double) { return x < 0 ? -1.0 : 1.0; }},
+    {FnOp::atn,    [](double x) { return std::atan(x); },   [](double x, double) { return 1 / (1 + x * x); }},
+    {FnOp::cos,    [](double x) { return std::cos(x); },    [](double x, double) { return -std::sin(x); }},
+    {FnOp::sin,    [](double x) { return std::sin(x); },    [](double x, double) { return std::cos(x); }},
+    {FnOp::tan,    [](double x) { return std::tan(x); },    [](double, double fx) { return 1 + fx * fx; }},
+    {FnOp::exp,    [](double x) { return std::exp(x); },    [](double, double fx) { return fx; }},
+    {FnOp::log,    [](double x) { return std::log(x); },    [](double x, double) { return 1 / x; }},
+    {FnOp::log10,  [](double x) { return std::log10(x); },  [](double x, double) { return 1 / (x * 2.302585092994045684); }},
+    {FnOp::sqrt,   [](double x) { return std::sqrt(x); },   [](double, double fx) { return 0.5 / fx; }},
+    {FnOp::sqr,    [](double x) { return std::pow(x, 2.0); }, [](double x, double) { return 2 * x; }},
+    {FnOp::fix,    [](double x) { return std::floor(x); },  [](double, double) { return 0.0; }},
+};
+// The rule of op, null when op is no numeric function of one argument.
+constexpr const FnMath *fn_math(FnOp op) {
+  for (const FnMath &m : fn_math_table)
+    if (m.op == op) return &m;
+  return nullptr;
+}
 
 struct FnEntry {
   const char *name; // upper case, the table sorted by byte order

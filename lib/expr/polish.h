@@ -33,8 +33,23 @@ constexpr int pcode_body_max = 255;     // the longest body polish writes
 constexpr int32_t pcode_length_mask = 0xFFFF; // the bits of word 1 that hold the body length
 // Body length of an expression whose word 1 is w: every reader of word 1 reads it so.
 constexpr int pcode_body_length(int32_t w) { return w & pcode_length_mask; }
+constexpr int item_argument = 1;        // nested argument header: 1 len
 constexpr int item_number = 2, item_variable = 3, item_string_variable = 4, item_string = 5;
 constexpr int code_user_sub = 200;      // 200 + subroutine number
+
+// Binary operator numbers, in the order of the compiler's operator table;
+// op_ne has no text of its own ("<>" is read as it).
+enum OperatorNumber : int {
+  op_add = 1, op_sub, op_mul, op_div, op_pow, op_eq, op_lt, op_le, op_gt, op_ge, op_ne, op_and, op_or,
+};
+constexpr int op_count = op_or;        // operator numbers run 1 .. op_count
+constexpr int code_numeric_op = 10;    // numeric operator code: 10 + operator number
+constexpr int code_string_op = 30;     // string operator code: 30 + operator number
+constexpr int code_builtin = 61;       // first prefix operator or built-in function code
+constexpr bool is_numeric_op(int code) { return code > code_numeric_op && code <= code_numeric_op + op_count; }
+constexpr bool is_string_op(int code) { return code > code_string_op && code <= code_string_op + op_count; }
+// The operator number of a numeric or string operator code.
+constexpr int op_number(int code) { return is_numeric_op(code) ? code - code_numeric_op : code - code_string_op; }
 
 // Compiles expr and writes it at word plen of pcode (kzat; eqmatch and surfgen
 // start at word 0); pcode is cut to plen first and grows as needed. rtype: in,

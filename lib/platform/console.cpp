@@ -14,6 +14,7 @@ namespace {
 
 struct Console {
   int tty_out = -1;           // cached isatty(1), -1 until asked
+  int tty_in = -1;            // cached isatty(0), -1 until asked; asked again when the mode changes
   bool raw = false;           // the input terminal is in single-key mode
   bool restore_registered = false; // atexit hook installed
   struct termios saved {};    // terminal settings to restore
@@ -82,12 +83,15 @@ bool con_is_tty() {
   return con.tty_out == 1;
 }
 
-// Asked each time: it costs one call and stays right when standard input is replaced.
+// Asked once, not per line: the abort poll runs before every compiled and
+// executed line. Changing the terminal mode asks again.
 bool con_in_tty() {
-  return isatty(STDIN_FILENO) == 1;
+  if (con.tty_in < 0) con.tty_in = isatty(STDIN_FILENO) ? 1 : 0;
+  return con.tty_in == 1;
 }
 
 void con_raw_begin() {
+  con.tty_in = -1;
   if (con.raw || !con_in_tty() || !in_foreground()) return;
   if (tcgetattr(STDIN_FILENO, &con.saved) != 0) return;
   struct termios t = con.saved;
@@ -104,6 +108,7 @@ void con_raw_begin() {
 }
 
 void con_raw_end() {
+  con.tty_in = -1;
   if (!con.raw) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &con.saved);
   con.raw = false;

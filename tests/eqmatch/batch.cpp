@@ -3,6 +3,7 @@
 #include "eqmatch/batch.h"
 
 #include "eqmatch/eqmatch.h"
+#include "lib/expr/deriv.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/general.h"
 #include "lib/expr/polish.h"
@@ -38,6 +39,20 @@ double scalar_sum(const Compiled &c, const std::vector<double> &x, const std::ve
   return sum;
 }
 
+// The variables the equations below read besides X; returns A, B, C, D.
+std::vector<int> set_variables() {
+  int type = 0;
+  std::vector<int> abcd;
+  for (const char *name : {"A", "B", "C", "D"}) abcd.push_back(var_findadd(name, &type));
+  var_set(abcd[0], 1.5);
+  var_set(abcd[1], -0.25);
+  var_set(abcd[2], 0.75);
+  var_set(abcd[3], 2.5);
+  var_set(var_findadd("Y", &type), 3);
+  var_set(var_findadd("AB", &type), 0.125);
+  return abcd;
+}
+
 class Batch : public testing::Test {
 protected:
   std::vector<double> x, y;
@@ -67,17 +82,27 @@ TEST_F(Batch, GivesTheEvaluatorsSumToTheLastBit) {
   for (const char *e : equations) {
     var_reset();
     Compiled c = compile(e);
-    int type = 0;
-    var_set(var_findadd("A", &type), 1.5);
-    var_set(var_findadd("B", &type), -0.25);
-    var_set(var_findadd("Y", &type), 3);
-    var_set(var_findadd("AB", &type), 0.125);
+    set_variables();
     ASSERT_TRUE(batch_compile(c.code, c.xvar)) << e;
     double got = -1;
     ASSERT_TRUE(batch_sum(x.data(), y.data(), x.size(), got)) << e;
     EXPECT_EQ(var_get(c.xvar), x.back()) << e;
     EXPECT_EQ(got, scalar_sum(c, x, y)) << e;
   }
+}
+
+TEST_F(Batch, WeighsEachDifferenceByItsSigma) {
+  Compiled c = compile("A/(1+EXP(-B*(X-C)))+D");
+  ASSERT_TRUE(batch_compile(c.code, c.xvar));
+  std::vector<double> sigma;
+  for (size_t i = 0; i < x.size(); i++) sigma.push_back(0.5 + static_cast<double>(i % 7) * 0.25);
+  double got = -1, want = 0;
+  ASSERT_TRUE(batch_sum(x.data(), y.data(), x.size(), got, sigma.data()));
+  for (size_t i = 0; i < x.size(); i++) {
+    var_set(c.xvar, x[i]);
+    want += std::pow((y[i] - eval_number(c.code)) / sigma[i], 2.0);
+  }
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(Batch, SquaresRoundAsTheEvaluatorsDoInEveryBuild) {
@@ -127,6 +152,52 @@ TEST_F(Batch, GivesUpOnADivisionByZero) {
   EXPECT_EQ(sum, -1);
   EXPECT_TRUE(batch_sum(x.data(), y.data(), 150, sum)); // the points below it
   EXPECT_EQ(sum, scalar_sum(c, {x.begin(), x.begin() + 150}, {y.begin(), y.begin() + 150}));
+}
+
+TEST_F(Batch, GivesTheDerivativePassValuesToTheLastBit) {
+  const char *equations[] = {
+      "A+B*X",
+      "A/(1+EXP(-B*(X-C)))+D",
+      "A*(B+X)^(-1/C)",
+      "A*X^B+C^X-B^2*X",
+      "(A-X)^2*ABS(B-X)+FIX(C*X)",
+      "ATN(A*X)+COS(B*X)+SIN(C)*TAN(X/9)+SQRT(A*X)+LOG(B+X)+LOG10(X)+SQR(C-X)",
+      "-A^2+(X>B)*C+(X<A).AND.C+MISS(A*X,B)",
+      "A*(X^2+X*B)/(X^2+X*C+D)",
+      "X*Y+AB/A",
+  };
+  for (const char *e : equations) {
+    var_reset();
+    Compiled c = compile(e);
+    std::vector<int> wrt = set_variables();
+    ASSERT_TRUE(batch_compile(c.code, c.xvar)) << e;
+    std::vector<double> f(x.size()), df(x.size() * wrt.size());
+    ASSERT_TRUE(batch_values(x.data(), x.size(), wrt, f.data(), df.data())) << e;
+    EXPECT_EQ(var_get(c.xvar), x.back()) << e;
+    size_t wrong = 0;
+    for (size_t i = 0; i < x.size(); i++) {
+      var_set(c.xvar, x[i]);
+      double value = 0;
+      std::vector<double> grad;
+      ASSERT_TRUE(deriv_eval(c.code, wrt, value, grad)) << e;
+      bool same = value == f[i] || (std::isnan(value) && std::isnan(f[i]));
+      for (size_t j = 0; j < wrt.size(); j++) {
+        double g = df[i * wrt.size() + j];
+        same = same && (g == grad[j] || (std::isnan(g) && std::isnan(grad[j])));
+      }
+      if (!same && wrong++ == 0) ADD_FAILURE() << e << " differs at x = " << x[i];
+    }
+  }
+}
+
+TEST_F(Batch, DerivativesGiveUpOnADivisionByZero) {
+  Compiled c = compile("A/(X-2.001)");
+  int type = 0;
+  std::vector<int> wrt = {var_findadd("A", &type)};
+  ASSERT_TRUE(batch_compile(c.code, c.xvar));
+  std::vector<double> f(x.size()), df(x.size());
+  EXPECT_FALSE(batch_values(x.data(), x.size(), wrt, f.data(), df.data()));
+  EXPECT_TRUE(batch_values(x.data(), 150, wrt, f.data(), df.data()));
 }
 
 } // namespace

@@ -30,11 +30,13 @@ protected:
     msg_reset();
     zat_debug = 0;
     zat_trace = 1; // no source echo: the text buffer holds no script here
+    compile_keep_listing(true);
   }
   void TearDown() override {
     flush();
     compile_eof_check();
     zat_trace = 0;
+    compile_keep_listing(false);
   }
 
   // Compiles one line as the next stored line and returns its listing; the

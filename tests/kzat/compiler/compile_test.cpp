@@ -275,6 +275,7 @@ TEST_F(Messages, BeginWithAnUnknownTypeListsThreeNamesALine) {
 }
 
 TEST_F(Messages, DebugBitListsTokensAndRecord) {
+  compile_keep_listing(false); // the debug bit alone asks for the listing
   zat_debug = 8;
   line("amove 1 2");
   zat_debug = 0;

@@ -268,4 +268,19 @@ TEST_F(Exec, ARecordCutShortIsCaught) {
   }
 }
 
+// Every executed line is announced to a device that keeps comments; the
+// plotter throws them away, so none is made for it.
+TEST_F(Exec, EachLineIsACommentForADeviceThatKeepsThem) {
+  record_clear();
+  run({"size 10 10", digit(1)});
+  std::vector<std::string> comments;
+  for (const std::string &e : record_log())
+    if (e.rfind("comment ", 0) == 0) comments.push_back(e);
+  EXPECT_EQ(comments, (std::vector<std::string>{"comment {Command 42 {SIZE} \n}", "comment {Command 51 {Assignment} \n}"}));
+  EXPECT_TRUE(d_keeps_comments());
+  d_use(old); // the plotter
+  EXPECT_FALSE(d_keeps_comments());
+  d_use(record_device());
+}
+
 } // namespace

@@ -3,12 +3,16 @@
 // steps, formulas over other data sets, and the faults they report).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "kzat/driver/mem.h"
 #include "kzat/graph/dataset.h"
 #include "tests/kzat/graph/graph_fixture.h"
 
@@ -121,6 +125,67 @@ TEST_F(Data, OnlyDecimalNumbersAreReadAndValuesBeyondRangeAreMissing) {
   EXPECT_EQ(ys(1)[4], 25);
   EXPECT_EQ(ms(1), (M{0, 0, 0, 1, 0}));
   EXPECT_EQ(g().dymax, 25);
+}
+
+// Numbers are converted without strtod, and must be the very same doubles:
+// awkward decimals, a leading "+", underflow and overflow included.
+TEST_F(Data, ValuesAreTheDoublesStrtodGives) {
+  const std::vector<std::string> words = {
+      "0.1", "+5", "-.5", "1.", "3.14159265358979323846", "123456789012345678901234567890",
+      "2.2250738585072011e-308", "4.9e-324", "1e-320", "1e-400", "1.7976931348623157e308",
+      "-0", "7E+2", "7e-2", "1e", "1e+", "12abc"};
+  std::string text;
+  for (auto &w : words) text += w + "\n";
+  std::string f = file("s.dat", text);
+  EXPECT_EQ(run({"DATA " + f + " D1=C1,*"}), "");
+  ASSERT_EQ(ys(1).size(), words.size());
+  for (size_t i = 0; i < words.size(); i++) {
+    double want = std::strtod(words[i].c_str(), nullptr);
+    EXPECT_EQ(std::memcmp(&ys(1)[i], &want, sizeof want), 0) << words[i];
+  }
+}
+
+// DATA is not bounded by a count: a file of more values than the old limit of
+// 2,000,000 is read whole.
+TEST_F(Data, AFileOfMillionsOfValuesIsReadWhole) {
+  std::string text;
+  const int n = 1000001;
+  for (int i = 0; i < n; i++) text += std::to_string(i) + " 2\n";
+  std::string f = file("big.dat", text);
+  EXPECT_EQ(run({"DATA " + f}), "");
+  ASSERT_EQ(ds(1).np, n);
+  EXPECT_EQ(xs(1).back(), n - 1);
+  EXPECT_EQ(g().dxmax, n - 1);
+}
+
+// Only when memory runs out does reading stop, with the message; the points
+// read so far are kept. Run in a child whose address space is capped (the
+// sanitizers need the whole address space, so not under them).
+TEST_F(Data, RunningOutOfMemoryStopsReadingWithTheMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space cap is no use under AddressSanitizer";
+#else
+  std::string text;
+  for (int i = 0; i < 2000000; i++) text += "1 2\n";
+  std::string f = file("huge.dat", text);
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        mem_install(); // as in kzat, where a failed allocation is otherwise fatal
+        struct rlimit r {};
+        getrlimit(RLIMIT_AS, &r);
+        std::ifstream st("/proc/self/statm");
+        size_t pages = 0;
+        st >> pages;
+        r.rlim_cur = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + (24u << 20);
+        setrlimit(RLIMIT_AS, &r);
+        graph_command("DATA " + f);
+        std::fflush(stdout);
+        const dataset_rec *d = graph_get().ds[1];
+        std::_Exit(d && d->np > 0 && d->np < 2000000 && d->x.size() == static_cast<size_t>(d->np) ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "Too many points in \\{.*HUGE.DAT\\}, reduce points");
+#endif
 }
 
 TEST_F(Data, ALongLineIsReadWhole) {

@@ -3,6 +3,11 @@
 // the recording device (axes off, so that only the data are drawn).
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
 #include "kzat/graph/gdraw.h"
 #include "tests/kzat/graph/graph_fixture.h"
 
@@ -94,6 +99,50 @@ TEST_F(Draw, AMissingPointSplitsTheCurveUnlessNomiss) {
   // gap; d3 cut at x = 2 and not its last segment, wholly right of the
   // range; d4, upright right of the range, nothing.
   EXPECT_EQ(c, (S{"line 8.5 8.5", "line 5 5", "line 8.5 5"}));
+}
+
+// With thinning asked for (the plotter's --thin), a dense solid curve goes
+// through at most four points a device column, entering, leaving and spanning
+// each column as the whole curve does; a dashed curve is drawn whole.
+TEST_F(Draw, ADenseSolidCurveIsThinnedToTheDeviceColumns) {
+  // The log rounds coordinates: no column edge may fall on a point, so the
+  // columns are not a round number a cm.
+  const double per_cm_test = 37.3;
+  auto lines_of = [&](const char *style, double per_cm) {
+    g_set_thin(per_cm);
+    std::string d1 = std::string("D1 LINE") + style;
+    draw({"XAXIS MIN 0 MAX 10", "YAXIS MIN -1 MAX 1", "LET D1 = SIN(X*37) FROM 0 TO 10 STEP 0.001", d1});
+    g_set_thin(0);
+    // Device column and page y of each point the curve goes through, its
+    // first move included (the border's four lines come before it).
+    std::vector<std::pair<long, double>> pts;
+    int border = 4;
+    for (const std::string &e : record_log()) {
+      double x = 0, y = 0;
+      bool line = std::sscanf(e.c_str(), "line %lf %lf", &x, &y) == 2;
+      if (border > 0) {
+        border -= line;
+        continue;
+      }
+      if (line || std::sscanf(e.c_str(), "move %lf %lf", &x, &y) == 2)
+        pts.push_back({static_cast<long>(std::floor(x * per_cm_test)), y});
+    }
+    return pts;
+  };
+  auto all = lines_of("", 0), thinned = lines_of("", per_cm_test);
+  auto columns = [](const std::vector<std::pair<long, double>> &p) {
+    std::map<long, std::array<double, 4>> c; // first, last, lowest, highest
+    for (auto &[col, y] : p) {
+      auto it = c.find(col);
+      if (it == c.end()) c[col] = {y, y, y, y};
+      else it->second = {it->second[0], y, std::min(it->second[2], y), std::max(it->second[3], y)};
+    }
+    return c;
+  };
+  EXPECT_EQ(columns(thinned), columns(all));
+  EXPECT_LE(thinned.size(), 4 * columns(all).size());
+  EXPECT_GT(all.size(), 5 * thinned.size());
+  EXPECT_EQ(lines_of(" LSTYLE 2", per_cm_test).size(), lines_of(" LSTYLE 2", 0).size());
 }
 
 TEST_F(Draw, CurvesAndAxesWithoutAStyleAreSolidWhateverTheScriptUses) {

@@ -2,6 +2,7 @@
 // in a child process whose standard input is a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -59,6 +60,26 @@ TEST(Console, OnlyALoneEscIsTheEscKey) {
   Pty p;
   if (p.master < 0) GTEST_SKIP() << "no pseudo-terminal here";
   EXPECT_EQ(in_child(p, escape_body), 0);
+}
+
+// Whether standard input is a terminal is asked once, then again whenever the
+// terminal mode changes: a terminal put in its place is then seen.
+int asked_again_body(int) {
+  int null_in = open("/dev/null", O_RDONLY);
+  int tty = dup(STDIN_FILENO);
+  dup2(null_in, STDIN_FILENO);
+  con_raw_end();
+  if (con_in_tty()) return 30;
+  dup2(tty, STDIN_FILENO);
+  con_raw_begin();
+  if (!con_in_tty()) return 31;
+  return 0;
+}
+
+TEST(Console, TerminalInputIsAskedAgainWhenTheModeChanges) {
+  Pty p;
+  if (p.master < 0) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_EQ(in_child(p, asked_again_body), 0);
 }
 
 int ending_signal = 0; // what signal_body raises

@@ -1,0 +1,86 @@
+// Thinning a curve to its device's columns: which points are kept, and that
+// every column keeps its entry, its exit and its span.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <vector>
+
+#include "kzat/graph/thin.h"
+
+namespace {
+
+std::vector<size_t> thin(const std::vector<long> &col, const std::vector<double> &h) {
+  std::vector<size_t> kept;
+  graph_thin(col.size(), [&](size_t i) { return thin_point{col[i], h[i]}; }, [&](size_t i) { kept.push_back(i); });
+  return kept;
+}
+
+TEST(Thin, KeepsTheFirstLowestHighestAndLastOfEachColumn) {
+  struct Case {
+    const char *what;
+    std::vector<long> col;
+    std::vector<double> h;
+    std::vector<size_t> kept;
+  };
+  const Case cases[] = {
+      {"no points", {}, {}, {}},
+      {"one point", {4}, {1}, {0}},
+      {"one column", {0, 0, 0, 0, 0, 0}, {3, 1, 5, 2, 4, 3}, {0, 1, 2, 5}},
+      {"highest before lowest", {0, 0, 0, 0, 0}, {3, 5, 2, 1, 4}, {0, 1, 3, 4}},
+      {"ties keep the earlier", {0, 0, 0, 0, 0, 0}, {2, 1, 1, 3, 3, 2}, {0, 1, 3, 5}},
+      {"first is the lowest, last the highest", {0, 0, 0, 0}, {1, 2, 2, 3}, {0, 3}},
+      {"a column of each point", {0, 1, 2, 3}, {5, 1, 5, 1}, {0, 1, 2, 3}},
+      {"a column met again is a run of its own", {0, 0, 0, 1, 1, 0, 0, 0},
+       {1, 9, 5, 0, 0, 7, 2, 7}, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"two dense columns", {0, 0, 0, 0, 0, 1, 1, 1, 1, 1},
+       {5, 6, 0, 9, 5, 4, 4, 8, -1, 3}, {0, 2, 3, 4, 5, 7, 8, 9}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(thin(c.col, c.h), c.kept) << c.what;
+}
+
+// What a polyline shows in one run of a column: where it comes in, where it
+// leaves, and the span between its lowest and highest point.
+struct Run {
+  long col;
+  double in, out, lo, hi;
+  bool operator==(const Run &o) const {
+    return col == o.col && in == o.in && out == o.out && lo == o.lo && hi == o.hi;
+  }
+};
+
+std::vector<Run> runs(const std::vector<long> &col, const std::vector<double> &h, const std::vector<size_t> &idx) {
+  std::vector<Run> r;
+  for (size_t i : idx) {
+    if (r.empty() || r.back().col != col[i]) r.push_back({col[i], h[i], h[i], h[i], h[i]});
+    Run &b = r.back();
+    b.out = h[i];
+    b.lo = std::min(b.lo, h[i]);
+    b.hi = std::max(b.hi, h[i]);
+  }
+  return r;
+}
+
+TEST(Thin, ADenseWalkShowsTheSameInEveryColumnThroughAtMostFourPointsEach) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> step(-1, 1);
+  std::vector<long> col;
+  std::vector<double> h;
+  double x = 0, y = 0;
+  for (int i = 0; i < 20000; i++) {
+    x += std::abs(step(rng)) * 0.01; // mostly forward, many points a column
+    y += step(rng);
+    col.push_back(static_cast<long>(x));
+    h.push_back(y);
+  }
+  std::vector<size_t> all(col.size());
+  for (size_t i = 0; i < all.size(); i++) all[i] = i;
+  std::vector<size_t> kept = thin(col, h);
+  EXPECT_EQ(runs(col, h, kept), runs(col, h, all));
+  std::map<long, int> per_column;
+  for (size_t i : kept) per_column[col[i]]++;
+  for (auto &[c, n] : per_column) EXPECT_LE(n, 4) << "column " << c;
+  EXPECT_LT(kept.size() * 10, all.size());
+}
+
+} // namespace
