@@ -94,7 +94,7 @@ void make_root() {
 // fuzzer looks for faults, so a run is stopped as by Ctrl-C after run_max.
 // What does not stop then (a line that never ends) the fuzzer's own
 // timeout reports.
-constexpr auto run_max = std::chrono::seconds(1);
+constexpr auto run_max = std::chrono::milliseconds(300);
 std::atomic<long> run_started{0}; // steady-clock ticks of the input running, 0 between inputs
 
 void watchdog() {

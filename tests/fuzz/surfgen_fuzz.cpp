@@ -14,6 +14,7 @@
 namespace {
 constexpr double grid_max = 20000;
 
+// Answer line n (from 0) as surfgen reads it: no carriage return, no comment.
 std::string line_of(const std::string &text, int n) {
   size_t start = 0;
   for (int k = 0; k < n && start != std::string::npos; k++) {
@@ -21,7 +22,9 @@ std::string line_of(const std::string &text, int n) {
     if (start != std::string::npos) start++;
   }
   if (start == std::string::npos) return "";
-  return text.substr(start, text.find('\n', start) - start);
+  std::string line = text.substr(start, text.find('\n', start) - start);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line.substr(0, line.find('!'));
 }
 } // namespace
 
@@ -33,9 +36,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string commands(reinterpret_cast<const char *>(data), size);
   double min, max, step;
-  get_range(line_of(commands, 0).substr(0, line_of(commands, 0).find('!')), min, max, step);
+  get_range(line_of(commands, 0), min, max, step);
   double nx = static_cast<double>(surfgen_count(min, max, step));
-  get_range(line_of(commands, 1).substr(0, line_of(commands, 1).find('!')), min, max, step);
+  get_range(line_of(commands, 1), min, max, step);
   double ny = static_cast<double>(surfgen_count(min, max, step));
   if (nx * ny > grid_max) return 0;
   fuzz::write_file("grid.let", "grid\n" + commands);
