@@ -13,9 +13,12 @@ A case is a folder:
            a companion NAME.hp.txt beside NAME.hp is the readable listing of
            the NAME.hp the run leaves (tests/hpgl_listing.py, which also
            writes it: hpgl_listing.py -w expect/NAME.hp)
+  pictures optional: "NAME WIDTH HEIGHT [DPI]" lines: pictures the run must
+           leave, with their page size in cm (and a PNG's resolution)
 Everything else in the folder is copied into a fresh working folder first.
 Every HPGL file the run leaves (*.hp) must also be read by hp2xx without
-complaint, when hp2xx is installed.
+complaint, when hp2xx is installed, and every PDF, SVG, PNG, EPS and PS
+picture must open in real readers (tests/pictures.py).
 
 usage: run_case.py CASE_DIR BIN_DIR
 """
@@ -28,9 +31,12 @@ import subprocess
 import sys
 import tempfile
 
-import hpgl_listing
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-CONTROL = {"cmd", "stdin", "env", "stdout", "stderr", "status", "expect"}
+import hpgl_listing
+import pictures
+
+CONTROL = {"cmd", "stdin", "env", "stdout", "stderr", "status", "expect", "pictures"}
 
 
 def show(data):
@@ -128,10 +134,27 @@ def main():
                     else:
                         got = open(got_path, "rb").read()
                     ok &= compare(rel, open(want_path, "rb").read(), got)
+        sizes = {}
+        pictures_file = os.path.join(case, "pictures")
+        if os.path.exists(pictures_file):
+            for line in open(pictures_file):
+                f = line.split()
+                if f:
+                    sizes[f[0]] = (float(f[1]), float(f[2]), float(f[3]) if len(f) > 3 else 150)
+                    if not os.path.exists(os.path.join(work, f[0])):
+                        sys.stdout.write(f"--- {f[0]} was not written ---\n")
+                        ok = False
         for root, _, files in os.walk(work):
             for name in files:
+                path = os.path.join(root, name)
                 if name.lower().endswith(".hp"):
-                    ok &= hp2xx_check(os.path.join(root, name))
+                    ok &= hp2xx_check(path)
+                made = not os.path.exists(os.path.join(case, os.path.relpath(path, work)))
+                if name.lower().endswith(pictures.EXTENSIONS) and made:
+                    problems = pictures.check(path, sizes.get(os.path.relpath(path, work)))
+                    for p in problems:
+                        sys.stdout.write(f"--- {name}: {p} ---\n")
+                    ok &= not problems
         if not ok:
             sys.stdout.write(f"(working folder kept: {work})\n")
             sys.exit(1)

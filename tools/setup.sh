@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 
 packages="g++ cmake make python3 libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev \
 pkg-config hp2xx hershey-fonts-data fonts-urw-base35 fonts-lmodern gnuplot-nox libceres-dev time \
-clang libclang-rt-14-dev"
+libcairo2-dev libspectre-dev libgs-dev libpoppler-glib-dev poppler-utils librsvg2-bin ghostscript chromium \
+groff-base man-db dpkg-dev file vim clang libclang-rt-14-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -29,8 +30,11 @@ cmake --build build -j "$jobs"
 
 case "$mode" in
 run)
-  (cd examples && ../build/bin/kzat hello.zat && ../build/bin/kzat graph.zat)
-  echo "The pictures are in examples/hello.hp and examples/graph.hp"
+  (cd examples && ../build/bin/kzat hello.zat && ../build/bin/kzat graph.zat &&
+    ../build/bin/kzat -o hello.pdf hello.zat && ../build/bin/kzat -o graph.svg graph.zat &&
+    ../build/bin/kzat -o graph.png graph.zat)
+  echo "The pictures are in examples/hello.hp and examples/graph.hp (plotter files),"
+  echo "examples/hello.pdf, examples/graph.svg and examples/graph.png"
   ;;
 test)
   ctest --test-dir build --output-on-failure -j "$jobs"

@@ -10,7 +10,6 @@
 #include "kzat/compiler/qualifier.h"
 #include "kzat/compiler/record.h"
 #include "kzat/driver/debug.h"
-#include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/markers.h"
 #include "lib/expr/sub.h"
@@ -214,11 +213,13 @@ void define_line(CompileLine &ln) {
   end_check(ln);
 }
 
+void (*include_reader)(const char *name) = nullptr; // the driver's, from compile_set_include
+
 void include_line(CompileLine &ln) {
   std::string name = ln.word(2);
   // A quoted name keeps its case and may hold blanks; the quotes are no part of it.
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-  include_open(name.c_str());
+  if (include_reader) include_reader(name.c_str());
   ln.ct = 3;
   end_check(ln);
 }
@@ -455,4 +456,7 @@ void compile_eof_check() {
 void markers_reset() { g_markers_reset(); }
 
 const std::string &compile_listing() { return cs.listing; }
+
 void compile_keep_listing(bool on) { cs.keep_listing = on; }
+
+void compile_set_include(void (*fn)(const char *name)) { include_reader = fn; }

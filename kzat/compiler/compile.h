@@ -15,6 +15,9 @@
 // markers_reset(): the built-in markers only, before a new script.
 // compile_listing(): readable listing of the record compile_line made last;
 //   empty unless debug bit 8 is set or compile_keep_listing(true) asked for it.
+// compile_set_include(fn): INCLUDE hands its file name to fn, the driver's
+//   include reader (installed at start-up, so the compiler does not reach up
+//   into the driver); without one INCLUDE opens nothing.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,3 +28,4 @@ void compile_eof_check();
 void markers_reset();
 const std::string &compile_listing();
 void compile_keep_listing(bool on);
+void compile_set_include(void (*fn)(const char *name));

@@ -1,7 +1,14 @@
 // Dispatch of the device operations to the device in use.
 #include "kzat/device/device.h"
 
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "kzat/device/cairo.h"
 #include "kzat/device/hpgl.h"
+#include "kzat/driver/config.h"
 
 namespace {
 
@@ -18,11 +25,53 @@ const zat_device &dev() {
 } // namespace
 
 const zat_device *d_use(const zat_device *d) {
+  if (!d || !d_complete(*d)) {
+    std::fprintf(stderr, "kzat: a device table with an empty slot\n");
+    std::abort();
+  }
   const zat_device *old = &dev();
   ds.dev = d;
   return old;
 }
 const zat_device *d_current() { return &dev(); }
+
+const zat_device *d_named(const std::string &name) {
+  if (strcasecmp(name.c_str(), "hpgl") == 0) return hpgl_device();
+  std::string lower = name;
+  for (char &c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return cairodev_device(lower);
+}
+
+std::string d_names() {
+  std::string names = "hpgl";
+  for (std::string_view f : cairodev_formats) names += ", " + std::string(f);
+  return names;
+}
+
+const zat_device *d_for_file(const std::string &name) {
+  size_t slash = name.rfind('/');
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return hpgl_device();
+  // .hp, .hpgl, .plt and every name the picture formats do not claim keep the plotter.
+  const zat_device *d = d_named(name.substr(dot + 1));
+  return d ? d : hpgl_device();
+}
+
+// A device named on the command line wins over the output name's extension.
+const zat_device *d_choose() {
+  if (!picture_device().empty()) {
+    if (const zat_device *d = d_named(picture_device())) return d;
+  }
+  return d_for_file(out_file_name());
+}
+
+std::string d_output_name(const std::string &script, const std::string &out, const std::string &ext) {
+  if (!out.empty()) return out;
+  size_t slash = script.rfind('/');
+  size_t dot = script.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "out" + ext;
+  return script.substr(0, dot) + ext;
+}
 
 void d_raw_output(const char *text) { dev().raw_output(text); }
 void d_dfont(const char *name) { dev().dfont(name); }
@@ -66,3 +115,4 @@ void d_set_fill(colortyp color) { dev().set_fill(color); }
 void d_beginclip() { dev().beginclip(); }
 void d_endclip() { dev().endclip(); }
 void d_char(int font, int code) { dev().draw_char(font, code); }
+void d_postscript(const char *file, double width, double height) { dev().postscript(file, width, height); }

@@ -57,12 +57,43 @@ struct zat_device {
   void (*beginclip)();                           // a clipping group begins
   void (*endclip)();                             // the clipping group ends
   void (*draw_char)(int font, int code);         // one glyph at the current point
+  void (*postscript)(const char *file, double width, double height); // an EPS file in a box (POSTSCRIPT)
 };
 
-// d_use(dev): makes dev the device in use (it must fill every slot) and
-//   returns the one it replaces. d_current(): the device in use.
+// Whether a table fills every slot. Tables are written with the slot names
+// (designated initializers), so that no slot can shift into its neighbour's
+// place; d_use refuses a table with an empty slot, and the tests check every
+// device's.
+constexpr bool d_complete(const zat_device &d) {
+  return d.raw_output && d.dfont && d.message && d.comment && d.get_type && d.set_path && d.newpath &&
+         d.open && d.exit_close && d.close && d.set_line_cap && d.set_line_join &&
+         d.set_line_width && d.set_dash_len && d.set_line_style && d.fill && d.stroke && d.clip &&
+         d.set_matrix && d.move && d.reverse && d.closepath && d.line && d.clear && d.flush &&
+         d.arcto && d.arc && d.narc && d.box_fill && d.box_stroke && d.circle_stroke &&
+         d.circle_fill && d.bezier && d.set_color && d.set_fill && d.beginclip && d.endclip &&
+         d.draw_char && d.postscript;
+}
+
+// d_use(dev): makes dev the device in use and returns the one it replaces; a
+//   table with an empty slot is a fault in the program, which stops there. d_current(): the device in use.
 const zat_device *d_use(const zat_device *dev);
 const zat_device *d_current();
+
+// The devices by name. d_named(name): the device called name (any case:
+// "hpgl", "pdf", "svg", "png", "eps", "ps"), nullptr for no such device.
+// d_names(): those names, as "hpgl, pdf, ...", for messages.
+// d_for_file(name): the device a picture name's extension asks for (any
+//   case), the plotter for every other name.
+// d_choose(): the run's device: the one named by the run's settings, else the
+//   one the output name asks for, else the plotter.
+// d_output_name(script, out, ext): out when given, else the script name with
+//   the extension of its last path component replaced by ext, "out" + ext
+//   when it has none.
+const zat_device *d_named(const std::string &name);
+std::string d_names();
+const zat_device *d_for_file(const std::string &name);
+const zat_device *d_choose();
+std::string d_output_name(const std::string &script, const std::string &out, const std::string &ext);
 
 // The operations, each calling the slot of the device in use.
 void d_raw_output(const char *text);
@@ -108,3 +139,4 @@ void d_set_fill(colortyp color);
 void d_beginclip();
 void d_endclip();
 void d_char(int font, int code);
+void d_postscript(const char *file, double width, double height);

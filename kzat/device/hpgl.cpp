@@ -11,10 +11,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "kzat/device/outfile.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
-#include "kzat/driver/startup.h"
+#include "kzat/driver/config.h"
 #include "kzat/graphics/curves.h"
+#include "kzat/graphics/eps.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/links.h"
 
@@ -54,7 +56,7 @@ constexpr std::array<std::string_view, 14> style_table = {
 static_assert(style_table.size() == '=' - '0' + 1);
 
 struct Hpgl {
-  FILE *out = nullptr;          // the plotter file from d_open until the close string is written
+  zat_outfile out;              // the plotter file from d_open until the close string is written
   double xscale = 400;          // plotter units per page cm
   double yscale = 400;
   double shrink = 1;            // the factor a large page was shrunk by
@@ -113,10 +115,12 @@ void put_point(double px, double py) {
   hp.last_y = py;
 }
 
+void put(const std::string &text) { outfile_write(hp.out, text.data(), text.size()); }
+
 void write_buffer() {
-  if (hp.out) {
-    std::fwrite(hp.buf.data(), 1, hp.buf.size(), hp.out);
-    std::fputs(";\n PA ", hp.out);
+  if (hp.out.f) {
+    outfile_write(hp.out, hp.buf.data(), hp.buf.size());
+    outfile_write(hp.out, ";\n PA ", 6);
   }
   hp.buf.clear();
 }
@@ -214,14 +218,15 @@ void op_flush() { write_buffer(); }
 void op_open(double w, double h) {
   std::string name = hpgl_output_name(script_file_name(), out_file_name());
   std::printf("\n Writing output to file (%s) \n", name.c_str());
-  if (hp.out) std::fclose(hp.out); // a page left open by an earlier run
-  hp.out = std::fopen(name.c_str(), "w");
-  if (!hp.out) {
+  outfile_close(hp.out); // a page left open by an earlier run
+  if (!outfile_open(hp.out, name, "w")) {
+    int err = errno;
     msg_printf("Unable to hp output file {%s} \n", name.c_str());
+    outfile_report(name, err);
     zat_abort("Unable to open HP output file \n");
   }
   read_env();
-  std::fprintf(hp.out, "%s\n", hp.open_str.c_str());
+  put(hp.open_str + "\n");
   double sx = hp.width / w, sy = hp.height / h;
   double s = sy < sx ? sy : sx;
   // The factor is a fraction, so it is shown as one ("0.76") rather than as a whole number.
@@ -238,21 +243,20 @@ void op_open(double w, double h) {
 
 void write_close() {
   if (!hp.env_read) read_env();
-  std::fprintf(hp.out, ";\n %s \n", hp.close_str.c_str());
-  std::fclose(hp.out);
-  hp.out = nullptr;
+  put(";\n " + hp.close_str + " \n");
+  outfile_close(hp.out);
 }
 
 void op_close() {
   write_buffer();
   g_set_in_line(0);
-  if (hp.out) write_close();
+  if (hp.out.f) write_close();
 }
 
 // On the abort and exit paths the pending buffer is dropped; only an open
 // page gets its close string.
 void op_exit_close() {
-  if (hp.out) write_close();
+  if (hp.out.f) write_close();
 }
 
 void op_set_line_style(const char *style) {
@@ -312,44 +316,45 @@ void op_char(int font, int code) {
 }
 
 constexpr zat_device hpgl = {
-    op_text,           // raw_output
-    op_text,           // dfont
-    op_message,        // message
-    d_ignore_comment,  // comment
-    op_get_type,       // get_type
-    op_int,            // set_path
-    op_none,           // newpath
-    op_open,           // open
-    op_exit_close,     // exit_close
-    op_close,          // close
-    op_int,            // set_line_cap
-    op_int,            // set_line_join
-    op_double,         // set_line_width
-    op_double,         // set_dash_len: read when a style is set
-    op_set_line_style, // set_line_style
-    op_none,           // fill
-    op_none,           // stroke
-    op_none,           // clip
-    op_matrix,         // set_matrix: the core maps every point itself
-    op_move,           // move: the next line writes the pen-up move
-    op_none,           // reverse
-    op_closepath,      // closepath
-    op_line,           // line
-    op_none,           // clear
-    op_flush,          // flush
-    g_flat_arcto,      // arcto
-    op_arc,            // arc
-    op_arc,            // narc: drawn over the same angles as an arc
-    g_flat_box_fill,   // box_fill
-    g_flat_box_stroke, // box_stroke
-    g_flat_circle,     // circle_stroke
-    g_flat_circle,     // circle_fill: outlined, the plotter does not fill
-    g_flat_bezier,     // bezier
-    op_set_color,      // set_color
-    op_color,          // set_fill
-    op_none,           // beginclip
-    op_none,           // endclip
-    op_char,           // draw_char
+    .raw_output = op_text,
+    .dfont = op_text,
+    .message = op_message,
+    .comment = d_ignore_comment,
+    .get_type = op_get_type,
+    .set_path = op_int,
+    .newpath = op_none,
+    .open = op_open,
+    .exit_close = op_exit_close,
+    .close = op_close,
+    .set_line_cap = op_int,
+    .set_line_join = op_int,
+    .set_line_width = op_double,
+    .set_dash_len = op_double, // read when a style is set
+    .set_line_style = op_set_line_style,
+    .fill = op_none,
+    .stroke = op_none,
+    .clip = op_none,
+    .set_matrix = op_matrix, // the core maps every point itself
+    .move = op_move, // the next line writes the pen-up move
+    .reverse = op_none,
+    .closepath = op_closepath,
+    .line = op_line,
+    .clear = op_none,
+    .flush = op_flush,
+    .arcto = g_flat_arcto,
+    .arc = op_arc,
+    .narc = op_arc, // drawn over the same angles as an arc
+    .box_fill = g_flat_box_fill,
+    .box_stroke = g_flat_box_stroke,
+    .circle_stroke = g_flat_circle,
+    .circle_fill = g_flat_circle, // outlined, the plotter does not fill
+    .bezier = g_flat_bezier,
+    .set_color = op_set_color,
+    .set_fill = op_color,
+    .beginclip = op_none,
+    .endclip = op_none,
+    .draw_char = op_char,
+    .postscript = g_flat_postscript, // only the box's outline: the plotter reads no PostScript
 };
 
 } // namespace
@@ -357,11 +362,7 @@ constexpr zat_device hpgl = {
 const zat_device *hpgl_device() { return &hpgl; }
 
 std::string hpgl_output_name(const std::string &script, const std::string &out) {
-  if (!out.empty()) return out;
-  size_t slash = script.rfind('/');
-  size_t dot = script.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "out.hp";
-  return script.substr(0, dot) + ".hp";
+  return d_output_name(script, out, ".hp");
 }
 
 std::string hpgl_caret(const std::string &text) {
@@ -394,6 +395,6 @@ std::string hpgl_pattern(const char *style) {
 }
 
 void hpgl_reset() {
-  if (hp.out) std::fclose(hp.out);
+  outfile_close(hp.out);
   hp = Hpgl{};
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "kzat/graphics/curves.h"
+#include "kzat/graphics/eps.h"
 #include "kzat/graphics/graphics.h"
 
 namespace {
@@ -33,79 +34,80 @@ void rec_color(const char *name, colortyp c) {
 }
 
 constexpr zat_device record = {
-    [](const char *t) { rec_text("raw_output", t); },
-    [](const char *t) { rec_text("dfont", t); },
-    [](const char *t) { rec_text("message", t); },
-    [](const char *t) { rec_text("comment", t); },
-    []() { return rc.type; },
-    [](int on) { rec("set_path", {double(on)}); },
-    []() { rec("newpath", {}); },
-    [](double w, double h) {
+    .raw_output = [](const char *t) { rec_text("raw_output", t); },
+    .dfont = [](const char *t) { rec_text("dfont", t); },
+    .message = [](const char *t) { rec_text("message", t); },
+    .comment = [](const char *t) { rec_text("comment", t); },
+    .get_type = []() { return rc.type; },
+    .set_path = [](int on) { rec("set_path", {double(on)}); },
+    .newpath = []() { rec("newpath", {}); },
+    .open = [](double w, double h) {
       rec("open", {w, h});
       g_set_usersize(w, h);
     },
-    []() { rec("exit_close", {}); },
-    []() {
+    .exit_close = []() { rec("exit_close", {}); },
+    .close = []() {
       rec("close", {});
       g_set_in_line(0);
     },
-    [](int v) { rec("set_line_cap", {double(v)}); },
-    [](int v) { rec("set_line_join", {double(v)}); },
-    [](double v) { rec("set_line_width", {v}); },
-    [](double v) { rec("set_dash_len", {v}); },
-    [](const char *t) { rec_text("set_line_style", t); },
-    []() { rec("fill", {}); },
-    []() { rec("stroke", {}); },
-    []() { rec("clip", {}); },
-    [](const double *m) { rec("set_matrix", {m[0], m[1], m[2], m[3], m[4], m[5]}); },
-    [](double x, double y) { rec("move", {x, y}); },
-    []() { rec("reverse", {}); },
-    []() {
+    .set_line_cap = [](int v) { rec("set_line_cap", {double(v)}); },
+    .set_line_join = [](int v) { rec("set_line_join", {double(v)}); },
+    .set_line_width = [](double v) { rec("set_line_width", {v}); },
+    .set_dash_len = [](double v) { rec("set_dash_len", {v}); },
+    .set_line_style = [](const char *t) { rec_text("set_line_style", t); },
+    .fill = []() { rec("fill", {}); },
+    .stroke = []() { rec("stroke", {}); },
+    .clip = []() { rec("clip", {}); },
+    .set_matrix = [](const double *m) { rec("set_matrix", {m[0], m[1], m[2], m[3], m[4], m[5]}); },
+    .move = [](double x, double y) { rec("move", {x, y}); },
+    .reverse = []() { rec("reverse", {}); },
+    .closepath = []() {
       rec("closepath", {});
       double x, y;
       g_get_path_start(&x, &y);
       if (rc.flatten) g_line(x, y);
     },
-    [](double x, double y) { rec("line", {x, y}); },
-    []() { rec("clear", {}); },
-    []() { rec("flush", {}); },
-    [](double x1, double y1, double x2, double y2, double r) {
+    .line = [](double x, double y) { rec("line", {x, y}); },
+    .clear = []() { rec("clear", {}); },
+    .flush = []() { rec("flush", {}); },
+    .arcto = [](double x1, double y1, double x2, double y2, double r) {
       rec("arcto", {x1, y1, x2, y2, r});
       if (rc.flatten) g_flat_arcto(x1, y1, x2, y2, r);
     },
-    [](double r, double t1, double t2, double cx, double cy) {
+    .arc = [](double r, double t1, double t2, double cx, double cy) {
       rec("arc", {r, t1, t2, cx, cy});
       if (rc.flatten) g_flat_arc(r, t1, t2, cx, cy);
     },
-    [](double r, double t1, double t2, double cx, double cy) {
+    .narc = [](double r, double t1, double t2, double cx, double cy) {
       rec("narc", {r, t1, t2, cx, cy});
       if (rc.flatten) g_flat_arc(r, t1, t2, cx, cy);
     },
-    [](double x1, double y1, double x2, double y2) {
+    .box_fill = [](double x1, double y1, double x2, double y2) {
       rec("box_fill", {x1, y1, x2, y2});
       if (rc.flatten) g_flat_box_fill(x1, y1, x2, y2);
     },
-    [](double x1, double y1, double x2, double y2) {
+    .box_stroke = [](double x1, double y1, double x2, double y2) {
       rec("box_stroke", {x1, y1, x2, y2});
       if (rc.flatten) g_flat_box_stroke(x1, y1, x2, y2);
     },
-    [](double r) {
+    .circle_stroke = [](double r) {
       rec("circle_stroke", {r});
       if (rc.flatten) g_flat_circle(r);
     },
-    [](double r) {
+    .circle_fill = [](double r) {
       rec("circle_fill", {r});
       if (rc.flatten) g_flat_circle(r);
     },
-    [](double x1, double y1, double x2, double y2, double x3, double y3) {
+    .bezier = [](double x1, double y1, double x2, double y2, double x3, double y3) {
       rec("bezier", {x1, y1, x2, y2, x3, y3});
       if (rc.flatten) g_flat_bezier(x1, y1, x2, y2, x3, y3);
     },
-    [](colortyp c) { rec_color("set_color", c); },
-    [](colortyp c) { rec_color("set_fill", c); },
-    []() { rec("beginclip", {}); },
-    []() { rec("endclip", {}); },
-    [](int font, int code) { rec("char", {double(font), double(code)}); },
+    .set_color = [](colortyp c) { rec_color("set_color", c); },
+    .set_fill = [](colortyp c) { rec_color("set_fill", c); },
+    .beginclip = []() { rec("beginclip", {}); },
+    .endclip = []() { rec("endclip", {}); },
+    .draw_char = [](int font, int code) { rec("char", {double(font), double(code)}); },
+    .postscript = g_flat_postscript,
 };
 
 } // namespace

@@ -7,8 +7,8 @@
 
 #include "kzat/compiler/compile.h"
 #include "kzat/driver/msg.h"
+#include "kzat/driver/config.h"
 #include "kzat/driver/program.h"
-#include "kzat/driver/startup.h"
 #include "kzat/driver/textbuf.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graphics/graphics.h"

@@ -3,16 +3,20 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include "kzat/compiler/compile.h"
 #include "kzat/compiler/qualifier.h"
 #include "kzat/device/device.h"
+#include "kzat/driver/config.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/exprlink.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
+#include "kzat/exec/exec.h"
 #include "kzat/driver/textbuf.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/font.h"
@@ -26,14 +30,10 @@ namespace {
 struct Startup {
   std::string script = "test.zat"; // the script to compile and run
   bool script_named = false;       // the command line named a script
-  std::string root;                // folder of the executable, ending in "/"
-  std::string out_name;            // set by /OUT=name
   bool debug_request = false;      // ask for zat_debug and the trace flag
   bool menu = false;               // menu mode: load only
-  bool thin = false;               // --thin: the plotter thins curves to its units
   int print = 0, eps = 0, fill = 0, font = 0; // accepted, read by nothing
   int colour = 1;                  // cleared by /COLOR, read by nothing
-  int status = 0;                  // the exit status the run ends with
 };
 Startup st;
 
@@ -42,15 +42,20 @@ constexpr const char *version_text = "KZAT V3.2d";
 const char *usage_text =
     "Usage: kzat [options] [script[.zat]]\n"
     "Compiles and runs a ZAT script and writes its picture as an HPGL plotter file\n"
-    "(the script's name with the extension .hp).\n"
+    "(the script's name with the extension .hp), or as PDF, SVG, PNG, EPS or PS\n"
+    "when the output name ends in .pdf, .svg, .png, .eps or .ps or a device is named.\n"
     "\n"
     "  /TRACE,  --trace        echo each line while compiling and running\n"
     "  /DEBUG,  --debug        ask for the debugging bits before running\n"
     "  /MENU,   --menu         load the script only\n"
     "  /OUT=name, --out=name, -o name\n"
     "                          write the picture to name\n"
+    "  /DEVICE=name, --device=name, -T name\n"
+    "                          draw as hpgl, pdf, svg, png, eps or ps\n"
+    "  /DPI=n,  --dpi=n        PNG resolution in dots per inch (150)\n"
+    "  --transparent           PNG without its white background\n"
     "  /THIN,   --thin         draw graph curves through no more points than\n"
-    "                          the plotter can show\n"
+    "                          the picture can show\n"
     "  /PRINT /EPS /FILL /FONT /COLOR   accepted, no effect\n"
     "  --help                  show this text\n"
     "  --version               show the version\n"
@@ -65,6 +70,26 @@ bool is(const char *arg, const char *name) { return strcasecmp(arg, name) == 0; 
   std::exit(2);
 }
 
+void set_device(const char *name) {
+  if (!d_named(name)) {
+    std::string fmt = "kzat: unknown device '%s'; the devices are " + d_names() + "\n";
+    usage_error(fmt.c_str(), name);
+  }
+  std::string lower = name;
+  for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  set_picture_device(lower);
+}
+
+constexpr double dpi_max = 10000; // beyond this even a small page makes no PNG
+
+void set_dpi(const char *text) {
+  char *end = nullptr;
+  double dpi = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(dpi > 0 && dpi <= dpi_max))
+    usage_error("kzat: invalid resolution '%s' (dots per inch, above 0 and up to 10000)\n", text);
+  set_picture_dpi(dpi);
+}
+
 // Returns false when the program should end now (help or version shown).
 bool read_options(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
@@ -73,19 +98,27 @@ bool read_options(int argc, char **argv) {
     else if (is(a, "/DEBUG") || is(a, "--debug")) st.debug_request = true;
     else if (is(a, "/PRINT") || is(a, "--print")) st.print = 1;
     else if (is(a, "/MENU") || is(a, "--menu")) st.menu = true;
-    else if (is(a, "/THIN") || is(a, "--thin")) st.thin = true;
+    else if (is(a, "/THIN") || is(a, "--thin")) set_thin_requested(true);
     else if (is(a, "/EPS") || is(a, "--eps")) st.eps = 1;
     else if (is(a, "/FILL") || is(a, "--fill")) st.fill = 1;
     else if (is(a, "/FONT") || is(a, "--font")) st.font = 1;
     else if (is(a, "/COLOR") || is(a, "--color")) st.colour = 0;
     else if (is(a, "/OUT")) {
       // /OUT without a name changes nothing
-    } else if (strncasecmp(a, "/OUT=", 5) == 0) st.out_name = a + 5;
-    else if (strncasecmp(a, "--out=", 6) == 0) st.out_name = a + 6;
+    } else if (strncasecmp(a, "/OUT=", 5) == 0) set_out_file_name(a + 5);
+    else if (strncasecmp(a, "--out=", 6) == 0) set_out_file_name(a + 6);
     else if (is(a, "-o") || is(a, "--out")) {
       if (i + 1 >= argc) usage_error("kzat: option '%s' needs a file name\n", a);
-      st.out_name = argv[++i];
-    } else if (is(a, "--help") || is(a, "-h")) {
+      set_out_file_name(argv[++i]);
+    } else if (strncasecmp(a, "/DEVICE=", 8) == 0) set_device(a + 8);
+    else if (strncasecmp(a, "--device=", 9) == 0) set_device(a + 9);
+    else if (is(a, "-T") || is(a, "--device")) {
+      if (i + 1 >= argc) usage_error("kzat: option '%s' needs a device name\n", a);
+      set_device(argv[++i]);
+    } else if (strncasecmp(a, "/DPI=", 5) == 0) set_dpi(a + 5);
+    else if (strncasecmp(a, "--dpi=", 6) == 0) set_dpi(a + 6);
+    else if (is(a, "--transparent") || is(a, "/TRANSPARENT")) set_picture_transparent(true);
+    else if (is(a, "--help") || is(a, "-h")) {
       std::fputs(usage_text, stdout);
       return false;
     } else if (is(a, "--version")) {
@@ -182,42 +215,20 @@ void set_signals() {
   sigaction(SIGINT, &si, nullptr);
 }
 
-// Code that runs without start-up (the unit tests) finds the data folders
-// beside its own executable too.
-const std::string &root_dir() {
-  if (st.root.empty()) st.root = exe_dir();
-  return st.root;
-}
-void set_root_dir(const std::string &dir) { st.root = dir; }
-std::string font_path(const std::string &name) { return root_dir() + "font/" + name; }
-std::string exe_path(const std::string &name) { return root_dir() + "exe/" + name; }
-
-std::string env_get(const char *name) {
-  const char *v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-bool thin_requested() { return st.thin; }
-
-const std::string &out_file_name() { return st.out_name; }
-const std::string &script_file_name() { return textbuf_name(); }
-void set_exit_status(int status) {
-  if (status > st.status) st.status = status;
-}
-int exit_status() { return st.status; }
-
 int zat_main(int argc, char **argv) {
   exprlink_install();
+  compile_set_include(include_open); // the compiler and the executor read files through the driver
+  exec_set_bigfile(run_bigfile);
   qualifier_set_font_constant(text_font_constant); // SET FONT names become numbers while compiling
   reserve_alloc();
   mem_install();
   // Each call starts as a new process does (the fuzz targets make one call
-  // an input); a root folder set before the call is kept.
-  std::string root = st.root;
+  // an input); a root folder set before the call is kept, else root_dir()
+  // finds the executable's.
   st = Startup{};
-  st.root = root.empty() ? exe_dir() : root;
-  if (st.root.empty()) zat_abort("Unable to locate files AGRV[0] wrong");
+  if (root_dir().empty()) zat_abort("Unable to locate files AGRV[0] wrong");
   if (!read_options(argc, argv)) return 0;
+  d_use(d_choose()); // once: the options and the output name decide the device
 #ifndef ZAT_FUZZ
   set_signals(); // under the fuzzer its own handlers report a crash
 #endif
@@ -261,5 +272,5 @@ int zat_main(int argc, char **argv) {
     con_reset_screen();
   }
   std::fflush(stdout);
-  return st.status;
+  return exit_status();
 }

@@ -28,7 +28,11 @@ void head(double hx, double hy, double dx, double dy) {
     g_line(hx + ax, hy + ay);
     g_line(hx + bx, hy + by);
     g_closepath();
+    // The head is part of the line: it is filled in the line's colour.
+    colortyp fill = g_get_fill();
+    g_set_fill(g_get_color());
     g_fill();
+    g_set_fill(fill);
     g_set_path(0);
     g_move(hx, hy);
     return;

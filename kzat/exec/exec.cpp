@@ -9,7 +9,6 @@
 #include "kzat/compiler/keyword.h"
 #include "kzat/compiler/record.h"
 #include "kzat/driver/debug.h"
-#include "kzat/driver/driver.h"
 #include "kzat/driver/msg.h"
 #include "kzat/driver/program.h"
 #include "kzat/exec/arrow.h"
@@ -57,6 +56,7 @@ struct BoxLevel {
 
 struct Exec {
   bool first_call = true;  // the device description is still to be read
+  void (*bigfile)(const char *name) = nullptr; // the driver's big file runner
   bool picture_open = false; // SIZE or the default page has opened the picture
   bool skip_else = false;  // IF was false: skipping to ELSE or END IF
   bool skip_endif = false; // ELSE after a true IF: skipping to END IF
@@ -741,7 +741,9 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
     break;
   }
   case cmd_plotter: font_plotter(); break;
-  case cmd_bigfile: run_bigfile(text_at(rec, len, pos).c_str()); break;
+  case cmd_bigfile:
+    if (ex.bigfile) ex.bigfile(text_at(rec, len, pos).c_str());
+    break;
   case cmd_textdef: text_define(rec_text(rec, len, pos).c_str()); break;
   case cmd_define:
   case cmd_fclose:
@@ -798,3 +800,5 @@ void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
   }
   run(code, line, rec, len, pos);
 }
+
+void exec_set_bigfile(void (*fn)(const char *name)) { ex.bigfile = fn; }

@@ -18,9 +18,12 @@
 // exec_reset(): clears the skip flags, the pending NEXT and the loop skipping;
 //   the next executed line opens the picture again.
 // exec_page_reset(): the next executed line opens the picture again.
+// exec_set_bigfile(fn): BIGFILE hands its file name to fn, the driver's big
+//   file runner (installed at start-up); without one BIGFILE runs nothing.
 #pragma once
 #include <cstdint>
 
 void do_pcode(int &line, const int32_t *rec, int len, int &pos);
 void exec_reset();
 void exec_page_reset();
+void exec_set_bigfile(void (*fn)(const char *name));

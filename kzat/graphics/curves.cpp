@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "kzat/driver/msg.h"
 #include "kzat/graphics/graphics.h"
@@ -36,35 +37,76 @@ void polar(double r, double angle, double *dx, double *dy) { polar_xy(r, angle, 
 
 } // namespace
 
-void g_flat_bezier(double x1, double y1, double x2, double y2, double x3, double y3) {
-  double x0, y0;
-  g_get_xy(&x0, &y0);
+namespace {
+
+// The points a Bézier from (x0, y0) is flattened into, handed to put in
+// order: 3, 5, 10 or 20 steps by the end-point distance, only the end below
+// 0.1 cm. Returns false when the curve is that single line.
+template <class Put>
+bool flatten(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3, Put put) {
   double d = std::fabs(x3 - x0) + std::fabs(y3 - y0);
   int n = 10;
   if (d > 3.0) n = 20;
   if (d < 0.5) n = 5;
   if (d < 0.3) n = 3;
   if (d < single_line_below) {
-    g_line(x3, y3);
-    return;
+    put(x3, y3);
+    return false;
   }
   double ax = 3 * (x1 - x0), bx = 3 * (x2 - x1) - ax, cx = x3 - x0 - ax - bx;
   double ay = 3 * (y1 - y0), by = 3 * (y2 - y1) - ay, cy = y3 - y0 - ay - by;
-  // The first point is the start itself: a line of no length opens the polyline there.
   for (int i = 0; i <= n; i++) {
     double t = static_cast<double>(i) / n;
-    g_line(cx * t * t * t + bx * t * t + ax * t + x0, cy * t * t * t + by * t * t + ay * t + y0);
+    put(cx * t * t * t + bx * t * t + ax * t + x0, cy * t * t * t + by * t * t + ay * t + y0);
+  }
+  return true;
+}
+
+// Draws arc pieces through the core: in path mode joined to the path, else
+// each from a move, the pen back at the centre afterwards.
+void draw_pieces(const std::vector<g_arc_piece> &pieces, double cx, double cy) {
+  for (const g_arc_piece &p : pieces) {
+    if (g_get_path()) {
+      g_line(p.x0, p.y0);
+      g_bezier(p.x1, p.y1, p.x2, p.y2, p.x3, p.y3);
+    } else {
+      g_move(p.x0, p.y0);
+      g_bezier(p.x1, p.y1, p.x2, p.y2, p.x3, p.y3);
+      g_move(cx, cy);
+    }
   }
 }
 
-void g_flat_arc(double r, double t1, double t2, double cx, double cy) {
-  if (!std::isfinite(r) || !std::isfinite(t1) || !std::isfinite(t2)) return; // nothing sensible to draw
-  if (t2 < t1) t2 += 360;
+} // namespace
+
+void g_flat_bezier(double x1, double y1, double x2, double y2, double x3, double y3) {
+  double x0, y0;
+  g_get_xy(&x0, &y0);
+  // The first point is the start itself: a line of no length opens the polyline there.
+  flatten(x0, y0, x1, y1, x2, y2, x3, y3, [](double x, double y) { g_line(x, y); });
+}
+
+void g_bezier_bounds(double x1, double y1, double x2, double y2, double x3, double y3) {
+  double x0, y0;
+  g_get_xy(&x0, &y0);
+  flatten(x0, y0, x1, y1, x2, y2, x3, y3, [](double x, double y) { g_update_bounds(x, y); });
+}
+
+std::vector<g_arc_piece> g_arc_pieces(double r, double t1, double t2, double cx, double cy, bool clockwise) {
+  std::vector<g_arc_piece> out;
+  if (!std::isfinite(r) || !std::isfinite(t1) || !std::isfinite(t2)) return out; // nothing sensible to draw
   // Every turn after the first retraces the same circle; an arc of countless
   // turns would write pieces without end, so it is drawn as the one turn it shows.
-  if (t2 - t1 > arc_turns_max) t2 = t1 + 360;
-  double n = std::floor((t2 - t1) / arc_piece_max) + 1;
+  if (!clockwise) {
+    if (t2 < t1) t2 += 360;
+    if (t2 - t1 > arc_turns_max) t2 = t1 + 360;
+  } else {
+    if (t2 > t1) t2 -= 360;
+    if (t1 - t2 > arc_turns_max) t2 = t1 - 360;
+  }
+  double n = std::floor(std::fabs(t2 - t1) / arc_piece_max) + 1;
   double h = (t2 - t1) / n;
+  double turn = clockwise ? -90 : 90; // from a radius to the direction of travel
   for (double k = 1; k <= n; k++) {
     double a = t1 + (k - 1) * h, b = t1 + k * h;
     double px, py, qx, qy;
@@ -72,19 +114,21 @@ void g_flat_arc(double r, double t1, double t2, double cx, double cy) {
     polar(r, b, &qx, &qy);
     double c = std::hypot(qx - px, qy - py);
     double ox, oy;
-    polar(c / arc_control, a + 90, &ox, &oy);
+    polar(c / arc_control, a + turn, &ox, &oy);
     double c1x = px + ox, c1y = py + oy;
-    polar(c / arc_control, b - 90, &ox, &oy);
+    polar(c / arc_control, b - turn, &ox, &oy);
     double c2x = qx + ox, c2y = qy + oy;
-    if (g_get_path()) {
-      g_line(cx + px, cy + py);
-      g_bezier(cx + c1x, cy + c1y, cx + c2x, cy + c2y, cx + qx, cy + qy);
-    } else {
-      g_move(cx + px, cy + py);
-      g_bezier(cx + c1x, cy + c1y, cx + c2x, cy + c2y, cx + qx, cy + qy);
-      g_move(cx, cy);
-    }
+    out.push_back({cx + px, cy + py, cx + c1x, cy + c1y, cx + c2x, cy + c2y, cx + qx, cy + qy});
   }
+  return out;
+}
+
+void g_flat_arc(double r, double t1, double t2, double cx, double cy) {
+  draw_pieces(g_arc_pieces(r, t1, t2, cx, cy, false), cx, cy);
+}
+
+void g_flat_narc(double r, double t1, double t2, double cx, double cy) {
+  draw_pieces(g_arc_pieces(r, t1, t2, cx, cy, true), cx, cy);
 }
 
 void g_flat_circle(double r) {

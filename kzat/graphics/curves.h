@@ -14,6 +14,14 @@
 //   most 60 degrees, each a Bézier; outside path mode each piece starts with a
 //   move and the pen ends at the centre. An arc of more than 100 turns is
 //   drawn as one turn.
+// g_flat_narc(r, t1, t2, cx, cy): the same for the clockwise arc from t1 to
+//   t2 (for a device that draws NARC as it is meant; the plotter draws ARC).
+// g_arc_pieces(r, t1, t2, cx, cy, clockwise): the pieces those two draw, each
+//   a Bézier from (x0, y0) to (x3, y3), so that a device filling an arc or a
+//   circle fills exactly the curve it strokes.
+// g_bezier_bounds(x1, y1, x2, y2, x3, y3): adds the points the Bézier from the
+//   current point is flattened into to the bounds, without drawing: a device
+//   drawing curves itself keeps the bounds the plotter would have.
 // g_flat_circle(r): the arc 0 to 360 about the current point.
 // g_flat_arcto(x1, y1, x2, y2, r): line towards corner (x1, y1), rounded with
 //   radius r, on to (x2, y2).
@@ -29,9 +37,17 @@
 // clip_segment(x1, y1, x2, y2, xmin, ymin, xmax, ymax): clips the segment to
 //   the box in place; returns 1 when nothing of it is left, else 0.
 #pragma once
+#include <vector>
+
+struct g_arc_piece {
+  double x0, y0, x1, y1, x2, y2, x3, y3; // start, two control points, end
+};
 
 void g_flat_bezier(double x1, double y1, double x2, double y2, double x3, double y3);
 void g_flat_arc(double r, double t1, double t2, double cx, double cy);
+void g_flat_narc(double r, double t1, double t2, double cx, double cy);
+std::vector<g_arc_piece> g_arc_pieces(double r, double t1, double t2, double cx, double cy, bool clockwise);
+void g_bezier_bounds(double x1, double y1, double x2, double y2, double x3, double y3);
 void g_flat_circle(double r);
 void g_flat_arcto(double x1, double y1, double x2, double y2, double r);
 void g_flat_box_stroke(double x1, double y1, double x2, double y2);

@@ -65,30 +65,44 @@ Bbox read_bbox(FILE *f) {
 
 } // namespace
 
-void g_postscript(const char *file, double width, double height) {
-  double cx, cy;
-  g_get_xy(&cx, &cy);
-  if (g_get_type().find("PS") == std::string::npos) {
-    g_box_stroke(cx, cy, cx + width, cy + height);
-    return;
-  }
+bool g_eps_box(const char *file, double box[4]) {
   FILE *f = open_input(file, "r");
   if (!f) {
     int err = errno;
     msg_printf("Unable to open input file {%s} \n", file);
     std::fflush(stdout);
     std::fprintf(stderr, "Reason: %s\n", std::strerror(err));
-    return;
+    return false;
   }
   Bbox b = read_bbox(f);
-  double bw = b.urx - b.llx, bh = b.ury - b.lly;
-  // An unusable box is found before anything reaches the device, so that a
-  // rejected file leaves no unbalanced save behind.
-  if (bw == 0 || bh == 0) {
+  std::fclose(f);
+  box[0] = b.llx;
+  box[1] = b.lly;
+  box[2] = b.urx;
+  box[3] = b.ury;
+  if (b.urx - b.llx == 0 || b.ury - b.lly == 0) {
     msg_printf("Invalid EPS file\n");
-    std::fclose(f);
+    return false;
+  }
+  return true;
+}
+
+void g_postscript(const char *file, double width, double height) { d_postscript(file, width, height); }
+
+void g_flat_postscript(const char *file, double width, double height) {
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  if (g_get_type().find("PS") == std::string::npos) {
+    g_box_stroke(cx, cy, cx + width, cy + height);
     return;
   }
+  // An unusable box is found before anything reaches the device, so that a
+  // rejected file leaves no unbalanced save behind.
+  double box[4];
+  if (!g_eps_box(file, box)) return;
+  FILE *f = open_input(file, "r");
+  if (!f) return;
+  double bw = box[2] - box[0];
   // The save comes before any output: on a full stack it is refused, and
   // the picture's coordinates could not be undone, so nothing is included.
   int depth = g_gstack_depth();
@@ -98,12 +112,11 @@ void g_postscript(const char *file, double width, double height) {
     return;
   }
   for (const char *l : prologue) d_raw_output(l);
-  std::rewind(f);
   g_translate(cx, cy);
   g_move(0, 0);
   double k = width / bw; // the height plays no part: the picture keeps its proportions
   g_scale(k, k);
-  g_translate(-b.llx, -b.lly);
+  g_translate(-box[0], -box[1]);
   for (const char *l : setup) d_raw_output(l);
   std::string line;
   while (read_line(f, line)) d_raw_output(line.c_str());

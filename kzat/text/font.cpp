@@ -11,7 +11,7 @@
 #include "kzat/driver/debug.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
-#include "kzat/driver/startup.h"
+#include "kzat/driver/config.h"
 #include "kzat/text/myfont.h"
 #include "lib/platform/files.h"
 #include "lib/platform/memory.h"

@@ -6,7 +6,7 @@
 
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
-#include "kzat/driver/startup.h"
+#include "kzat/driver/config.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
 #include "kzat/text/font.h"

@@ -15,7 +15,7 @@
 #include "kzat/compiler/keyword.h"
 #include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
-#include "kzat/driver/startup.h"
+#include "kzat/driver/config.h"
 #include "kzat/text/charset.h"
 #include "kzat/text/font.h"
 #include "kzat/text/layout.h"

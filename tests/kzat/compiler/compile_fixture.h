@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kzat/compiler/compile.h"
+#include "kzat/driver/driver.h"
 #include "kzat/driver/exprlink.h"
 #include "kzat/driver/msg.h"
 #include "lib/expr/sub.h"
@@ -23,6 +24,7 @@ protected:
 
   void SetUp() override {
     exprlink_install();
+    compile_set_include(include_open);
     var_reset();
     sub_clear();
     markers_reset();

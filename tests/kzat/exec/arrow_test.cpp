@@ -70,4 +70,22 @@ TEST_F(Arrow, AFillingDeviceGetsClosedTrianglesAtBothEnds) {
   EXPECT_EQ(y, 1);
 }
 
+// A head is filled in the line's colour, whatever the fill colour is; the
+// fill colour is left as it was.
+TEST_F(Arrow, HeadsAreFilledInTheLinesColour) {
+  arrow_set_fillpath(true);
+  g_set_color(0x01FF0000);
+  g_set_fill(0x010000FF);
+  record_clear();
+  arrow_line(4, 1, 1);
+  std::vector<std::string> fills;
+  std::string fill_colour;
+  for (const std::string &e : record_log()) {
+    if (e.rfind("set_fill", 0) == 0) fill_colour = e;
+    if (e == "fill") fills.push_back(fill_colour);
+  }
+  EXPECT_EQ(fills, std::vector<std::string>{"set_fill 1ff0000"});
+  EXPECT_EQ(g_get_fill(), 0x010000FFu);
+}
+
 } // namespace

@@ -17,7 +17,7 @@
 
 #include "kzat/device/record.h"
 #include "kzat/driver/msg.h"
-#include "kzat/driver/startup.h"
+#include "kzat/driver/config.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/font.h"
 #include "kzat/text/layout.h"

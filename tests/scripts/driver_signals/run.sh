@@ -6,8 +6,7 @@ for sig in HUP QUIT INT; do
   rm -f case.hp
   "$ZAT_BIN/kzat" case.zat > out.txt &
   pid=$!
-  while [ ! -f case.hp ]; do sleep 0.1; done
-  sleep 0.3
+  sleep 0.5 # it starts in milliseconds, and the loop takes many seconds
   kill -$sig $pid
   if [ $sig = INT ]; then
     sleep 0.3

@@ -1,0 +1,705 @@
+// The cairo device: PDF, SVG, PNG, EPS and PS pictures.
+#include "kzat/device/cairo.h"
+
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kzat/device/epsdraw.h"
+#include "kzat/device/hpgl.h"
+#include "kzat/device/outfile.h"
+#include "kzat/driver/config.h"
+#include "kzat/driver/mem.h"
+#include "kzat/driver/msg.h"
+#include "kzat/graphics/curves.h"
+#include "kzat/graphics/eps.h"
+#include "kzat/graphics/graphics.h"
+#include "kzat/graphics/links.h"
+#include "lib/platform/files.h"
+
+namespace {
+
+enum Format { pdf, svg, png, eps, ps };
+
+struct FormatInfo {
+  Format format;
+  const char *type; // the device description (DEVICE$)
+};
+// The descriptions name the format; PS and EPS contain "PS", so POSTSCRIPT
+// puts EPS files into them; every one fills paths (arrow heads are filled).
+constexpr FormatInfo format_table[] = {
+    {pdf, "HARDCOPY, PDF, CAIRO, FILLPATH"},
+    {svg, "HARDCOPY, SVG, CAIRO, FILLPATH"},
+    {png, "HARDCOPY, PNG, CAIRO, FILLPATH"},
+    {eps, "HARDCOPY, EPS, CAIRO, FILLPATH"},
+    {ps, "HARDCOPY, PS, CAIRO, FILLPATH"},
+};
+static_assert(std::size(format_table) == cairodev_formats.size());
+
+constexpr double points_per_cm = 72 / 2.54;
+constexpr double finest_line = 0.02;     // cm: how a line of width 0 is drawn
+constexpr int max_segments = 10;         // dash segments a pattern may have, as on the plotter
+constexpr double eps_render_dpi = 300;   // resolution of an EPS picture rendered into PDF and SVG
+constexpr double eps_pixels_max = 8000;  // an EPS rendering is at most this many pixels a side
+constexpr int png_side_max = 32767;      // cairo's largest image
+constexpr size_t header_lines_max = 200; // PostScript comment lines looked at for the bounding box
+constexpr double hatch_per_luminance = 700; // a pattern fill's hatching: spacing (L + 50) / 700 cm
+constexpr double page_reach = 1e5;       // cm: points beyond this distance from the page are held at it
+constexpr double width_max = 1e4;        // cm: the widest line or dash drawn
+constexpr int png_run_pieces = 1000;     // lines a PNG stroke takes at most
+constexpr double thin_vector_dpi = 1200; // the resolution --thin thins PDF, SVG, EPS and PS to
+
+struct Cairo {
+  Format format = pdf;               // what the page is drawn as
+  zat_outfile out;                   // the picture file while the page is open
+  cairo_surface_t *surface = nullptr; // the page, nullptr when closed
+  cairo_t *cr = nullptr;
+  double unit = points_per_cm;       // device units per page cm
+  double page_w = 0, page_h = 0;     // page size, device units (y runs down from the top)
+  colortyp color = g_black;          // drawing colour
+  colortyp fill = g_black;           // fill colour
+  double lwidth = 0;                 // line width, cm
+  double dash_len = 0.04;            // length of a dash unit, cm
+  std::vector<double> dashes;        // the dash pattern, device units; empty solid
+  int cap = 0, join = 0;             // 0 butt/mitre, 1 round, 2 square/bevel
+  bool in_path = false;              // between BEGIN PATH and END PATH
+  bool pending = false;              // lines collected outside a path, not yet stroked
+  int run_pieces = 0;                // lines in the pending stroke (PNG)
+  int clips = 0;                     // clipping groups open (cairo saves)
+  bool has_end = false;              // the path has a current point, at (end_x, end_y)
+  double end_x = 0, end_y = 0;       // kept exactly: cairo's own is rounded to its fixed point
+  double sub_x = 0, sub_y = 0;       // where the path's last piece began
+  int write_error = 0;               // errno of the first failed write
+  // PostScript header filter: the bounding box is the page, not the ink.
+  std::string line;                  // a header line not finished yet
+  size_t header_lines = 0;           // header lines seen; the filter stops after the page setup
+  bool header_done = false;
+};
+Cairo cd;
+
+// ---- coordinates and paint ----
+
+// A point far off the page is held at a distance cairo can still work with,
+// and one that is not a number goes to the page's edge, as on the plotter: a
+// stray point never costs the picture.
+double on_sheet(double v) {
+  if (!(v == v)) return 0;
+  return std::clamp(v, -page_reach, page_reach);
+}
+
+void to_device(double x, double y, double &dx, double &dy) {
+  double px, py;
+  g_dev(x, y, &px, &py);
+  dx = on_sheet(px) * cd.unit;
+  dy = cd.page_h - on_sheet(py) * cd.unit;
+}
+
+void current_device(double &dx, double &dy) {
+  double x, y;
+  g_get_xy(&x, &y);
+  to_device(x, y, dx, dy);
+}
+
+// The path, with its end point kept exactly.
+void path_move(double x, double y) {
+  cairo_move_to(cd.cr, x, y);
+  cd.has_end = true;
+  cd.end_x = cd.sub_x = x;
+  cd.end_y = cd.sub_y = y;
+}
+void path_line(double x, double y) {
+  cairo_line_to(cd.cr, x, y);
+  cd.end_x = x;
+  cd.end_y = y;
+}
+void path_curve(double x1, double y1, double x2, double y2, double x3, double y3) {
+  cairo_curve_to(cd.cr, x1, y1, x2, y2, x3, y3);
+  cd.end_x = x3;
+  cd.end_y = y3;
+}
+void path_close() {
+  if (!cd.has_end) return;
+  cairo_close_path(cd.cr);
+  cd.end_x = cd.sub_x;
+  cd.end_y = cd.sub_y;
+}
+void path_clear() {
+  cairo_new_path(cd.cr);
+  cd.has_end = false;
+}
+
+// A pattern fill (kind 2) is hatching at 45 degrees, spaced by its
+// parameter bytes as the plotter spaces its hatching by luminance.
+cairo_pattern_t *hatch(colortyp c) {
+  int lum = 3 * static_cast<int>(c >> 16 & 0xff) + 2 * static_cast<int>(c >> 8 & 0xff) + static_cast<int>(c & 0xff);
+  double t = (lum + 50) / hatch_per_luminance * cd.unit;
+  cairo_rectangle_t r = {0, 0, t, t};
+  cairo_surface_t *tile = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &r);
+  cairo_t *tc = cairo_create(tile);
+  cairo_set_source_rgb(tc, 0, 0, 0);
+  cairo_set_line_width(tc, finest_line * cd.unit);
+  for (double k : {0.0, 1.0, 2.0}) {
+    cairo_move_to(tc, k * t, 0);
+    cairo_line_to(tc, k * t - t, t);
+  }
+  cairo_stroke(tc);
+  cairo_destroy(tc);
+  cairo_pattern_t *p = cairo_pattern_create_for_surface(tile);
+  cairo_surface_destroy(tile);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+  return p;
+}
+
+// Makes c the source; false when it paints nothing (no colour, CLEAR).
+bool use_colour(colortyp c) {
+  unsigned kind = c >> 24;
+  if (c == 0 || kind == 255) return false;
+  if (kind == 2) {
+    cairo_pattern_t *p = hatch(c);
+    cairo_set_source(cd.cr, p);
+    cairo_pattern_destroy(p);
+    return true;
+  }
+  cairo_set_source_rgb(cd.cr, (c >> 16 & 0xff) / 255.0, (c >> 8 & 0xff) / 255.0, (c & 0xff) / 255.0);
+  return true;
+}
+
+void use_pen() {
+  double w = cd.lwidth > 0 ? std::min(cd.lwidth, width_max) : finest_line; // NaN: the finest line
+  cairo_set_line_width(cd.cr, w * cd.unit);
+  static constexpr cairo_line_cap_t caps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
+  static constexpr cairo_line_join_t joins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
+  cairo_set_line_cap(cd.cr, cd.cap >= 0 && cd.cap <= 2 ? caps[cd.cap] : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cd.cr, cd.join >= 0 && cd.join <= 2 ? joins[cd.join] : CAIRO_LINE_JOIN_MITER);
+  cairo_set_dash(cd.cr, cd.dashes.data(), static_cast<int>(cd.dashes.size()), 0);
+}
+
+// Strokes the lines collected outside a path.
+void stroke_pending() {
+  if (!cd.cr || !cd.pending) return;
+  cd.pending = false;
+  cd.run_pieces = 0;
+  use_pen();
+  if (use_colour(cd.color)) cairo_stroke_preserve(cd.cr);
+  path_clear();
+}
+
+// Before a line or curve from the current point: a new piece starts there
+// unless the path already ends there.
+void start_at_current() {
+  double x, y;
+  current_device(x, y);
+  if (cd.has_end && cd.end_x == x && cd.end_y == y) return;
+  path_move(x, y);
+}
+
+// Paints a shape of its own with the fill colour, leaving the path being
+// built (in path mode) as it was. build adds the shape to an empty path.
+template <class Build>
+void fill_shape(Build build) {
+  if (!cd.cr) return;
+  stroke_pending();
+  cairo_path_t *kept = cd.in_path ? cairo_copy_path(cd.cr) : nullptr;
+  const bool had_end = cd.has_end;
+  const double ends[4] = {cd.end_x, cd.end_y, cd.sub_x, cd.sub_y};
+  path_clear();
+  build();
+  if (use_colour(cd.fill)) cairo_fill_preserve(cd.cr);
+  path_clear();
+  if (kept) {
+    cairo_append_path(cd.cr, kept);
+    cairo_path_destroy(kept);
+    cd.has_end = had_end;
+    cd.end_x = ends[0];
+    cd.end_y = ends[1];
+    cd.sub_x = ends[2];
+    cd.sub_y = ends[3];
+  }
+}
+
+void add_pieces(const std::vector<g_arc_piece> &pieces) {
+  bool first = true;
+  for (const g_arc_piece &p : pieces) {
+    double x, y, x1, y1, x2, y2, x3, y3;
+    to_device(p.x0, p.y0, x, y);
+    to_device(p.x1, p.y1, x1, y1);
+    to_device(p.x2, p.y2, x2, y2);
+    to_device(p.x3, p.y3, x3, y3);
+    if (first) path_move(x, y);
+    first = false;
+    path_curve(x1, y1, x2, y2, x3, y3);
+  }
+  path_close();
+}
+
+// ---- writing the file ----
+
+void put(const char *data, size_t n) {
+  if (cd.out.f) outfile_write(cd.out, data, n);
+}
+
+// The PostScript writer states the ink's box; the picture's box is the page.
+void put_ps_line(const std::string &l) {
+  int wi = static_cast<int>(std::ceil(cd.page_w - 1e-9)), hi = static_cast<int>(std::ceil(cd.page_h - 1e-9));
+  char t[120];
+  if (l.rfind("%%BoundingBox:", 0) == 0 || l.rfind("%%PageBoundingBox:", 0) == 0) {
+    std::snprintf(t, sizeof t, "%s 0 0 %d %d\n", l.substr(0, l.find(':') + 1).c_str(), wi, hi);
+    put(t, std::strlen(t));
+  } else if (l.rfind("%%HiResBoundingBox:", 0) == 0) {
+    std::snprintf(t, sizeof t, "%%%%HiResBoundingBox: 0 0 %.6f %.6f\n", cd.page_w, cd.page_h);
+    put(t, std::strlen(t));
+  } else {
+    put(l.data(), l.size());
+  }
+  if (l.rfind("%%EndPageSetup", 0) == 0 || ++cd.header_lines > header_lines_max) cd.header_done = true;
+}
+
+cairo_status_t write_stream(void *, const unsigned char *data, unsigned int length) {
+  const char *p = reinterpret_cast<const char *>(data);
+  size_t n = length;
+  if ((cd.format == ps || cd.format == eps) && !cd.header_done) {
+    while (n > 0 && !cd.header_done) {
+      const char *nl = static_cast<const char *>(std::memchr(p, '\n', n));
+      size_t take = nl ? static_cast<size_t>(nl - p) + 1 : n;
+      cd.line.append(p, take);
+      p += take;
+      n -= take;
+      if (!nl) break;
+      put_ps_line(cd.line);
+      cd.line.clear();
+    }
+    if (cd.header_done && !cd.line.empty()) {
+      put(cd.line.data(), cd.line.size());
+      cd.line.clear();
+    }
+  }
+  put(p, n);
+  return cd.out.err ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+}
+
+// Ends the page and writes the file; every failure is reported.
+void finish() {
+  if (!cd.surface) return;
+  stroke_pending();
+  while (cd.clips > 0) {
+    cairo_restore(cd.cr);
+    cd.clips--;
+  }
+  cairo_destroy(cd.cr);
+  cd.cr = nullptr;
+  cairo_status_t st = CAIRO_STATUS_SUCCESS;
+  if (cd.format == png) st = cairo_surface_write_to_png_stream(cd.surface, write_stream, nullptr);
+  cairo_surface_finish(cd.surface);
+  if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(cd.surface);
+  cairo_surface_destroy(cd.surface);
+  cd.surface = nullptr;
+  if (!cd.line.empty()) {
+    put(cd.line.data(), cd.line.size());
+    cd.line.clear();
+  }
+  if (st != CAIRO_STATUS_SUCCESS && cd.out.err == 0 && st != CAIRO_STATUS_WRITE_ERROR) {
+    // cairo could not make the picture (out of memory, say): the file is not kept.
+    cd.out.err = st == CAIRO_STATUS_NO_MEMORY ? ENOMEM : EIO;
+    std::fprintf(stderr, "kzat: %s\n", cairo_status_to_string(st));
+  }
+  if (st == CAIRO_STATUS_WRITE_ERROR && cd.out.err == 0) cd.out.err = EIO;
+  outfile_close(cd.out);
+}
+
+// ---- the device operations ----
+
+void op_none() {}
+void op_text(const char *) {}
+void op_message(const char *text) { std::printf("%s\n", text); }
+template <Format F> std::string op_get_type() { return format_table[F].type; }
+void op_matrix(const double *) {} // every point is mapped with g_dev
+void op_move(double, double) {}   // the next line or curve starts at the current point
+
+void open_page(Format format, double w, double h) {
+  cd.format = format;
+  const char *ext = cairodev_formats[cd.format].data();
+  std::string name = d_output_name(script_file_name(), out_file_name(), std::string(".") + ext);
+  std::printf("\n Writing output to file (%s) \n", name.c_str());
+  finish(); // a page left open by an earlier run
+  cd.unit = cd.format == png ? picture_dpi() / 2.54 : points_per_cm;
+  cd.page_w = w * cd.unit;
+  cd.page_h = h * cd.unit;
+  int pw = 0, ph = 0;
+  if (cd.format == png) {
+    double rw = std::round(cd.page_w), rh = std::round(cd.page_h);
+    if (!(rw >= 1 && rh >= 1 && rw <= png_side_max && rh <= png_side_max)) {
+      msg_printf("Unable to make a picture of %.0f by %.0f pixels \n", rw, rh);
+      std::fprintf(stderr, "kzat: cannot write %s: a PNG picture is 1 to %d pixels a side\n", name.c_str(),
+                   png_side_max);
+      zat_abort("Unable to open output file \n");
+    }
+    pw = static_cast<int>(rw);
+    ph = static_cast<int>(rh);
+  }
+  if (!outfile_open(cd.out, name, "wb")) {
+    int err = errno;
+    msg_printf("Unable to open output file {%s} \n", name.c_str());
+    outfile_report(name, err);
+    zat_abort("Unable to open output file \n");
+  }
+  cd.line.clear();
+  cd.header_lines = 0;
+  cd.header_done = false;
+  switch (cd.format) {
+  case pdf: cd.surface = cairo_pdf_surface_create_for_stream(write_stream, nullptr, cd.page_w, cd.page_h); break;
+  case svg:
+    cd.surface = cairo_svg_surface_create_for_stream(write_stream, nullptr, cd.page_w, cd.page_h);
+    cairo_svg_surface_set_document_unit(cd.surface, CAIRO_SVG_UNIT_PT);
+    break;
+  case png: cd.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph); break;
+  case eps:
+  case ps:
+    cd.surface = cairo_ps_surface_create_for_stream(write_stream, nullptr, cd.page_w, cd.page_h);
+    cairo_ps_surface_set_eps(cd.surface, cd.format == eps);
+    break;
+  }
+  cd.cr = cairo_create(cd.surface);
+  if (cd.format == png && !picture_transparent()) {
+    cairo_set_source_rgb(cd.cr, 1, 1, 1);
+    cairo_paint(cd.cr);
+  }
+  cd.pending = false;
+  cd.in_path = false;
+  cd.clips = 0;
+  g_set_usersize(w, h);
+  // With --thin the PNG thins curves to its pixels; a vector picture has no
+  // pixels, and is thinned to what a 1200 dpi printer shows.
+  g_set_thin(thin_requested() ? (format == png ? picture_dpi() : thin_vector_dpi) / 2.54 : 0);
+}
+
+template <Format F> void op_open(double w, double h) { open_page(F, w, h); }
+
+void op_close() {
+  finish();
+  g_set_in_line(0);
+}
+
+void op_set_path(int on) {
+  stroke_pending();
+  cd.in_path = on == 1;
+  if (cd.cr) path_clear();
+}
+
+void op_newpath() {
+  if (!cd.cr) return;
+  stroke_pending();
+  path_clear();
+}
+
+void op_set_line_cap(int cap) {
+  stroke_pending();
+  cd.cap = cap;
+}
+void op_set_line_join(int join) {
+  stroke_pending();
+  cd.join = join;
+}
+void op_set_line_width(double w) {
+  stroke_pending();
+  cd.lwidth = w;
+}
+void op_set_dash_len(double len) { cd.dash_len = len; } // read when a style is set, as on the plotter
+
+void op_set_line_style(const char *style) {
+  stroke_pending();
+  std::string pattern = hpgl_pattern(style);
+  std::vector<double> d;
+  double total = 0;
+  double unit_len = std::isfinite(cd.dash_len) ? std::min(std::fabs(cd.dash_len), width_max) : 0;
+  for (size_t i = 0; i < pattern.size() && i < max_segments; i++) {
+    d.push_back(std::max(0, pattern[i] - '0') * unit_len * cd.unit);
+    total += d.back();
+  }
+  // An odd pattern starts again with a dash after its last segment, as the
+  // plotter's does: a gap of no length keeps the dashes and gaps in turn.
+  if (d.size() % 2 == 1) d.push_back(0);
+  if (!(total > 0)) d.clear();
+  cd.dashes = d;
+}
+
+// Outside a path FILL fills the lines collected so far, which are stroked
+// later as usual; the path stays for a STROKE or CLIP after it.
+void op_fill() {
+  if (cd.cr && use_colour(cd.fill)) cairo_fill_preserve(cd.cr);
+}
+
+void op_stroke() {
+  if (!cd.cr || !cd.in_path) return; // outside a path every line is stroked anyway
+  use_pen();
+  if (use_colour(cd.color)) cairo_stroke_preserve(cd.cr);
+}
+
+void op_clip() {
+  if (!cd.cr) return;
+  stroke_pending();
+  cairo_clip_preserve(cd.cr);
+}
+
+void op_closepath() {
+  if (cd.cr) path_close();
+}
+
+void op_line(double x, double y) {
+  if (!cd.cr) return;
+  start_at_current();
+  double sx = cd.end_x, sy = cd.end_y;
+  double dx, dy;
+  to_device(x, y, dx, dy);
+  path_line(dx, dy);
+  if (cd.in_path) return;
+  cd.pending = true;
+  // Rasterising one stroke costs far more than its length: a long solid line
+  // on the PNG is stroked in runs. Each run starts again with the last line of
+  // the one before, so that the join between them is drawn.
+  if (cd.format == png && cd.dashes.empty() && ++cd.run_pieces >= png_run_pieces) {
+    double ex = cd.end_x, ey = cd.end_y;
+    stroke_pending();
+    path_move(sx, sy);
+    path_line(ex, ey);
+    cd.pending = true;
+  }
+}
+
+void op_bezier(double x1, double y1, double x2, double y2, double x3, double y3) {
+  if (!cd.cr) return;
+  g_bezier_bounds(x1, y1, x2, y2, x3, y3);
+  start_at_current();
+  double a, b, c, d, e, f;
+  to_device(x1, y1, a, b);
+  to_device(x2, y2, c, d);
+  to_device(x3, y3, e, f);
+  path_curve(a, b, c, d, e, f);
+  if (!cd.in_path) cd.pending = true;
+}
+
+void op_flush() {} // lines are stroked when something else needs the page
+
+void add_box(double x1, double y1, double x2, double y2) {
+  double px[4] = {x1, x2, x2, x1}, py[4] = {y1, y1, y2, y2};
+  for (int i = 0; i < 4; i++) {
+    double dx, dy;
+    to_device(px[i], py[i], dx, dy);
+    if (i == 0) path_move(dx, dy);
+    else path_line(dx, dy);
+    g_update_bounds(px[i], py[i]);
+  }
+  path_close();
+}
+
+void op_box_fill(double x1, double y1, double x2, double y2) {
+  fill_shape([&] { add_box(x1, y1, x2, y2); });
+}
+
+void op_box_stroke(double x1, double y1, double x2, double y2) {
+  if (!cd.cr) return;
+  add_box(x1, y1, x2, y2);
+  if (!cd.in_path) cd.pending = true;
+}
+
+void op_circle_fill(double r) {
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  fill_shape([&] { add_pieces(g_arc_pieces(r, 0, 360, cx, cy, false)); });
+}
+
+void op_set_color(colortyp c) {
+  if (c != cd.color) stroke_pending();
+  cd.color = c;
+}
+void op_set_fill(colortyp c) { cd.fill = c; }
+
+void op_beginclip() {
+  if (!cd.cr) return;
+  stroke_pending();
+  cairo_save(cd.cr);
+  cd.clips++;
+}
+
+void op_endclip() {
+  if (!cd.cr) return;
+  stroke_pending();
+  if (cd.clips == 0) return; // an END CLIP without its BEGIN clips nothing away
+  // The saved state holds only the clip (pens are set before each stroke;
+  // cairo keeps the path out of its saved state).
+  cairo_restore(cd.cr);
+  cd.clips--;
+}
+
+// Every font is drawn from its own glyphs; the plotter's single-stroke
+// substitute is for the plotter only.
+void op_char(int font, int code) { link_draw_glyph(font < 1 ? 1 : font, code); }
+
+// ---- EPS pictures ----
+
+// The matrix from EPS points (y up) to device units, for a picture whose box
+// corner (llx, lly) sits on the current point, scaled by k cm per point.
+cairo_matrix_t eps_to_device(const double box[4], double k) {
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  auto map = [&](double ex, double ey, double &dx, double &dy) {
+    to_device(cx + (ex - box[0]) * k, cy + (ey - box[1]) * k, dx, dy);
+  };
+  double ox, oy, ax, ay, bx, by;
+  map(0, 0, ox, oy);
+  map(1, 0, ax, ay);
+  map(0, 1, bx, by);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, ax - ox, ay - oy, bx - ox, by - oy, ox, oy);
+  return m;
+}
+
+// Puts cr's user space on the picture: one unit a point, the origin at the
+// box's top left corner, y running down. False for a box of no size.
+bool enter_picture(const double box[4], double k) {
+  cairo_matrix_t m = eps_to_device(box, k);
+  cairo_matrix_t inverse = m;
+  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_save(cd.cr);
+  cairo_transform(cd.cr, &m);
+  cairo_translate(cd.cr, box[0], box[3]);
+  cairo_scale(cd.cr, 1, -1);
+  return true;
+}
+
+std::string read_file(const char *file) {
+  std::string data;
+  FILE *f = std::fopen(resolve_input(file).c_str(), "rb");
+  if (!f) return data;
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.append(buf, n);
+  std::fclose(f);
+  return data;
+}
+
+void free_string(void *p) { delete static_cast<std::string *>(p); }
+
+// PostScript output carries the file itself: cairo embeds it as an EPS
+// form, so it stays vector and prints exactly as its author made it.
+bool embed_eps(const char *file, const double box[4], double k) {
+  auto *data = new std::string(read_file(file));
+  if (data->empty()) {
+    delete data;
+    return false;
+  }
+  double bw = box[2] - box[0], bh = box[3] - box[1];
+  int w = std::max(1, static_cast<int>(std::ceil(bw))), h = std::max(1, static_cast<int>(std::ceil(bh)));
+  cairo_surface_t *image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_EPS, reinterpret_cast<const unsigned char *>(data->data()),
+                              data->size(), free_string, data);
+  char text[160];
+  std::snprintf(text, sizeof text, "bbox=[%g %g %g %g]", box[0], box[1], box[2], box[3]);
+  auto *params = new std::string(text);
+  cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_EPS_PARAMS,
+                              reinterpret_cast<const unsigned char *>(params->data()), params->size(), free_string,
+                              params);
+  bool ok = enter_picture(box, k);
+  if (ok) {
+    cairo_set_source_surface(cd.cr, image, 0, 0);
+    cairo_paint(cd.cr);
+    cairo_restore(cd.cr);
+  }
+  cairo_surface_destroy(image);
+  return ok;
+}
+
+// PDF, SVG and PNG get the picture drawn from Ghostscript's PDF of it (vector);
+// should that fail, Ghostscript's rendering at the PNG's own resolution, or
+// at 300 dpi in the vector formats.
+bool draw_eps(const char *file, const double box[4], double k) {
+  double bw = box[2] - box[0], bh = box[3] - box[1];
+  if (!enter_picture(box, k)) return false;
+  bool ok = epsdraw_vector(cd.cr, file, bw, bh);
+  if (!ok) {
+    double dpi = cd.format == png ? picture_dpi() : eps_render_dpi;
+    double s = std::min(k * dpi / 2.54, eps_pixels_max / std::max(bw, bh)); // pixels per point
+    ok = epsdraw_raster(cd.cr, file, bw, bh, s);
+  }
+  cairo_restore(cd.cr);
+  return ok;
+}
+
+void op_postscript(const char *file, double width, double height) {
+  if (!cd.cr) return;
+  double box[4];
+  if (!g_eps_box(file, box)) return;
+  stroke_pending();
+  (void)height; // the picture keeps its proportions: its width sets the scale
+  double k = width / (box[2] - box[0]);
+  if (!(k > 0 && std::isfinite(k))) return; // a box of no width (or none at all) holds no picture
+  bool ok = cd.format == ps || cd.format == eps ? embed_eps(file, box, k) : draw_eps(file, box, k);
+  if (!ok) msg_printf("Invalid EPS file\n");
+}
+
+template <Format F>
+constexpr zat_device cairo_table = {
+    .raw_output = op_text, // EPS files arrive whole, through postscript
+    .dfont = op_text,
+    .message = op_message,
+    .comment = op_text,
+    .get_type = op_get_type<F>,
+    .set_path = op_set_path,
+    .newpath = op_newpath,
+    .open = op_open<F>,
+    .exit_close = finish,
+    .close = op_close,
+    .set_line_cap = op_set_line_cap,
+    .set_line_join = op_set_line_join,
+    .set_line_width = op_set_line_width,
+    .set_dash_len = op_set_dash_len,
+    .set_line_style = op_set_line_style,
+    .fill = op_fill,
+    .stroke = op_stroke,
+    .clip = op_clip,
+    .set_matrix = op_matrix,
+    .move = op_move,
+    .reverse = op_none, // the fill rule is non-zero winding; a reversed path fills the same
+    .closepath = op_closepath,
+    .line = op_line,
+    .clear = op_none,
+    .flush = op_flush,
+    .arcto = g_flat_arcto, // a line, a curve and a line through the core, drawn as they come
+    .arc = g_flat_arc,     // Bézier pieces through the core, drawn as curves
+    .narc = g_flat_narc,   // clockwise, as it is meant
+    .box_fill = op_box_fill,
+    .box_stroke = op_box_stroke,
+    .circle_stroke = g_flat_circle,
+    .circle_fill = op_circle_fill,
+    .bezier = op_bezier,
+    .set_color = op_set_color,
+    .set_fill = op_set_fill,
+    .beginclip = op_beginclip,
+    .endclip = op_endclip,
+    .draw_char = op_char,
+    .postscript = op_postscript,
+};
+constexpr const zat_device *tables[] = {&cairo_table<pdf>, &cairo_table<svg>, &cairo_table<png>,
+                                        &cairo_table<eps>, &cairo_table<ps>};
+static_assert(std::size(tables) == cairodev_formats.size());
+
+} // namespace
+
+const zat_device *cairodev_device(std::string_view format) {
+  for (size_t i = 0; i < cairodev_formats.size(); i++) {
+    if (cairodev_formats[i] == format) return tables[i];
+  }
+  return nullptr;
+}
+
+void cairodev_reset() {
+  finish();
+  cd = Cairo{};
+}

@@ -1,0 +1,55 @@
+// The run's settings.
+#include "kzat/driver/config.h"
+
+#include <cstdlib>
+
+#include "kzat/driver/textbuf.h"
+#include "lib/platform/files.h"
+
+namespace {
+
+struct Config {
+  std::string root;     // folder of the executable, ending in "/"
+  std::string out_name; // set by /OUT=name
+  std::string device;   // named by --device, -T or /DEVICE=, "" none
+  double dpi = 150;     // PNG resolution, dots per inch
+  bool transparent = false; // PNG without its white background
+  bool thin = false;    // --thin: devices thin curves to their resolution
+  int status = 0;       // the exit status the run ends with
+};
+Config cf;
+
+} // namespace
+
+const std::string &root_dir() {
+  if (cf.root.empty()) cf.root = exe_dir();
+  return cf.root;
+}
+void set_root_dir(const std::string &dir) { cf.root = dir; }
+std::string font_path(const std::string &name) { return root_dir() + "font/" + name; }
+std::string exe_path(const std::string &name) { return root_dir() + "exe/" + name; }
+
+std::string env_get(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+const std::string &out_file_name() { return cf.out_name; }
+void set_out_file_name(const std::string &name) { cf.out_name = name; }
+// The script's name is the one the source text buffer was loaded from.
+const std::string &script_file_name() { return textbuf_name(); }
+
+const std::string &picture_device() { return cf.device; }
+void set_picture_device(const std::string &name) { cf.device = name; }
+double picture_dpi() { return cf.dpi; }
+void set_picture_dpi(double dpi) { cf.dpi = dpi; }
+bool picture_transparent() { return cf.transparent; }
+void set_picture_transparent(bool on) { cf.transparent = on; }
+
+bool thin_requested() { return cf.thin; }
+void set_thin_requested(bool on) { cf.thin = on; }
+
+void set_exit_status(int status) {
+  if (status > cf.status) cf.status = status;
+}
+int exit_status() { return cf.status; }

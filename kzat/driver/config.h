@@ -1,0 +1,46 @@
+// The run's settings: one home for what start-up learns and the rest of
+// kzat reads. Start-up fills it from the command line; the devices, the
+// font loaders and the typesetter read it; the driver and the fatal path
+// raise the exit status in it. Nothing here reads the command line itself.
+//
+// root_dir(): the folder of the executable, with a trailing "/" (found on
+//   first use, so code that runs without start-up, the unit tests, finds the
+//   data folders beside its own executable too).
+// set_root_dir(dir): another root folder ("" finds the executable's again).
+// font_path(name) / exe_path(name): name inside the font/ and exe/ folders.
+// env_get(name): the variable's value, "" when unset.
+// out_file_name() / set_out_file_name(name): the name given by /OUT=, "" none.
+// script_file_name(): the script's name as the run uses it.
+// picture_device() / set_picture_device(name): the device named by --device,
+//   -T or /DEVICE=, in lower case; "" when none was named.
+// picture_dpi() / set_picture_dpi(n): the PNG resolution, dots per inch (150).
+// picture_transparent() / set_picture_transparent(on): a PNG without its
+//   white background.
+// thin_requested() / set_thin_requested(on): --thin was given: devices thin
+//   graph curves to their resolution.
+// set_exit_status(status) / exit_status(): the status the run ends with; a
+//   smaller status never lowers it (0 finished, 1 fatal or a picture not
+//   written, 2 stopped by the user or a usage error).
+#pragma once
+#include <string>
+
+const std::string &root_dir();
+void set_root_dir(const std::string &dir);
+std::string font_path(const std::string &name);
+std::string exe_path(const std::string &name);
+std::string env_get(const char *name);
+
+const std::string &out_file_name();
+void set_out_file_name(const std::string &name);
+const std::string &script_file_name();
+const std::string &picture_device();
+void set_picture_device(const std::string &name);
+double picture_dpi();
+void set_picture_dpi(double dpi);
+bool picture_transparent();
+void set_picture_transparent(bool on);
+bool thin_requested();
+void set_thin_requested(bool on);
+
+void set_exit_status(int status);
+int exit_status();

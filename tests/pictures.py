@@ -1,0 +1,184 @@
+"""Checks that a picture kzat wrote opens in real readers, with its page size.
+
+check(path, size) -> list of problems (empty when the picture is fine).
+size is (width_cm, height_cm, dpi) or None when only opening is checked.
+Readers: pdfinfo and pdftoppm (PDF), rsvg-convert and headless Chromium
+(SVG), a PNG decoder (PNG), Ghostscript (EPS, PS). A reader that is not
+installed is skipped.
+"""
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+import zlib
+
+PT_PER_CM = 72 / 2.54
+EXTENSIONS = (".pdf", ".svg", ".png", ".eps", ".ps")
+
+
+def png_read(path):
+    """(width, height, rows of (r, g, b, a)) of an 8-bit RGB or RGBA PNG."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG file")
+    pos, idat, w = 8, b"", 0
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if zlib.crc32(kind + body) != struct.unpack(">I", data[pos + 8 + n:pos + 12 + n])[0]:
+            raise ValueError("bad chunk checksum")
+        if kind == b"IHDR":
+            w, h, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or ctype not in (2, 6) or interlace:
+                raise ValueError("unsupported PNG layout")
+            bpp = 3 if ctype == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+        rows.append([tuple(line[i:i + bpp]) + ((255,) if bpp == 3 else ()) for i in range(0, stride, bpp)])
+    return w, h, rows
+
+
+def run(argv, **kw):
+    return subprocess.run(argv, capture_output=True, timeout=120, **kw)
+
+
+def near(a, b, tol=0.01):
+    return abs(a - b) <= tol
+
+
+def check_pdf(path, size):
+    out = []
+    if shutil.which("pdfinfo"):
+        r = run(["pdfinfo", path])
+        m = re.search(rb"Page size:\s+([\d.]+) x ([\d.]+) pts", r.stdout)
+        if r.returncode or r.stderr or not m:
+            out.append("pdfinfo does not read it: " + r.stderr.decode("latin-1"))
+        elif size and not (near(float(m[1]), size[0] * PT_PER_CM) and near(float(m[2]), size[1] * PT_PER_CM)):
+            out.append(f"page is {m[1].decode()} x {m[2].decode()} pt")
+    if shutil.which("pdftoppm"):
+        with tempfile.TemporaryDirectory() as tmp:
+            r = run(["pdftoppm", "-r", "20", "-png", "-singlefile", path, os.path.join(tmp, "page")])
+        if r.returncode or r.stderr:
+            out.append("pdftoppm does not render it: " + r.stderr.decode("latin-1"))
+    return out
+
+
+def chromium_screenshot(path, width_px, height_px):
+    """Problems with the page Chromium shows of the SVG (none when it is absent)."""
+    exe = shutil.which("chromium") or shutil.which("chromium-browser")
+    if not exe:
+        return []
+    with tempfile.TemporaryDirectory() as tmp:
+        shot = os.path.join(tmp, "shot.png")
+        argv = [exe, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--user-data-dir=" + os.path.join(tmp, "profile"),
+                "--screenshot=" + shot, f"--window-size={width_px},{height_px}", "file://" + os.path.abspath(path)]
+        if os.geteuid() == 0:
+            argv.insert(1, "--no-sandbox")  # Chromium refuses to run as root inside its sandbox
+        run(argv)
+        if not os.path.exists(shot):
+            return ["Chromium made no screenshot"]
+        _, _, rows = png_read(shot)
+        if all(px[:3] == (255, 255, 255) for row in rows for px in row):
+            return ["Chromium shows an empty page"]
+    return []
+
+
+def check_svg(path, size):
+    out = []
+    text = open(path, "rb").read(2000).decode("latin-1")
+    m = re.search(r'width="([\d.]+)pt" height="([\d.]+)pt"', text)
+    if not m:
+        out.append("no width and height in points")
+    elif size and not (near(float(m[1]), size[0] * PT_PER_CM) and near(float(m[2]), size[1] * PT_PER_CM)):
+        out.append(f"picture is {m[1]} x {m[2]} pt")
+    if shutil.which("rsvg-convert"):
+        with tempfile.TemporaryDirectory() as tmp:
+            r = run(["rsvg-convert", "-d", "20", "-p", "20", "-o", os.path.join(tmp, "page.png"), path])
+        if r.returncode or r.stderr:
+            out.append("rsvg-convert does not render it: " + r.stderr.decode("latin-1"))
+    if m:
+        w, h = (math.ceil(float(v) * 96 / 72) + 1 for v in (m[1], m[2]))
+        out += chromium_screenshot(path, w, h)
+    return out
+
+
+def check_png(path, size):
+    try:
+        w, h, _ = png_read(path)
+    except (ValueError, zlib.error, struct.error) as e:
+        return [f"not a readable PNG: {e}"]
+    if size:
+        want = (round(size[0] * size[2] / 2.54), round(size[1] * size[2] / 2.54))
+        if (w, h) != want:
+            return [f"image is {w} x {h}, expected {want[0]} x {want[1]}"]
+    return []
+
+
+def gs_render(path, eps):
+    """(problems, (width, height)) of the page Ghostscript renders at 72 dpi."""
+    if not shutil.which("gs"):
+        return [], None
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "page.png")
+        argv = ["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=png16m", "-r72", "-sOutputFile=" + out]
+        r = run(argv + (["-dEPSCrop"] if eps else []) + [path])
+        if r.returncode or r.stderr or b"Error" in r.stdout or not os.path.exists(out):
+            return ["Ghostscript does not render it: " + (r.stdout + r.stderr).decode("latin-1")], None
+        w, h, _ = png_read(out)
+        return [], (w, h)
+
+
+def check_ps(path, size, eps):
+    out, got = gs_render(path, eps)
+    if size and got:
+        want = tuple(math.ceil(v * PT_PER_CM - 1e-9) for v in size[:2])
+        if abs(got[0] - want[0]) > 1 or abs(got[1] - want[1]) > 1:
+            out.append(f"Ghostscript shows {got[0]} x {got[1]} pt, expected {want[0]} x {want[1]}")
+    if eps:
+        head = open(path, "rb").read(4000).decode("latin-1")
+        m = re.search(r"%%BoundingBox: (\S+) (\S+) (\S+) (\S+)", head)
+        if not head.startswith("%!PS-Adobe-3.0 EPSF-3.0") or not m:
+            out.append("no EPS header with a bounding box")
+        elif size and (m[1], m[2]) != ("0", "0") or size and (int(m[3]), int(m[4])) != tuple(
+                math.ceil(v * PT_PER_CM - 1e-9) for v in size[:2]):
+            out.append("bounding box " + " ".join(m.groups()))
+    return out
+
+
+def check(path, size=None):
+    ext = os.path.splitext(path)[1].lower()
+    if ext == ".pdf":
+        return check_pdf(path, size)
+    if ext == ".svg":
+        return check_svg(path, size)
+    if ext == ".png":
+        return check_png(path, size)
+    if ext in (".eps", ".ps"):
+        return check_ps(path, size, ext == ".eps")
+    return []
