@@ -21,6 +21,7 @@
 
 #include "kzat/device/hpgl.h"
 #include "kzat/driver/program.h"
+#include "kzat/driver/config.h"
 #include "kzat/driver/msg.h"
 #include "kzat/driver/startup.h"
 #include "kzat/driver/textbuf.h"
