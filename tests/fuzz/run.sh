@@ -28,7 +28,10 @@ for t in $targets; do
   export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
   # A hang is an input that runs longer than -timeout; the kzat targets stop
   # a script that only runs long (a loop of a billion turns) by themselves.
-  "$build/bin/$t" -max_total_time="$secs" -timeout=25 -rss_limit_mb=2560 -max_len=$max_len \
+  # A fixed seed makes CI walk the same mutations on every run, so a red run
+  # means a fault in the change, not the luck of the draw; FUZZ_SEED=0 lets
+  # a long run on a workstation pick its own.
+  "$build/bin/$t" -seed="${FUZZ_SEED:-1}" -max_total_time="$secs" -timeout=25 -rss_limit_mb=2560 -max_len=$max_len \
     -dict="$work/zat.dict" -close_fd_mask=1 -print_final_stats=1 \
     -artifact_prefix="$work/findings/$t-" "$work/corpus/$t" "$work/seeds/$t" $regress \
     > "$work/$t.log" 2>&1
