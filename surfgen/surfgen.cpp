@@ -29,8 +29,32 @@ struct surfgen_state {
   double ymin = 0, ymax = 0, ystep = 0; // the y range
   std::string equation;       // the function as typed, blanks and tabs removed
   std::vector<int32_t> code;  // the compiled equation
+  bool evaluating = false;    // the equation is being evaluated: its messages are faults
+  long faults = 0;            // evaluations that gave a message other than a domain note
+  bool fault_seen = false;    // the evaluation under way gave one
+  double first_value = 0;     // the equation at (xmin, ymin), computed when it was checked
+  bool holding = false;       // messages are kept in held instead of printed
+  std::string held;           // the first point's messages, printed where the grid reaches it
 };
 surfgen_state sg;
+
+// A message of the evaluator that is about one point's arithmetic, not about
+// the equation: the point still has its value.
+constexpr const char *domain_notes[] = {"Divide by zero"};
+
+// The library's messages, to the console as before; a message while the
+// equation is evaluated marks that evaluation as failed.
+void console_counting(const char *text) {
+  if (sg.holding) sg.held += text;
+  else {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+  }
+  if (!sg.evaluating) return;
+  for (const char *note : domain_notes)
+    if (std::strncmp(text, note, std::strlen(note)) == 0) return;
+  sg.fault_seen = true;
+}
 
 // The first "." of the last path component: a "." in a folder name such as
 // "../" starts no extension. npos when there is none.
@@ -76,7 +100,29 @@ bool compile_equation() {
 
 double value_at(double x, double y) {
   eval_setxy(x, y);
-  return eval_number(sg.code);
+  sg.evaluating = true;
+  sg.fault_seen = false;
+  double v = eval_number(sg.code);
+  sg.evaluating = false;
+  if (sg.fault_seen) sg.faults++;
+  return v;
+}
+
+// An equation that compiles may still not evaluate ("x+y+" leaves an
+// operator without its operand): it is tried at the first grid point and
+// refused like one that does not compile. The value is kept for the grid, so
+// an equation using RND gives the grid it gave before.
+bool evaluates() {
+  sg.faults = 0;
+  sg.held.clear();
+  sg.holding = true;
+  sg.first_value = value_at(sg.xmin, sg.ymin);
+  sg.holding = false;
+  if (sg.faults == 0) return true; // its messages come out with the grid, where they always did
+  std::fputs(sg.held.c_str(), stdout);
+  sg.held.clear();
+  std::printf("Unable to evaluate the equation at x = %g, y = %g \n", sg.xmin, sg.ymin);
+  return false;
 }
 
 } // namespace
@@ -120,6 +166,9 @@ long surfgen_count(double min, double max, double step) {
 }
 
 int surfgen_main(int argc, char **argv) {
+  ExprVariant variant = general_variant();
+  variant.message = console_counting;
+  general_install(variant);
   std::ifstream in;
   if (argc > 1) {
     std::string name = with_let(argv[1]);
@@ -169,7 +218,7 @@ int surfgen_main(int argc, char **argv) {
     sg.equation = get_line();
     stripblank(sg.equation);
     std::printf("z = %s \n", sg.equation.c_str());
-  } while (!compile_equation());
+  } while (!compile_equation() || !evaluates());
 
   FILE *out = std::fopen(sg.datafile.c_str(), "w");
   if (!out) {
@@ -189,16 +238,26 @@ int surfgen_main(int argc, char **argv) {
     std::printf("%g ", y);
     double x = sg.xmin;
     for (long i = 0; i < nx; i++) {
-      std::fprintf(out, "%g ", value_at(x, y));
+      if (i == 0 && j == 0) std::fputs(sg.held.c_str(), stdout);
+      std::fprintf(out, "%g ", i == 0 && j == 0 ? sg.first_value : value_at(x, y));
       x += sg.xstep;
     }
     std::fprintf(out, "\n");
+    // A full disk is noticed at the line it fails on, not after the whole
+    // grid has been computed.
+    if (std::ferror(out)) break;
     y += sg.ystep;
   }
   bool failed = std::ferror(out) != 0;
   if (std::fclose(out) != 0 || failed) {
     std::printf("\nUnable to write {%s} \n", sg.datafile.c_str());
+    std::remove(sg.datafile.c_str()); // a part of a grid is no grid
     return 1;
+  }
+  int status = 0;
+  if (sg.faults > 0) {
+    std::printf("\n%ld grid points could not be evaluated \n", sg.faults);
+    status = 1;
   }
   surfgen_input(nullptr);
   in.close();
@@ -219,5 +278,5 @@ int surfgen_main(int argc, char **argv) {
     return 1;
   }
   std::printf("Use   SURFGEN %s   to remake the same data file\n", sg.cmdfile.c_str());
-  return 0;
+  return status;
 }

@@ -2,7 +2,8 @@
 """Runs one end-to-end case and compares what it produces, byte for byte.
 
 A case is a folder:
-  cmd      the command line: a program of the suite and its arguments
+  cmd      the command line: a program of the suite and its arguments (or an
+           absolute path such as /bin/sh; $ZAT_BIN then names the programs' folder)
   stdin    optional: standard input (otherwise /dev/null)
   env      optional: NAME=value lines added to the environment
   stdout   optional: the exact standard output
@@ -87,6 +88,7 @@ def main():
             argv = shlex.split(f.read().strip())
         argv[0] = os.path.join(bindir, argv[0])
         env = dict(os.environ)
+        env["ZAT_BIN"] = os.path.abspath(bindir)  # for cases whose cmd is a shell script
         for var in [v for v in env if v.startswith("HPGL_")]:
             del env[var]
         env_file = os.path.join(case, "env")

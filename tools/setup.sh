@@ -1,7 +1,9 @@
 #!/bin/sh
 # Sets up a Debian 12 machine for the suite, builds it, then either runs kzat
 # on the shipped example ("run") or runs every test, once in a plain build and
-# once under AddressSanitizer and UndefinedBehaviorSanitizer ("test").
+# once under AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes
+# each fuzz target for a short time ("test"; FUZZ_SECONDS per target, 30 by
+# default).
 # Safe to run again: every step is idempotent.
 set -eu
 mode=${1:-run}
@@ -10,7 +12,7 @@ cd "$(dirname "$0")/.."
 packages="g++ cmake make python3 libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev \
 pkg-config hp2xx hershey-fonts-data fonts-urw-base35 fonts-lmodern gnuplot-nox libceres-dev time \
 libcairo2-dev libspectre-dev libgs-dev libpoppler-glib-dev poppler-utils librsvg2-bin ghostscript chromium \
-groff-base man-db dpkg-dev file vim"
+groff-base man-db dpkg-dev file vim clang libclang-rt-14-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -40,6 +42,10 @@ test)
   cmake --build build-san -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-san --output-on-failure -j "$jobs"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAT_FUZZ=ON \
+    -DZAT_TESTS=OFF -DZAT_BENCH=OFF
+  cmake --build build-fuzz -j "$jobs"
+  tests/fuzz/run.sh build-fuzz "${FUZZ_SECONDS:-30}"
   ;;
 *)
   echo "usage: $0 run|test" >&2

@@ -27,6 +27,7 @@ struct Driver {
   std::vector<FILE *> includes; // open include files, innermost last
   std::vector<bool> include_utf8; // whether each of them is UTF-8
   bool line_utf8 = false;       // the line next_line handed out last comes from a UTF-8 file
+  int bigfile_depth = 0;      // big files being run, one inside another
 };
 Driver dv;
 
@@ -87,8 +88,15 @@ void include_open(const char *name) {
 }
 
 void run_bigfile(const char *name) {
+  // A big file may run big files; like include files they nest 9 deep, so
+  // one that runs itself stops there.
+  if (dv.bigfile_depth >= include_max) {
+    msg_printf("Big files nested too deeply {%s} \n", name);
+    return;
+  }
   FILE *f = open_reported(name, "Unable to open bigfile {%s} \n");
   if (!f) return;
+  dv.bigfile_depth++;
   std::vector<int32_t> rec;
   std::string line;
   bool outer_utf8 = charset_utf8_texts();
@@ -100,11 +108,18 @@ void run_bigfile(const char *name) {
     int scratch = program_lines() + 1, pos = 0; // the big file's lines are not stored
     do_pcode(scratch, rec.data(), static_cast<int>(rec.size()), pos);
   }
+  dv.bigfile_depth--;
   charset_set_utf8(outer_utf8);
   std::fclose(f);
 }
 
 void compile_run() {
+  // A run ended by the fatal path inside an include or big file leaves them
+  // behind: a new run starts with none.
+  for (FILE *f : dv.includes) std::fclose(f);
+  dv.includes.clear();
+  dv.include_utf8.clear();
+  dv.bigfile_depth = 0;
   program_clear();
   program_reserve(textbuf_count()); // a line a record, unless include files add more
   token_space();

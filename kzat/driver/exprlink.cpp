@@ -26,6 +26,11 @@ void current_point(double &x, double &y) { g_get_xy(&x, &y); }
 // the graph line or marker that called), so the caller's line comes back.
 void run_line(int &line) {
   if (line < 1 || line > program_lines()) return;
+#ifdef ZAT_FUZZ
+  // The fuzz targets end a long run with the abort flag; inside a
+  // subroutine its lines must stop with it too.
+  if (abort_requested()) return;
+#endif
   int caller = msg_line;
   int pos = 0;
   // The body line's texts are in its own file's encoding; the caller's line

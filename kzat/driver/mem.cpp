@@ -80,7 +80,9 @@ void *allocate(size_t size, const AllocTexts &t) {
     if (t.zero) reserve_free();
     zat_abort(t.no_size);
   }
-  if (size > big_block) msg_printf(t.big, static_cast<long>(size));
+  // Every block is the program's own: a large one is worth a word, but it is
+  // no error in the script, so the question after compiling is not asked for it.
+  if (size > big_block) msg_note(t.big, static_cast<long>(size));
   void *raw = size < SIZE_MAX - header ? obtain(size, t.zero) : nullptr;
   if (!raw) {
     reserve_free();

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "kzat/driver/textbuf.h"
 #include "lib/platform/console.h"
@@ -31,13 +32,9 @@ constexpr size_t pending_max = 170; // pending text beyond this is dropped
 
 } // namespace
 
-void msg_printf(const char *fmt, ...) {
-  // Formatted whole first, so that the cut below still sees the line end of
-  // a message however long its arguments are.
-  va_list ap;
-  va_start(ap, fmt);
-  std::string text = format_v(fmt, ap);
-  va_end(ap);
+namespace {
+
+void emit(std::string text, bool counted) {
   if (text.size() > msg_max) {
     // A cut message keeps its line end, so the next message is not glued to it.
     bool ended = text.back() == '\n';
@@ -47,7 +44,7 @@ void msg_printf(const char *fmt, ...) {
 
   std::string out;
   if (!ms.prefix_printed) {
-    ms.errors++;
+    if (counted) ms.errors++;
     if (msg_line != ms.last_reported && zat_trace == 0) {
       // The whole source line is echoed, however long: the user must see it.
       std::string echo = "=== " + textbuf_line(msg_line) + "\n";
@@ -59,6 +56,26 @@ void msg_printf(const char *fmt, ...) {
   }
   out += text;
   msg_out(out.c_str());
+}
+
+} // namespace
+
+void msg_printf(const char *fmt, ...) {
+  // Formatted whole first, so that the cut still sees the line end of a
+  // message however long its arguments are.
+  va_list ap;
+  va_start(ap, fmt);
+  std::string text = format_v(fmt, ap);
+  va_end(ap);
+  emit(std::move(text), true);
+}
+
+void msg_note(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string text = format_v(fmt, ap);
+  va_end(ap);
+  emit(std::move(text), false);
 }
 
 void msg_out(const char *text) {

@@ -4,6 +4,8 @@
 // output line counts as an error for the question asked after compiling.
 //
 // msg_printf(fmt, ...): formats, cuts to 80 characters, prefixes, outputs.
+// msg_note(fmt, ...): as msg_printf, but about the program rather than the
+//   script (the growth of its own tables): it does not count as an error.
 // msg_out(text): appends to the pending text and prints completed lines.
 // msg_reset(): clears the error count and the last reported line.
 // msg_error_count(): output lines since the last msg_reset.
@@ -18,6 +20,7 @@ extern int zat_debug; // debugging output selector, one bit per subsystem
 extern int zat_trace; // echo each source line while compiling and running
 
 void msg_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void msg_note(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void msg_out(const char *text);
 void msg_reset();
 int msg_error_count();

@@ -184,9 +184,17 @@ void on_fatal(int sig) {
 
 void on_interrupt(int) {
   static const char text[] = "Abort key\n";
+  static volatile sig_atomic_t pressed = 0; // interrupts seen so far
   ssize_t r = write(STDOUT_FILENO, text, sizeof text - 1);
   (void)r;
   abort_set();
+  // The first waits for the current line to finish; a second, for a line
+  // that takes too long, ends the run at once with the picture closed.
+  pressed = pressed + 1;
+  if (pressed >= 2) {
+    d_exit_close();
+    std::exit(2); // as the fatal path does: console output flushed, terminal restored
+  }
 }
 
 } // namespace
@@ -197,7 +205,9 @@ void set_signals() {
   sa.sa_flags = SA_SIGINFO;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGFPE, &sa, nullptr);
-  for (int sig : {SIGABRT, SIGILL, SIGSEGV, SIGTERM}) std::signal(sig, on_fatal);
+  // A hang-up or a quit ends the run as a termination request does: the
+  // picture is closed, not cut off.
+  for (int sig : {SIGABRT, SIGILL, SIGSEGV, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_fatal);
   struct sigaction si {};
   si.sa_handler = on_interrupt;
   sigemptyset(&si.sa_mask);
@@ -212,11 +222,16 @@ int zat_main(int argc, char **argv) {
   qualifier_set_font_constant(text_font_constant); // SET FONT names become numbers while compiling
   reserve_alloc();
   mem_install();
-  set_root_dir(exe_dir());
+  // Each call starts as a new process does (the fuzz targets make one call
+  // an input); a root folder set before the call is kept, else root_dir()
+  // finds the executable's.
+  st = Startup{};
   if (root_dir().empty()) zat_abort("Unable to locate files AGRV[0] wrong");
   if (!read_options(argc, argv)) return 0;
   d_use(d_choose()); // once: the options and the output name decide the device
-  set_signals();
+#ifndef ZAT_FUZZ
+  set_signals(); // under the fuzzer its own handlers report a crash
+#endif
   con_text_colours();
 
   std::string device = g_get_type();

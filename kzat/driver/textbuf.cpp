@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "kzat/driver/mem.h"
 #include "kzat/driver/msg.h"
 #include "kzat/text/charset.h"
 #include "lib/platform/console.h"
@@ -93,6 +94,7 @@ bool textbuf_load(const std::string &name) {
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
         static_cast<uint64_t>(st.st_size) <= std::numeric_limits<uint32_t>::max())
       tb.text.reserve(static_cast<size_t>(st.st_size) + 1);
+    errno = 0;
     while ((n = getline(&buf, &cap, f)) >= 0) {
       std::string_view line(buf, static_cast<size_t>(n));
       if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -104,6 +106,15 @@ bool textbuf_load(const std::string &name) {
         too_big = true;
         break;
       }
+    }
+    if (!too_big && !std::feof(f) && (errno == ENOMEM || !std::ferror(f))) {
+      // A line too long for memory is no end of the script: the rest of it
+      // would be lost without a word.
+      reserve_free();
+      char text[100];
+      std::snprintf(text, sizeof text, "\n Memory allocation failure (size %ld)  \n",
+                    static_cast<long>(2 * cap));
+      zat_abort(text);
     }
     if (std::ferror(f) || too_big) {
       // A folder opens but cannot be read: it is no script, and half a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -184,6 +185,18 @@ bool skipping(int code, const int32_t *rec, int len) {
 
 // --- commands -----------------------------------------------------------------
 
+// A loop whose count cannot be finite: a NaN start, limit or step, a step
+// that cannot move the variable (0, or too small for its size) and a limit
+// the first step does not pass, or a limit at infinity in the step's
+// direction. Such a loop is not run at all.
+bool for_never_ends(double start, double limit, double step) {
+  if (std::isnan(start) || std::isnan(limit) || std::isnan(step)) return true;
+  double first = start + step;
+  if ((first > limit && step >= 0) || (first < limit && step <= 0)) return false; // one pass
+  if (first == start || std::isinf(start)) return true;
+  return (step > 0 && limit == HUGE_VAL) || (step < 0 && limit == -HUGE_VAL);
+}
+
 void do_for(int line, const int32_t *rec, int len) {
   int pos = 1; // after the code word: the variable, start, limit and the STEP area
   int var = rec_word(rec, len, pos++);
@@ -195,13 +208,19 @@ void do_for(int line, const int32_t *rec, int len) {
       ex.loop_nest = 0;
       return;
     }
+    double start = num_at(rec, len, pos);
+    double limit = num_at(rec, len, pos); // read again at every NEXT
+    double step = opt_present(rec, len, pos, area_step, slot_step) ? opt_value(rec, len, pos, area_step, slot_step).num : 1;
+    if (for_never_ends(start, limit, step)) {
+      msg_printf("FOR loop never ends (from %g to %g step %g), loop skipped \n", start, limit, step);
+      ex.loop_skip = true;
+      ex.loop_nest = 0;
+      return;
+    }
     ForLevel &lv = ex.fors[++ex.for_depth];
     lv.line = line;
-    lv.step = 1;
-    double start = num_at(rec, len, pos);
-    num_at(rec, len, pos); // the limit is read again at every NEXT
+    lv.step = step;
     var_set(var, start);
-    if (opt_present(rec, len, pos, area_step, slot_step)) lv.step = opt_value(rec, len, pos, area_step, slot_step).num;
     return;
   }
   ex.next_pending = false;
@@ -212,7 +231,10 @@ void do_for(int line, const int32_t *rec, int len) {
   double value = var_get(var) + lv.step;
   var_set(var, value);
   if (trace()) msg_printf("got back %f \n", value);
-  if ((value > limit && lv.step >= 0) || (value < limit && lv.step <= 0)) {
+  // A limit or a loop variable the body made NaN can never be passed.
+  bool lost = std::isnan(value) || std::isnan(limit);
+  if (lost) msg_printf("FOR loop never ends (at %g to %g step %g), loop ended \n", value, limit, lv.step);
+  if (lost || (value > limit && lv.step >= 0) || (value < limit && lv.step <= 0)) {
     ex.loop_skip = true;
     ex.loop_nest = 0;
     ex.for_depth--;
@@ -248,13 +270,27 @@ void do_set(const int32_t *rec, int len, int &pos) {
     if (trace()) msg_printf("set sub command %d \n", sub);
     switch (sub) {
     case set_hei: g_set_hei(num_at(rec, len, pos)); break;
-    case set_font: g_set_font(word_at(rec, len, pos)); break;
+    case set_font: {
+      // A font expression with arithmetic in it can leave a number that
+      // names no font; the font in use stays.
+      int f = word_at(rec, len, pos);
+      if (f == 0 || text_font_known(f)) g_set_font(f);
+      else msg_printf("Invalid font number %d, font not changed \n", f);
+      break;
+    }
     case set_just: g_set_just(rec_word(rec, len, pos++)); break;
     case set_color: g_set_color(static_cast<colortyp>(word_at(rec, len, pos))); break;
     case set_dashlen: g_set_dash_len(num_at(rec, len, pos)); break;
     case set_lstyle: {
+      // The style is the digits of a whole number; a value no int holds
+      // (or no number at all) is refused and the style in use stays.
+      double v = num_at(rec, len, pos);
+      if (!(std::fabs(v) < 2147483648.0)) {
+        msg_printf("Line style %g out of range, ignored \n", v);
+        break;
+      }
       char style[24];
-      std::snprintf(style, sizeof style, "%d", static_cast<int>(num_at(rec, len, pos)));
+      std::snprintf(style, sizeof style, "%d", static_cast<int>(v));
       g_set_line_style(style);
       break;
     }

@@ -354,6 +354,17 @@ void axis_draw(axis_rec &a) {
   if (a.log) {
     std::vector<double> places = axis_log_places(a);
     if (a.places.empty()) a.places = places;
+    // A log axis has no place for 0 or less: such a place is skipped, and its
+    // name with it, so that the other names stay at their own places.
+    for (size_t i = 0; i < a.places.size();) {
+      if (a.places[i] > 0) {
+        i++;
+        continue;
+      }
+      msg_printf("Place %g is not above 0 on a LOG axis, skipped \n", a.places[i]);
+      a.places.erase(a.places.begin() + static_cast<long>(i));
+      if (i < a.names.size()) a.names.erase(a.names.begin() + static_cast<long>(i));
+    }
     x.min = a.min;
     x.max = a.max;
   } else {

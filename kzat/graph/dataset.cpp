@@ -675,8 +675,12 @@ void let_run(const std::string &line) {
     } else s = (b - a) / 100;
     break;
   }
-  var_set_local();
+  // At the frame limit the LET gets no frame of its own (the allocator has
+  // said so): it is skipped, and the caller's frame is not released.
+  int depth = var_frame_depth();
   var_alloc_local();
+  if (var_frame_depth() == depth) return;
+  var_set_local();
   std::vector<int32_t> code;
   int plen = 0, type = 1;
   polish(graph_tok(toks, 4).c_str(), code, plen, type);

@@ -539,6 +539,18 @@ void graph_reset() {
 }
 
 void graph_block(const ProgramBlock &block) {
+  // A subroutine called while a graph is read or drawn (from a LET formula,
+  // a data-set option, a marker) may hold a graph of its own; there is one
+  // graph state, so the inner block is passed over and the outer one drawn.
+  static bool running = false;
+  if (running) {
+    msg_printf("BEGIN GRAPH inside a graph being drawn, block ignored \n");
+    return;
+  }
+  struct Running {
+    Running() { running = true; }
+    ~Running() { running = false; }
+  } guard;
   graph_reset();
   std::vector<std::string> toks;
   for (const BlockLine &bl : block.lines) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <utility>
@@ -759,7 +761,11 @@ void text_define(const char *text) {
 }
 
 void text_save_definitions() {
-  FILE *f = std::fopen(ini_file().c_str(), "wb");
+  // Every later run reads the definitions back: they are written beside the
+  // file first and replace it only once the whole of them is on disk, so a
+  // full disk leaves the old file as it was.
+  const std::string target = ini_file(), fresh = target + ".new";
+  FILE *f = std::fopen(fresh.c_str(), "wb");
   if (!f) {
     msg_printf("Could not open INITTEX file \n");
     return;
@@ -788,7 +794,20 @@ void text_save_definitions() {
     }
   w.i16(tex_end_records);
   for (int c = 0; c < 256; c++) w.text(fits(std::string(1, static_cast<char>(c)), ts.chardef[c]) ? ts.chardef[c] : "");
-  std::fclose(f);
+  bool written = std::fflush(f) == 0 && !std::ferror(f);
+  int err = errno;
+  if (std::fclose(f) != 0 && written) {
+    written = false;
+    err = errno;
+  }
+  if (written && std::rename(fresh.c_str(), target.c_str()) != 0) {
+    written = false;
+    err = errno;
+  }
+  if (!written) {
+    std::remove(fresh.c_str());
+    msg_printf("Could not write INITTEX file (%s), the old one is kept \n", std::strerror(err));
+  }
 }
 
 int text_cur_font() { return ts.font; }

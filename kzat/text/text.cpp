@@ -255,12 +255,21 @@ int text_font_number(const char *name) {
     eval(pc.data(), plen, cp, cell, str, type);
     tx.evaluating--;
     int f = eval_cell_word(cell);
-    return f > 0 ? f : 1;
+    // Arithmetic on a font value leaves a number that names no font: it is
+    // an invalid name like any other.
+    if (text_font_known(f)) return f;
+    if (f <= 0) return 1;
+  } else if (int f = lookup_font(s)) {
+    return f;
   }
-  if (int f = lookup_font(s)) return f;
   msg_printf("Invalid font name {%s}, NFNT %d expecting one of: \n\t", s.c_str(), font_highest());
   list_fonts();
   return 1;
+}
+
+bool text_font_known(int f) {
+  if (font_highest() == 0) font_read_list();
+  return f > 0 && f <= font_highest() && !font_name(f).empty();
 }
 
 void text_font_constant(const char *name, std::vector<int32_t> &pcode) {

@@ -20,6 +20,7 @@
 //   list of the valid names when there is none.
 // text_font_constant(name, pcode): SET FONT at compile time: appends the
 //   font's number as a constant item, or CVTFONT(name) for an expression.
+// text_font_known(f): f is the number of a font of the list.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,7 @@ void text_end(const char *text, double &x, double &y);
 void text_get_end(double &x, double &y);
 int text_font_number(const char *name);
 void text_font_constant(const char *name, std::vector<int32_t> &pcode);
+bool text_font_known(int f);
 
 // The pcode of the last text (for the tests and the benchmark).
 const std::vector<int32_t> &text_last_pcode();

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int op_stack_max = 49;  // operators waiting at once
+constexpr int polish_depth_max = 100; // function arguments nested inside one another
 constexpr int prefix_priority = 10;
 constexpr int bracket_priority = 100;
 
@@ -48,6 +49,8 @@ struct PolishState {
   int ct = 1;                         // index of the current token
   bool start_token = false;           // compile from tk[ct] on without tokenizing
   int errors = 0;                     // surfgen's polish_errors
+  int depth = 0;                      // compilations running, one per open function argument
+  bool too_deep = false;              // the nesting limit was met: the outer levels abort quietly
 };
 PolishState ps;
 
@@ -412,7 +415,7 @@ void Compiler::run(const char *expr) {
     }
   }
   if (failed) {
-    general_msg("Aborting expression parsing. \n");
+    if (!ps.too_deep || ps.depth == 1) general_msg("Aborting expression parsing. \n");
     if (v.count_errors) ps.errors++;
     p.resize(static_cast<size_t>(entry));
     plen_ = entry;
@@ -426,6 +429,20 @@ void Compiler::run(const char *expr) {
 } // namespace
 
 void polish(const char *expr, std::vector<int32_t> &pcode, int &plen, int &rtype) {
+  // Each function argument is compiled by a nested call; a body of 255 words
+  // holds fewer than 90 levels, so deeper nesting can never compile and is
+  // stopped before it exhausts the machine's stack.
+  if (ps.depth >= polish_depth_max) {
+    general_msg("Expression nested too deeply (at most %d levels) \n", polish_depth_max);
+    ps.too_deep = true;
+    rtype = 0;
+    return;
+  }
+  if (ps.depth == 0) ps.too_deep = false;
+  struct Level { // one level deeper while this compilation runs, however it ends
+    Level() { ps.depth++; }
+    ~Level() { ps.depth--; }
+  } level;
   Compiler c(pcode, plen, rtype);
   c.run(expr ? expr : "");
 }

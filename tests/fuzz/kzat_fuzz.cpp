@@ -1,0 +1,186 @@
+// kzat fuzz targets: each input runs the whole start-up, compile and run
+// path, as a fresh kzat process would, in a scratch folder with a root
+// folder of its own (font/ links to the real fonts, exe/inittex.ini a copy).
+// ZAT_FUZZ_MODE picks what the input is:
+//   script   the script itself
+//   data     a graph data file, read by a fixed graph script
+//   inittex  exe/inittex.ini, read by a fixed text script
+//   font     a font file: first byte 0 font.dat, 1 RM.FMT, 2 RM.FVE, then its bytes
+// tests/fuzz/replay.py lays out an input the same way for the real program.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "kzat/device/hpgl.h"
+#include "kzat/driver/program.h"
+#include "kzat/driver/config.h"
+#include "kzat/driver/msg.h"
+#include "kzat/driver/startup.h"
+#include "kzat/driver/textbuf.h"
+#include "kzat/compiler/compile.h"
+#include "kzat/exec/exec.h"
+#include "kzat/exec/objects.h"
+#include "kzat/graph/dataset.h"
+#include "kzat/graph/graph.h"
+#include "kzat/graphics/graphics.h"
+#include "kzat/graphics/gstack.h"
+#include "kzat/graphics/links.h"
+#include "kzat/graphics/markers.h"
+#include "kzat/text/font.h"
+#include "kzat/text/myfont.h"
+#include "kzat/text/tex.h"
+#include "lib/expr/polish.h"
+#include "lib/expr/sub.h"
+#include "lib/expr/var.h"
+#include "lib/platform/files.h"
+#include "tests/fuzz/harness.h"
+
+#define ZAT_MODE_script 1
+#define ZAT_MODE_data 2
+#define ZAT_MODE_inittex 3
+#define ZAT_MODE_font 4
+#define ZAT_MODE_(m) ZAT_MODE_##m
+#define ZAT_MODE(m) ZAT_MODE_(m)
+#define MODE ZAT_MODE(ZAT_FUZZ_MODE)
+
+namespace {
+
+// The fixed scripts of the data, inittex and font targets, read from the
+// source folder (tests/fuzz/replay.py reads the same files).
+const std::string data_script_file = ZAT_FUZZ_DIR "/data_script.zat";
+const std::string text_script_file = ZAT_FUZZ_DIR "/text_script.zat";
+
+const char *const fuzzed_fonts[] = {"font.dat", "RM.FMT", "RM.FVE"};
+
+std::string real_root;   // the fuzzer's own folder, with the real font/ and exe/
+std::string root;        // the root folder the runs see
+std::string inittex;     // the real exe/inittex.ini
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void link_font(const std::string &name) {
+  std::string link = root + "font/" + name;
+  unlink(link.c_str());
+  if (symlink((real_root + "font/" + name).c_str(), link.c_str()) != 0) std::perror(link.c_str());
+}
+
+void make_root() {
+  real_root = exe_dir();
+  root = fuzz::scratch() + "root/";
+  mkdir(root.c_str(), 0755);
+  mkdir((root + "font").c_str(), 0755);
+  mkdir((root + "exe").c_str(), 0755);
+  if (DIR *d = opendir((real_root + "font").c_str())) {
+    while (dirent *e = readdir(d))
+      if (e->d_name[0] != '.') link_font(e->d_name);
+    closedir(d);
+  }
+  inittex = slurp(real_root + "exe/inittex.ini");
+}
+
+// A script may rightly run for a long time (a loop of a billion turns); the
+// fuzzer looks for faults, so a run is stopped as by Ctrl-C after run_max.
+// What does not stop then (a line that never ends) the fuzzer's own
+// timeout reports.
+constexpr auto run_max = std::chrono::milliseconds(300);
+std::atomic<long> run_started{0}; // steady-clock ticks of the input running, 0 between inputs
+
+void watchdog() {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    long t = run_started.load();
+    auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (t != 0 && now - t > std::chrono::duration_cast<std::chrono::steady_clock::duration>(run_max).count())
+      abort_set();
+  }
+}
+
+// Every module back to the state a new process starts in.
+void reset_state() {
+  var_reset();
+  sub_clear();
+  polish_reset_errors();
+  markers_reset();
+  g_markers_reset();
+  objects_clear();
+  exec_reset();
+  exec_page_reset();
+  bigfile_close();
+  graph_free_data();
+  text_reset_all();
+  font_reset();
+  myfont_reset();
+  link_reset_chardefs();
+  hpgl_reset();
+  g_gstack_reset();
+  g_reset();
+  textbuf_clear();
+  msg_reset();
+  abort_clear();
+  zat_trace = 0;
+  zat_debug = 0;
+  msg_line = 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+  fuzz::start(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (root.empty()) {
+    make_root();
+    std::thread(watchdog).detach();
+  }
+  reset_state();
+  for (const char *f : fuzzed_fonts) link_font(f);
+  fuzz::write_file(root + "exe/inittex.ini", inittex);
+#if MODE == ZAT_MODE_script
+  fuzz::write_file("fuzz.zat", data, size);
+#elif MODE == ZAT_MODE_data
+  fuzz::write_file("fuzz.dat", data, size);
+  fuzz::write_file("fuzz.zat", slurp(data_script_file));
+#elif MODE == ZAT_MODE_inittex
+  fuzz::write_file(root + "exe/inittex.ini", data, size);
+  fuzz::write_file("fuzz.zat", slurp(text_script_file));
+#elif MODE == ZAT_MODE_font
+  if (size < 1) return 0;
+  std::string name = root + "font/" + fuzzed_fonts[data[0] % 3];
+  unlink(name.c_str()); // the link, not the real font behind it
+  fuzz::write_file(name, data + 1, size - 1);
+  fuzz::write_file("fuzz.zat", slurp(text_script_file));
+#else
+#error "ZAT_FUZZ_MODE must be script, data, inittex or font"
+#endif
+  fuzz::answer("n\n"); // run a script with errors too
+  set_root_dir(root);
+  std::string out = "/OUT=" + fuzz::scratch() + "fuzz.hp", script = fuzz::scratch() + "fuzz.zat";
+  char arg0[] = "kzat";
+  char *argv[] = {arg0, out.data(), script.data(), nullptr};
+  fuzz_catching = true;
+  run_started = static_cast<long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  try {
+    zat_main(3, argv);
+  } catch (const FuzzExit &) {
+    // the fatal path ended the run, as it ends the process
+  }
+  run_started = 0;
+  fuzz_catching = false;
+  program_clear(); // the records a run left behind (the abort question, a fatal error)
+  return 0;
+}
