@@ -14,7 +14,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
 
-FOLDERS = ["examples", "doc"]
+FOLDERS = ["examples", "examples/gallery", "doc"]
 
 
 def main():
@@ -25,7 +25,7 @@ def main():
         with tempfile.TemporaryDirectory() as work:
             # The scripts read their data files from their own folder.
             for name in os.listdir(os.path.join(src, folder)):
-                if not name.endswith((".png", ".hp")):
+                if os.path.isfile(os.path.join(src, folder, name)) and not name.endswith((".png", ".hp")):
                     shutil.copy(os.path.join(src, folder, name), work)
             for script in sorted(n for n in os.listdir(work) if n.endswith(".zat")):
                 m = re.search(r"^\s*size\s+([\d.]+)\s+([\d.]+)", open(os.path.join(work, script)).read(),

@@ -1,0 +1,2 @@
+" ZAT scripts
+autocmd BufRead,BufNewFile *.zat setfiletype zat

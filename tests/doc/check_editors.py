@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""The editor files cover the language: the TextMate grammar is valid JSON
+whose patterns all compile, and both it and the Vim syntax name every verb
+of kzat's keyword table and every SET item of its name table (read from the
+sources, so a new verb must be added to the editors too). With vim
+installed, the Vim syntax is also run on a sample and the groups it gives
+are checked.
+
+usage: check_editors.py SOURCE_DIR
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def table(path, name):
+    """The names of a constexpr table 'name{{ ... }};' in a source file."""
+    text = open(path).read()
+    start = text.index(name + "{{")
+    return re.findall(r'\{"([^"]+)",', text[start:text.index("}};", start)])
+
+
+def alternatives(pattern):
+    """Words of every (A|B|C) group of a regular expression, upper-cased."""
+    words = set()
+    for group in re.findall(r"\(([A-Za-z0-9_|\\]+)\)", pattern):
+        words.update(w.strip("\\").upper() for w in re.split(r"\\?\|", group) if w.strip("\\"))
+    return words
+
+
+def walk(node):
+    if isinstance(node, dict):
+        for key, value in node.items():
+            if key in ("match", "begin", "end"):
+                yield value
+            yield from walk(value)
+    elif isinstance(node, list):
+        for item in node:
+            yield from walk(item)
+
+
+SAMPLE = """size 10 10
+  ALINE 1 2 arrow end ! a comment
+set hei 0.3 color red
+text E = mc^2 \\alpha
+begin graph
+  xaxis min 0 log
+  d1 line color blue
+end graph
+write "x!y"
+begin text width 5
+  a \\bf bold
+end text
+"""
+# line, column, the innermost group there
+PROBES = [(1, 1, "zatVerb"), (2, 3, "zatVerb"), (2, 13, "zatOption"), (2, 23, "zatComment"),
+          (3, 5, "zatSetItem"), (3, 19, "zatColor"), (4, 1, "zatVerb"), (4, 6, "zatTextLine"),
+          (4, 12, "zatMarkupOp"), (4, 15, "zatMarkup"), (5, 1, "zatBlock"), (6, 3, "zatGraphWord"),
+          (6, 13, "zatNumber"), (7, 3, "zatDataSet"), (7, 17, "zatColor"), (9, 8, "zatString"),
+          (11, 5, "zatMarkup")]
+
+
+def vim_probe(source):
+    vim = shutil.which("vim")
+    if not vim:
+        return []
+    work = tempfile.mkdtemp(prefix="zatvim.")
+    try:
+        sample = os.path.join(work, "sample.zat")
+        out = os.path.join(work, "out")
+        with open(sample, "w") as f:
+            f.write(SAMPLE)
+        probes = ",".join(f"[{l},{c}]" for l, c, _ in PROBES)
+        script = os.path.join(work, "probe.vim")
+        with open(script, "w") as f:
+            f.write(f"let out = [&filetype]\nfor [l, c] in [{probes}]\n"
+                    "  call add(out, synIDattr(synID(l, c, 0), 'name'))\nendfor\n"
+                    f"call writefile(out, '{out}')\nqa!\n")
+        subprocess.run([vim, "-Nu", "NONE", "-i", "NONE", "-es", "--cmd",
+                        "set rtp^=" + os.path.join(source, "editors", "vim"), "-c", "filetype on",
+                        "-c", "syntax on", "-c", "e " + sample, "-c", "source " + script],
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        if not os.path.exists(out):
+            return ["vim wrote no result"]
+        got = open(out).read().splitlines()
+        errors = [] if got[0] == "zat" else [f"vim gives *.zat the file type {got[0]!r}"]
+        for (line, col, want), have in zip(PROBES, got[1:]):
+            if have != want:
+                errors.append(f"vim: line {line} column {col} is {have!r}, not {want!r}")
+        return errors
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    source = sys.argv[1]
+    verbs = {v for v in table(os.path.join(source, "kzat/compiler/keyword.cpp"), "verbs")
+             if v.isalpha() and v.isupper()}  # "!" and "Assignment" are no script words
+    setitems = set(table(os.path.join(source, "kzat/compiler/names.cpp"), "set"))
+    errors = []
+
+    with open(os.path.join(source, "editors/zat.tmLanguage.json")) as f:
+        grammar = json.load(f)
+    if grammar.get("scopeName") != "source.zat" or "zat" not in grammar.get("fileTypes", []):
+        errors.append("the grammar does not claim source.zat for .zat files")
+    for pattern in walk(grammar["repository"]):
+        try:
+            re.compile(pattern)
+        except re.error as e:
+            errors.append(f"grammar pattern {pattern!r}: {e}")
+    repo = grammar["repository"]
+    tm_verbs = alternatives(repo["verb"]["match"]) | alternatives(repo["text-line"]["begin"]) \
+        | alternatives(repo["set-line"]["begin"])
+    tm_set = set()
+    for p in repo["set-line"]["patterns"]:
+        if "set-item" in p.get("name", ""):
+            tm_set = alternatives(p["match"])
+    for v in sorted(verbs - tm_verbs):
+        errors.append(f"the grammar lacks the verb {v}")
+    for s in sorted(setitems - tm_set):
+        errors.append(f"the grammar lacks the SET item {s}")
+
+    vim = open(os.path.join(source, "editors/vim/syntax/zat.vim")).read()
+    vim_verbs, vim_set = set(), set()
+    for line in vim.splitlines():
+        if line.startswith("syn match   zatVerb") or "matchgroup=zatVerb" in line:
+            vim_verbs |= alternatives(line)
+        if line.startswith("syn keyword zatSetItem"):
+            vim_set |= {w.upper() for w in line.split()[3:]}
+    for v in sorted(verbs - vim_verbs):
+        errors.append(f"the Vim syntax lacks the verb {v}")
+    for s in sorted(setitems - vim_set):
+        errors.append(f"the Vim syntax lacks the SET item {s}")
+    errors += vim_probe(source)
+
+    for e in errors:
+        print(e)
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
