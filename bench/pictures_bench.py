@@ -13,7 +13,7 @@ usage: bench/pictures_bench.py BIN_DIR [points] [--no-thinning]
    thinned (the default) and with --no-thin: time (median of 3 interleaved
    runs) and file size of the thinned picture as ratios to the whole one, and
    the two pictures compared pixel for pixel (the PNG itself, the PDF as
-   pdftoppm renders it at 300 dpi).
+   pdftocairo renders it at 300 dpi).
 """
 import os
 import random
@@ -44,23 +44,9 @@ def run(kzat, work, ext, script="graph.zat", out=None, options=()):
 
 
 def rows_of(path):
-    """The picture's pixels as rows of (r, g, b) bytes: a PNG, or the PPM pdftoppm writes."""
-    if path.endswith(".png"):
-        _, _, rows = png_read(path)
-        return [b"".join(bytes(p[:3]) for p in r) for r in rows]
-    data = open(path, "rb").read()
-    fields, pos = [], 0
-    while len(fields) < 4:  # P6, width, height, maximum value
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    w, h = int(fields[1]), int(fields[2])
-    pos += 1
-    return [data[pos + y * w * 3:pos + (y + 1) * w * 3] for y in range(h)]
+    """The PNG's pixels as rows of (r, g, b) bytes."""
+    _, _, rows = png_read(path)
+    return [b"".join(bytes(p[:3]) for p in r) for r in rows]
 
 
 def compare(a, b):
@@ -107,15 +93,18 @@ def thinning(kzat, work):
         shown = {k: os.path.join(work, f"{k}.{ext}") for k in kinds}
         how = "the PNG"
         if ext == "pdf":
-            if not shutil.which("pdftoppm"):
-                verdict = "pdftoppm not installed"
+            # pdftocairo, not pdftoppm: on the whole curve's path of ten million
+            # points pdftoppm says "Bogus memory allocation size" and draws
+            # only its last part.
+            if not shutil.which("pdftocairo"):
+                verdict = "pdftocairo not installed"
                 shown = None
             else:
                 for k in kinds:
-                    subprocess.run(["pdftoppm", "-r", "300", "-singlefile", f"{k}.pdf", f"{k}300"], cwd=work,
-                                   check=True)
-                    shown[k] = os.path.join(work, f"{k}300.ppm")
-                how = "pdftoppm at 300 dpi"
+                    subprocess.run(["pdftocairo", "-png", "-r", "300", "-singlefile", f"{k}.pdf", f"{k}300"],
+                                   cwd=work, check=True)
+                    shown[k] = os.path.join(work, f"{k}300.png")
+                how = "pdftocairo at 300 dpi"
         if shown:
             c = compare(shown["thin"], shown["whole"])
             if c is None:
