@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""A dense curve drawn to PNG thinned (the default) and whole (--no-thin).
+"""A dense curve drawn thinned and whole.
 
 usage: thin_check.py BIN_DIR
 
-The two pictures must be the same size and differ nowhere inside the ink:
+Who thins: the picture formats unless --no-thin, the plotter only with
+--thin, the last of the two options winning; a thinned file is far smaller.
+
+On the PNG, thinned (the default) and whole (--no-thin), the two pictures
+must be the same size and differ nowhere inside the ink:
 a pixel that one of them inks solid, with every neighbour, must be the same
 in the other. Where the curve's edge crosses a pixel, its shade
 depends on where inside the pixel the whole curve's points lie, which is
@@ -27,11 +31,46 @@ end graph
 """
 
 
+# (options, format, thinned)
+WHO_THINS = [
+    ([], "svg", True),
+    ([], "pdf", True),
+    (["--no-thin"], "pdf", False),
+    ([], "eps", True),
+    (["--no-thin"], "eps", False),
+    (["--no-thin"], "svg", False),
+    (["--thin", "--no-thin"], "svg", False),
+    (["/NOTHIN", "/THIN"], "svg", True),
+    ([], "hp", False),
+    (["--thin"], "hp", True),
+    (["--no-thin", "--thin"], "hp", True),
+    (["--thin", "/NOTHIN"], "hp", False),
+]
+
+
+def who_thins(kzat, work):
+    sizes = {}
+    for opts, ext, _ in WHO_THINS:
+        out = os.path.join(work, "who." + ext)
+        subprocess.run([kzat, *opts, "-o", out, "dense.zat"], cwd=work, check=True, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL)
+        sizes[(tuple(opts), ext)] = os.path.getsize(out)
+    wrong = []
+    for opts, ext, thinned in WHO_THINS:
+        whole = max(v for (o, e), v in sizes.items() if e == ext)
+        if (sizes[(tuple(opts), ext)] * 4 < whole) != thinned:
+            wrong.append(f"{' '.join(opts) or 'no option'} on .{ext}: {sizes[(tuple(opts), ext)]} bytes of {whole}")
+    return wrong
+
+
 def main():
     kzat = os.path.join(os.path.abspath(sys.argv[1]), "kzat")
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "dense.zat"), "w") as f:
             f.write(SCRIPT)
+        wrong = who_thins(kzat, work)
+        if wrong:
+            sys.exit("thinned as it should not be, or not thinned as it should:\n  " + "\n  ".join(wrong))
         pics = {}
         for name, opts in (("thin", []), ("whole", ["--no-thin"])):
             out = os.path.join(work, name + ".png")
