@@ -412,6 +412,7 @@ void compile_line(int stored, const char *source, const std::vector<std::string>
   msg_line = stored;
   int ntok = tok.empty() ? 0 : static_cast<int>(tok.size()) - 1;
   CompileLine ln{tok, ntok, 1, rec, {}};
+  ln.elements.reserve(8); // most lines hold fewer: one allocation, not one per doubling
   if (cs.block != blk_none) {
     block_line(ln, source);
   } else {

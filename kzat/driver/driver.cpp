@@ -27,7 +27,6 @@ struct Driver {
   std::vector<FILE *> includes; // open include files, innermost last
   std::vector<bool> include_utf8; // whether each of them is UTF-8
   bool line_utf8 = false;       // the line next_line handed out last comes from a UTF-8 file
-  std::vector<bool> stored_utf8; // the same for every stored record, from 1
 };
 Driver dv;
 
@@ -57,10 +56,6 @@ bool file_utf8(FILE *f) {
 }
 
 } // namespace
-
-bool stored_line_utf8(int line) {
-  return line >= 0 && static_cast<size_t>(line) < dv.stored_utf8.size() && dv.stored_utf8[static_cast<size_t>(line)];
-}
 
 bool next_line(std::string &line, int &lineno) {
   while (!dv.includes.empty()) {
@@ -112,7 +107,6 @@ void run_bigfile(const char *name) {
 void compile_run() {
   program_clear();
   program_reserve(textbuf_count()); // a line a record, unless include files add more
-  dv.stored_utf8.assign(1, false);
   token_space();
   abort_clear();
   msg_reset();
@@ -141,9 +135,7 @@ void compile_run() {
     rec.clear();
     charset_set_utf8(dv.line_utf8);
     compile_line(program_lines() + 1, line.c_str(), token_words(line), rec);
-    int k = program_store(rec);
-    dv.stored_utf8.resize(static_cast<size_t>(k) + 1);
-    dv.stored_utf8[static_cast<size_t>(k)] = dv.line_utf8;
+    program_store(rec, dv.line_utf8);
     if (abort_requested()) {
       aborted = true;
       break;
@@ -163,7 +155,8 @@ void compile_run() {
         return;
       }
     }
-    for (int i = 1; i <= program_lines(); i++) {
+    int lines = program_lines(); // the run pass stores nothing
+    for (int i = 1; i <= lines; i++) {
       if (abort_requested()) {
         aborted = true;
         break;
@@ -172,8 +165,9 @@ void compile_run() {
       if (zat_trace) std::printf("Trace |%s\n", textbuf_line(i).c_str());
       if (zat_debug) msg_printf("Call do_pcode[%d] \n", i);
       int pos = 0;
-      charset_set_utf8(stored_line_utf8(i));
-      do_pcode(i, gpcode(i), gplen(i), pos);
+      ProgramLine pl = program_line(i);
+      charset_set_utf8(pl.utf8);
+      do_pcode(i, pl.rec, pl.len, pos);
     }
   }
   if (aborted) set_exit_status(2);

@@ -10,7 +10,6 @@
 // include_open(name): pushes an include file; reports when it cannot be opened.
 // run_bigfile(name): reads, compiles and runs a file one line at a time; its
 //   lines are not stored.
-// stored_line_utf8(line): whether stored line `line` comes from a UTF-8 file.
 #pragma once
 #include <string>
 
@@ -18,4 +17,3 @@ void compile_run();
 bool next_line(std::string &line, int &lineno);
 void include_open(const char *name);
 void run_bigfile(const char *name);
-bool stored_line_utf8(int line);

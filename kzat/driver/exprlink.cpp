@@ -31,8 +31,9 @@ void run_line(int &line) {
   // The body line's texts are in its own file's encoding; the caller's line
   // goes on in its own.
   bool caller_utf8 = charset_utf8_texts();
-  charset_set_utf8(stored_line_utf8(line));
-  do_pcode(line, gpcode(line), gplen(line), pos);
+  ProgramLine pl = program_line(line);
+  charset_set_utf8(pl.utf8);
+  do_pcode(line, pl.rec, pl.len, pos);
   charset_set_utf8(caller_utf8);
   msg_line = caller;
 }

@@ -21,8 +21,11 @@ struct Program {
   size_t nwords = 0;          // words in use
   size_t capacity = 0;        // words allocated
   std::vector<uint32_t> ends; // record of stored line k is words[ends[k-1], ends[k]); ends[0] = 0
+  std::vector<bool> utf8;     // stored line k came from a UTF-8 file; utf8[0] unused
 };
 Program pg;
+
+constexpr size_t words_reserved = 16; // words a line program_reserve makes room for
 
 bool stored(int line) { return line >= 1 && line <= program_lines(); }
 
@@ -44,10 +47,22 @@ void make_room(size_t more) {
 
 } // namespace
 
-void program_reserve(int lines) { pg.ends.reserve(static_cast<size_t>(std::max(lines, 0)) + 1); }
+void program_reserve(int lines) {
+  size_t n = static_cast<size_t>(std::max(lines, 0));
+  pg.ends.reserve(n + 1);
+  pg.utf8.reserve(n + 1);
+  // Room for the words up front, more than a line's record usually takes: a
+  // large script's array is then mapped from the start and grows in place,
+  // where copies of it grown from small would leave freed blocks behind in
+  // the heap. Room never written costs no memory.
+  make_room(n * words_reserved);
+}
 
-int program_store(const std::vector<int32_t> &rec) {
-  if (pg.ends.empty()) pg.ends.push_back(0);
+int program_store(const std::vector<int32_t> &rec, bool utf8) {
+  if (pg.ends.empty()) {
+    pg.ends.push_back(0);
+    pg.utf8.push_back(false);
+  }
   make_room(std::max<size_t>(rec.size(), 1));
   if (rec.empty()) pg.words[pg.nwords++] = cmd_empty;
   else {
@@ -55,6 +70,7 @@ int program_store(const std::vector<int32_t> &rec) {
     pg.nwords += rec.size();
   }
   pg.ends.push_back(static_cast<uint32_t>(pg.nwords));
+  pg.utf8.push_back(utf8);
   return program_lines();
 }
 
@@ -72,6 +88,14 @@ const int32_t *gpcode(int line) {
 int gplen(int line) {
   if (!stored(line)) return 0;
   return static_cast<int>(pg.ends[static_cast<size_t>(line)] - pg.ends[static_cast<size_t>(line) - 1]);
+}
+
+bool program_utf8(int line) { return stored(line) && pg.utf8[static_cast<size_t>(line)]; }
+
+ProgramLine program_line(int line) {
+  if (!stored(line)) return {};
+  size_t k = static_cast<size_t>(line);
+  return {pg.words + pg.ends[k - 1], static_cast<int>(pg.ends[k] - pg.ends[k - 1]), pg.utf8[k]};
 }
 
 RecordKind program_kind(int line) {

@@ -20,14 +20,17 @@
 // stored line is a block line up to its end record (the compiler stores them
 // so); a block left open runs to the last stored line.
 //
-// program_store(rec): appends rec (at least one word) as the next stored line;
-//   returns its number.
+// program_store(rec, utf8): appends rec (at least one word) as the next stored
+//   line, utf8 saying whether the file it came from is UTF-8; returns its number.
 // program_reserve(lines): room for the end offsets of that many records.
 // program_clear(): frees every record; nothing is stored afterwards.
 // program_lines(): the number of stored records.
 // gpcode(line) / gplen(line): the record of a stored line and its length in
 //   words; nullptr and 0 outside 1 .. program_lines(). The pointer stays valid
 //   until the next program_store or program_clear.
+// program_utf8(line): whether stored line `line` came from a UTF-8 file; false
+//   outside 1 .. program_lines().
+// program_line(line): its record, length and flag at once, for the run loop.
 // program_kind(line): the kind of the record at line.
 // program_block(line): the block lines after stored line `line` (a BEGIN), read
 //   up to and including the end record, to the last stored line, or up to (not
@@ -58,12 +61,21 @@ struct ProgramBlock {
   std::vector<std::string> texts() const; // the lines' texts in order
 };
 
+// A stored line as the run loop takes it.
+struct ProgramLine {
+  const int32_t *rec = nullptr; // its record, nullptr past the end
+  int len = 0;                  // its length in words
+  bool utf8 = false;            // its texts are UTF-8
+};
+
 void program_reserve(int lines);
-int program_store(const std::vector<int32_t> &rec);
+int program_store(const std::vector<int32_t> &rec, bool utf8 = false);
 void program_clear();
 int program_lines();
 const int32_t *gpcode(int line);
 int gplen(int line);
+bool program_utf8(int line);
+ProgramLine program_line(int line);
 RecordKind program_kind(int line);
 ProgramBlock program_block(int line);
 void program_block_check(const ProgramBlock &block);

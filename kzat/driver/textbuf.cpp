@@ -17,35 +17,62 @@
 
 namespace {
 
-// The lines are kept end to end in one text, so a script of a million short
-// lines costs a few bytes a line, not a string object each.
+// The lines are kept end to end in one text, each followed by a newline (no
+// line holds one: the file was cut at them), so a script of a million short
+// lines costs its characters and one byte a line, not a string object or an
+// offset each. Where every 64th line starts is noted; a line is found from
+// the mark before it, or from the line found last, since the compile pass
+// asks for the lines in order and messages ask for one line again and again.
+constexpr int lines_per_mark = 64;
+
 struct TextBuf {
-  std::string text;                 // every line, one after the other
-  std::vector<uint32_t> ends{0};    // line k is text[ends[k-1], ends[k]); ends[0] = 0
+  std::string text;                 // every line and its newline, one after the other
+  std::vector<uint32_t> marks;      // line lines_per_mark * j + 1 starts at text[marks[j]]
+  int count = 0;                    // lines stored
   int capacity = 0;                 // slots, grown as the DOS buffer grew
   std::string name;                 // the current file name
   bool utf8 = false;                // the script is valid UTF-8 as a whole
+  int found_line = 0;               // the line textbuf_line found last, 0 = none
+  size_t found_at = 0;              // where it starts
 };
 TextBuf tb;
 
 bool add_line(std::string_view line) {
-  // The end offsets are 32-bit: a script of more than 4 GB is not read.
-  if (tb.text.size() + line.size() > std::numeric_limits<uint32_t>::max()) return false;
+  // The marks are 32-bit: a script of more than 4 GB is not read.
+  if (tb.text.size() + line.size() + 1 > std::numeric_limits<uint32_t>::max()) return false;
+  if (tb.count % lines_per_mark == 0) tb.marks.push_back(static_cast<uint32_t>(tb.text.size()));
   tb.text += line;
-  tb.ends.push_back(static_cast<uint32_t>(tb.text.size()));
+  tb.text += '\n';
+  tb.count++;
   return true;
 }
 
 void forget_lines() {
   tb.text.clear();
-  tb.ends.assign(1, 0);
+  tb.marks.clear();
+  tb.count = 0;
+  tb.found_line = 0;
+}
+
+// Where line k (1 .. count) starts.
+size_t line_start(int k) {
+  int line = (k - 1) / lines_per_mark * lines_per_mark + 1;
+  size_t at = tb.marks[static_cast<size_t>((k - 1) / lines_per_mark)];
+  if (tb.found_line >= line && tb.found_line <= k) {
+    line = tb.found_line;
+    at = tb.found_at;
+  }
+  for (; line < k; line++) at = tb.text.find('\n', at) + 1;
+  tb.found_line = k;
+  tb.found_at = at;
+  return at;
 }
 
 } // namespace
 
 void textbuf_expand(int n) {
   status_line("EXPANDING MEMORY");
-  tb.ends.reserve(static_cast<size_t>(n) + 1);
+  tb.marks.reserve(static_cast<size_t>(n / lines_per_mark) + 1);
   tb.capacity = n;
 }
 
@@ -60,17 +87,18 @@ bool textbuf_load(const std::string &name) {
     size_t cap = 0;
     ssize_t n;
     bool too_big = false;
-    // The text is the file less its line ends: room for it once, not by doubling.
+    // The text is at most the file and a last newline it may lack: room for it
+    // once, not by doubling.
     struct stat st {};
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
         static_cast<uint64_t>(st.st_size) <= std::numeric_limits<uint32_t>::max())
-      tb.text.reserve(static_cast<size_t>(st.st_size));
+      tb.text.reserve(static_cast<size_t>(st.st_size) + 1);
     while ((n = getline(&buf, &cap, f)) >= 0) {
       std::string_view line(buf, static_cast<size_t>(n));
       if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
       // A script written on DOS or Windows ends its lines with CR LF.
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      int count = static_cast<int>(tb.ends.size()); // the line count after this one
+      int count = tb.count + 1; // the line count after this one
       if (count > tb.capacity - 300) textbuf_expand(2 * (count + 500));
       if (!add_line(line)) {
         too_big = true;
@@ -101,7 +129,7 @@ bool textbuf_load(const std::string &name) {
       con_key_read();
     }
   }
-  if (tb.ends.size() == 1) {
+  if (tb.count == 0) {
     add_line("size 24 18");
     add_line("");
   }
@@ -115,14 +143,14 @@ bool textbuf_load(const std::string &name) {
 std::string textbuf_line(int k) {
   int count = textbuf_count();
   if (k >= 1 && k <= count) {
-    size_t from = tb.ends[static_cast<size_t>(k) - 1];
-    return tb.text.substr(from, tb.ends[static_cast<size_t>(k)] - from);
+    size_t from = line_start(k);
+    return tb.text.substr(from, tb.text.find('\n', from) - from);
   }
   if (k == count + 1) return "[EOB]";
   return "";
 }
 
-int textbuf_count() { return static_cast<int>(tb.ends.size()) - 1; }
+int textbuf_count() { return tb.count; }
 int textbuf_capacity() { return tb.capacity; }
 const std::string &textbuf_name() { return tb.name; }
 void textbuf_set_name(const std::string &name) { tb.name = name; }

@@ -116,12 +116,8 @@ Value value_at(const int32_t *rec, int len, int &pos) {
 // A number needs no Value: the text goes to one scratch string, read by nobody.
 double num_at(const int32_t *rec, int len, int &pos) {
   assert_item(rec, len, pos);
-  static std::string unused_text;
   if (pos >= len) return 0;
-  double cell = 0;
-  int type = 0;
-  eval(rec, len, pos, cell, unused_text, type);
-  return cell;
+  return eval_num(rec, len, pos);
 }
 int32_t word_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).word; }
 std::string text_at(const int32_t *rec, int len, int &pos) { return value_at(rec, len, pos).text; }
@@ -539,6 +535,24 @@ void do_end(const int32_t *rec, int len) {
   }
 }
 
+// ALINE and RLINE.
+void do_line(int code, const int32_t *rec, int len, int &pos) {
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
+  int mask = slot(rec, len, pos, area_arrow, slot_arrow);
+  pos += area_arrow;
+  if (code == cmd_rline) {
+    if (trace()) msg_printf("RLINE getxy %f %f \n", cx, cy);
+    x += cx;
+    y += cy;
+  } else if (trace()) {
+    msg_printf("x=%f, y=%f \n", x, y);
+    msg_printf("arrow mask %d \n", mask);
+  }
+  arrow_line(x, y, mask);
+}
+
 // --- one command --------------------------------------------------------------
 
 void run(int code, int &line, const int32_t *rec, int len, int &pos) {
@@ -547,21 +561,7 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
   switch (code) {
   case cmd_comment: break;
   case cmd_aline:
-  case cmd_rline: {
-    double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
-    int mask = slot(rec, len, pos, area_arrow, slot_arrow);
-    pos += area_arrow;
-    if (code == cmd_rline) {
-      if (trace()) msg_printf("RLINE getxy %f %f \n", cx, cy);
-      x += cx;
-      y += cy;
-    } else if (trace()) {
-      msg_printf("x=%f, y=%f \n", x, y);
-      msg_printf("arrow mask %d \n", mask);
-    }
-    arrow_line(x, y, mask);
-    break;
-  }
+  case cmd_rline: do_line(code, rec, len, pos); break;
   case cmd_amove:
   case cmd_rmove: {
     double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
@@ -724,6 +724,19 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
   }
 }
 
+// Both kept out of do_pcode, which runs for every line: their strings and
+// buffers would be set up for every line too.
+[[gnu::noinline]] void read_device_type() {
+  ex.first_call = false;
+  arrow_set_fillpath(g_get_type().find("FILLPATH") != std::string::npos);
+}
+[[gnu::noinline]] void command_comment(int code) {
+  char comment[120];
+  std::snprintf(comment, sizeof comment, "Command %d {%s} \n", code, verb_name(code));
+  if (trace()) msg_printf("%s", comment);
+  g_comment(comment);
+}
+
 } // namespace
 
 void exec_reset() {
@@ -740,20 +753,12 @@ void exec_page_reset() { ex.picture_open = false; }
 
 void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
   pos = 0;
-  if (ex.first_call) {
-    ex.first_call = false;
-    arrow_set_fillpath(g_get_type().find("FILLPATH") != std::string::npos);
-  }
+  if (ex.first_call) read_device_type();
   msg_line = line;
   if (len <= 0 || !rec || rec[0] == 0) return;
   int code = rec[0];
   // Made only for a reader: the plotter throws comments away.
-  if (trace() || g_keeps_comments()) {
-    char comment[120];
-    std::snprintf(comment, sizeof comment, "Command %d {%s} \n", code, verb_name(code));
-    if (trace()) msg_printf("%s", comment);
-    g_comment(comment);
-  }
+  if (trace() || g_keeps_comments()) command_comment(code);
   pos = 1;
   if (skipping(code, rec, len)) return;
   if (!ex.picture_open && code != cmd_size && code != cmd_comment) {
@@ -762,7 +767,15 @@ void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
     ex.picture_open = true;
     return;
   }
-  run(code, line, rec, len, pos);
+  // The commands of a drawing loop go to their own small helpers rather than
+  // through run, whose frame holds what every other command needs.
+  switch (code) {
+  case cmd_aline:
+  case cmd_rline: do_line(code, rec, len, pos); break;
+  case cmd_for: do_for(line, rec, len); break;
+  case cmd_next: do_next(line); break;
+  default: run(code, line, rec, len, pos); break;
+  }
 }
 
 void exec_set_bigfile(void (*fn)(const char *name)) { ex.bigfile = fn; }

@@ -394,21 +394,53 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// Most arguments are one number or one variable: their value without the
+// stack machinery, and just as the items would give it (the number's own
+// eight bytes, the variable's value). False for anything else.
+inline bool simple_value(const int32_t *pcode, int plen, int cp, double &oval) {
+  if (cp < 0 || cp + 1 >= plen || pcode[cp] != pcode_expression || es.nstk >= eval_stack_max) return false;
+  int n = pcode[cp + 1] & 0xFFFF;
+  if (cp + 2 + n > plen) return false;
+  if (n == 3 && pcode[cp + 2] == item_number) oval = polish_join(pcode[cp + 3], pcode[cp + 4]);
+  else if (n == 2 && pcode[cp + 2] == item_variable) oval = var_get(pcode[cp + 3]);
+  else return false;
+  return true;
+}
+
+} // namespace
+
 void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
   bool trace = general_debug(debug_eval);
-  // Most arguments are one number or one variable: their value without the
-  // stack machinery, and just as the items would give it.
-  if (!trace && cp >= 0 && cp + 1 < plen && pcode[cp] == pcode_expression && es.nstk < eval_stack_max) {
-    int n = pcode[cp + 1] & 0xFFFF;
-    if (cp + 2 + n <= plen && ((n == 3 && pcode[cp + 2] == 2) || (n == 2 && pcode[cp + 2] == 3))) {
-      oval = n == 3 ? polish_join(pcode[cp + 3], pcode[cp + 4]) : var_get(pcode[cp + 3]);
-      ostr.clear();
-      otyp = 1;
-      cp += n + 2;
-      return;
-    }
+  if (!trace && simple_value(pcode, plen, cp, oval)) {
+    ostr.clear();
+    otyp = 1;
+    cp += (pcode[cp + 1] & 0xFFFF) + 2;
+    return;
   }
   eval_items(pcode, plen, cp, oval, ostr, otyp, trace);
+}
+
+namespace {
+
+[[gnu::noinline]] double num_items(const int32_t *pcode, int plen, int &cp) {
+  static std::string unused_text; // a numeric item has no text anyone reads
+  double v = 0;
+  int type = 0;
+  eval(pcode, plen, cp, v, unused_text, type);
+  return v;
+}
+
+} // namespace
+
+double eval_num(const int32_t *pcode, int plen, int &cp) {
+  double v = 0;
+  if (!general_debug(debug_eval) && simple_value(pcode, plen, cp, v)) {
+    cp += (pcode[cp + 1] & 0xFFFF) + 2;
+    return v;
+  }
+  return num_items(pcode, plen, cp);
 }
 
 void eval(const std::vector<int32_t> &pcode, int &cp, double &oval, std::string &ostr, int &otyp) {

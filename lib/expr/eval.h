@@ -60,6 +60,8 @@ constexpr int eval_stack_max = 59; // value stack entries in use at most
 // expression pushed is gone afterwards: its result is its top entry.
 void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp);
 void eval(const std::vector<int32_t> &pcode, int &cp, double &oval, std::string &ostr, int &otyp);
+// eval's result cell alone, for callers that want a number: no text is made.
+double eval_num(const int32_t *pcode, int plen, int &cp);
 // The numeric value of the expression at word 0 (eqmatch and surfgen).
 double eval_number(const std::vector<int32_t> &pcode);
 // The 32-bit integer carried in a result cell, and the cell carrying one.

@@ -440,12 +440,6 @@ void polish_split(double value, int32_t &lo, int32_t &hi) {
   hi = w[1];
 }
 
-double polish_join(int32_t lo, int32_t hi) {
-  int32_t w[2] = {lo, hi};
-  double v;
-  std::memcpy(&v, w, sizeof v);
-  return v;
-}
 
 int polish_string_words(const char *text) { return static_cast<int>((std::strlen(text) + 4) / 4); }
 

@@ -24,6 +24,7 @@
 // bracket; equal priorities associate to the left.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,12 @@ void polish_reset_errors();
 std::string polish_listing(const int32_t *pcode, int plen, int cp);
 // The number item's two words for value, and back.
 void polish_split(double value, int32_t &lo, int32_t &hi);
-double polish_join(int32_t lo, int32_t hi);
+inline double polish_join(int32_t lo, int32_t hi) {
+  int32_t w[2] = {lo, hi};
+  double v;
+  std::memcpy(&v, w, sizeof v);
+  return v;
+}
 // The text packed from word cp on (stopping at end); cp moves to its last word.
 std::string polish_unpack(const int32_t *pcode, int end, int &cp);
 // Words a string constant item of text occupies after its code word.

@@ -40,15 +40,25 @@ bool is_separator(char c) { return (*ts.term_table)[static_cast<unsigned char>(c
 
 void subscript() { general_msg("Subscript out of range in tokenizer (use shorter lines) \n"); }
 
+// The buffers cut_words hands a cutter, kept from one call to the next: a
+// script of a million lines would otherwise allocate them a million times.
+struct CutBuffers {
+  std::vector<char> lin;    // the line, zero-terminated
+  std::vector<char> text;   // where the cutter writes the words
+  std::vector<char *> tok;  // the words' starts
+};
+CutBuffers cb;
+
 // Runs a cutter (token or token_data) over a copy of line with buffers of the
-// size token.h asks for.
+// size token.h asks for, zero-filled as new ones would be.
 template <class Cutter> std::vector<std::string> cut_words(const std::string &line, Cutter cut) {
-  std::vector<char> lin(line.begin(), line.end());
-  lin.push_back('\0');
-  std::vector<char> text(2 * line.size() + 2);
-  std::vector<char *> tok(line.size() + 2);
+  cb.lin.assign(line.begin(), line.end());
+  cb.lin.push_back('\0');
+  cb.text.assign(2 * line.size() + 2, '\0');
+  cb.tok.assign(line.size() + 2, nullptr);
+  std::vector<char *> &tok = cb.tok;
   int n = 0;
-  cut(lin.data(), tok.data(), &n, text.data());
+  cut(cb.lin.data(), tok.data(), &n, cb.text.data());
   std::vector<std::string> words;
   words.reserve(static_cast<size_t>(n) + 1);
   words.emplace_back();

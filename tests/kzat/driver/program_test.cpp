@@ -44,6 +44,23 @@ TEST_F(Program, StoresRecordsInOrderAndReadsNothingOutsideThem) {
   EXPECT_EQ(gpcode(1), nullptr);
 }
 
+TEST_F(Program, KeepsEachLinesEncodingWithItsRecord) {
+  const bool utf8[] = {true, false, true};
+  for (bool u : utf8) {
+    line("amove 1 2");
+    program_store(rec, u);
+  }
+  for (int k = 1; k <= 3; k++) {
+    ProgramLine pl = program_line(k);
+    EXPECT_EQ(pl.rec, gpcode(k));
+    EXPECT_EQ(pl.len, gplen(k));
+    EXPECT_EQ(pl.utf8, utf8[k - 1]);
+    EXPECT_EQ(program_utf8(k), utf8[k - 1]);
+  }
+  EXPECT_EQ(program_line(4).rec, nullptr);
+  EXPECT_FALSE(program_utf8(0));
+}
+
 TEST_F(Program, TellsTheKindsOfRecordABlockReaderMeets) {
   store({"begin text", "hello", "end text", "amove 1 2"});
   EXPECT_EQ(program_kind(0), RecordKind::past_end);

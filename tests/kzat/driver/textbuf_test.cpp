@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kzat/driver/textbuf.h"
 
@@ -29,6 +30,21 @@ TEST(TextBuf, GrowsOnceAtLine201For250Lines) {
   EXPECT_EQ(textbuf_count(), 250);
   EXPECT_EQ(textbuf_capacity(), 1402);
   EXPECT_EQ(textbuf_line(250), "amove 250 0");
+}
+
+TEST(TextBuf, FindsEveryLineInAnyOrder) {
+  std::string text;
+  for (int i = 1; i <= 200; i++) text += std::string(static_cast<size_t>(i % 7), 'x') + std::to_string(i) + "\n";
+  fresh();
+  ASSERT_TRUE(textbuf_load(write_file("tb200.zat", text)));
+  // In order, then back and forth over the places where lines are noted.
+  std::vector<int> order;
+  for (int k = 1; k <= 200; k++) order.push_back(k);
+  for (int k : {130, 5, 64, 65, 66, 128, 129, 200, 1, 199, 64, 63}) order.push_back(k);
+  for (int k : order)
+    EXPECT_EQ(textbuf_line(k), std::string(static_cast<size_t>(k % 7), 'x') + std::to_string(k)) << "line " << k;
+  EXPECT_EQ(textbuf_line(201), "[EOB]");
+  EXPECT_EQ(textbuf_line(202), "");
 }
 
 TEST(TextBuf, MissingOrEmptyScriptBecomesTheDefaultPicture) {
