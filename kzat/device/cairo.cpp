@@ -55,8 +55,10 @@ constexpr size_t header_lines_max = 200; // PostScript comment lines looked at f
 constexpr double hatch_per_luminance = 700; // a pattern fill's hatching: spacing (L + 50) / 700 cm
 constexpr double page_reach = 1e5;       // cm: points beyond this distance from the page are held at it
 constexpr double width_max = 1e4;        // cm: the widest line or dash drawn
-constexpr int png_run_pieces = 1000;     // lines a PNG stroke takes at most
-constexpr double thin_vector_dpi = 1200; // the resolution --thin thins PDF, SVG, EPS and PS to
+constexpr int png_run_pieces = 1000;     // lines a PNG stroke takes at least before it may end
+constexpr int png_run_lines_a_column = 5; // lines per pixel column it spans, too: more than a thinned curve has
+constexpr int png_run_pieces_max = 100000; // lines a PNG stroke takes at most, seam or not
+constexpr double thin_vector_dpi = 1200; // the resolution PDF, SVG, EPS and PS are thinned to
 
 struct Cairo {
   Format format = pdf;               // what the page is drawn as
@@ -74,6 +76,7 @@ struct Cairo {
   bool in_path = false;              // between BEGIN PATH and END PATH
   bool pending = false;              // lines collected outside a path, not yet stroked
   int run_pieces = 0;                // lines in the pending stroke (PNG)
+  double run_left = 0, run_right = 0; // the device x the lines of that stroke span
   int clips = 0;                     // clipping groups open (cairo saves)
   bool has_end = false;              // the path has a current point, at (end_x, end_y)
   double end_x = 0, end_y = 0;       // kept exactly: cairo's own is rounded to its fixed point
@@ -376,9 +379,9 @@ void open_page(Format format, double w, double h) {
   cd.in_path = false;
   cd.clips = 0;
   g_set_usersize(w, h);
-  // With --thin the PNG thins curves to its pixels; a vector picture has no
-  // pixels, and is thinned to what a 1200 dpi printer shows.
-  g_set_thin(thin_requested() ? (format == png ? picture_dpi() : thin_vector_dpi) / 2.54 : 0);
+  // The PNG thins curves to its pixels; a vector picture has no pixels, and
+  // is thinned to what a 1200 dpi printer shows. --no-thin keeps every point.
+  g_set_thin(thin_wanted(true) ? (format == png ? picture_dpi() : thin_vector_dpi) / 2.54 : 0);
 }
 
 template <Format F> void op_open(double w, double h) { open_page(F, w, h); }
@@ -464,13 +467,27 @@ void op_line(double x, double y) {
   cd.pending = true;
   // Rasterising one stroke costs far more than its length: a long solid line
   // on the PNG is stroked in runs. Each run starts again with the last line of
-  // the one before, so that the join between them is drawn.
-  if (cd.format == png && cd.dashes.empty() && ++cd.run_pieces >= png_run_pieces) {
+  // the one before, so that the join between them is drawn. But two strokes
+  // that each half cover a pixel paint it lighter than one stroke covering it
+  // all: a seam. A thinned curve, a few lines a column, is therefore always
+  // one stroke; a denser one ends its run only with a line into the next
+  // pixel column, where each run's own many lines fill their columns.
+  if (cd.format != png || !cd.dashes.empty()) return;
+  if (cd.run_pieces++ == 0) cd.run_left = cd.run_right = sx;
+  cd.run_left = std::min(cd.run_left, cd.end_x);
+  cd.run_right = std::max(cd.run_right, cd.end_x);
+  double columns = std::floor(cd.run_right) - std::floor(cd.run_left) + 1;
+  if ((cd.run_pieces >= png_run_pieces && cd.run_pieces > png_run_lines_a_column * columns &&
+       std::floor(sx) != std::floor(cd.end_x)) ||
+      cd.run_pieces >= png_run_pieces_max) {
     double ex = cd.end_x, ey = cd.end_y;
     stroke_pending();
     path_move(sx, sy);
     path_line(ex, ey);
     cd.pending = true;
+    cd.run_pieces = 1;
+    cd.run_left = std::min(sx, ex);
+    cd.run_right = std::max(sx, ex);
   }
 }
 

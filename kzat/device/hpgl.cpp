@@ -236,7 +236,7 @@ void op_open(double w, double h) {
   hp.xscale = s * units_x / hp.width;
   hp.yscale = s * units_y / hp.height;
   // A plotter file is what the script describes unless --thin asks for less.
-  g_set_thin(thin_requested() ? hp.xscale : 0);
+  g_set_thin(thin_wanted(false) ? hp.xscale : 0);
   g_set_usersize(w, h);
   link_font_plotter();
 }

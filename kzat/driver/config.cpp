@@ -14,7 +14,7 @@ struct Config {
   std::string device;   // named by --device, -T or /DEVICE=, "" none
   double dpi = 150;     // PNG resolution, dots per inch
   bool transparent = false; // PNG without its white background
-  bool thin = false;    // --thin: devices thin curves to their resolution
+  int thin = -1;        // --thin 1, --no-thin 0, neither -1: the device decides
   int status = 0;       // the exit status the run ends with
 };
 Config cf;
@@ -46,8 +46,8 @@ void set_picture_dpi(double dpi) { cf.dpi = dpi; }
 bool picture_transparent() { return cf.transparent; }
 void set_picture_transparent(bool on) { cf.transparent = on; }
 
-bool thin_requested() { return cf.thin; }
-void set_thin_requested(bool on) { cf.thin = on; }
+bool thin_wanted(bool by_default) { return cf.thin < 0 ? by_default : cf.thin == 1; }
+void set_thin_requested(bool on) { cf.thin = on ? 1 : 0; }
 
 void set_exit_status(int status) {
   if (status > cf.status) cf.status = status;

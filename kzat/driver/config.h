@@ -16,8 +16,10 @@
 // picture_dpi() / set_picture_dpi(n): the PNG resolution, dots per inch (150).
 // picture_transparent() / set_picture_transparent(on): a PNG without its
 //   white background.
-// thin_requested() / set_thin_requested(on): --thin was given: devices thin
-//   graph curves to their resolution.
+// thin_wanted(by_default) / set_thin_requested(on): whether a device thins
+//   graph curves to its resolution: as --thin (on) or --no-thin (off) said,
+//   the last one given winning; by_default, the device's own choice, when
+//   neither was given.
 // set_exit_status(status) / exit_status(): the status the run ends with; a
 //   smaller status never lowers it (0 finished, 1 fatal or a picture not
 //   written, 2 stopped by the user or a usage error).
@@ -39,7 +41,7 @@ double picture_dpi();
 void set_picture_dpi(double dpi);
 bool picture_transparent();
 void set_picture_transparent(bool on);
-bool thin_requested();
+bool thin_wanted(bool by_default);
 void set_thin_requested(bool on);
 
 void set_exit_status(int status);

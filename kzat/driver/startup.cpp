@@ -55,7 +55,9 @@ const char *usage_text =
     "  /DPI=n,  --dpi=n        PNG resolution in dots per inch (150)\n"
     "  --transparent           PNG without its white background\n"
     "  /THIN,   --thin         draw graph curves through no more points than\n"
-    "                          the picture can show\n"
+    "                          the picture can show (PDF, SVG, PNG, EPS and PS\n"
+    "                          do so unless told not to)\n"
+    "  /NOTHIN, --no-thin      draw graph curves through every point\n"
     "  /PRINT /EPS /FILL /FONT /COLOR   accepted, no effect\n"
     "  --help                  show this text\n"
     "  --version               show the version\n"
@@ -99,6 +101,7 @@ bool read_options(int argc, char **argv) {
     else if (is(a, "/PRINT") || is(a, "--print")) st.print = 1;
     else if (is(a, "/MENU") || is(a, "--menu")) st.menu = true;
     else if (is(a, "/THIN") || is(a, "--thin")) set_thin_requested(true);
+    else if (is(a, "/NOTHIN") || is(a, "--no-thin")) set_thin_requested(false);
     else if (is(a, "/EPS") || is(a, "--eps")) st.eps = 1;
     else if (is(a, "/FILL") || is(a, "--fill")) st.fill = 1;
     else if (is(a, "/FONT") || is(a, "--font")) st.font = 1;

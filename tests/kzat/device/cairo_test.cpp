@@ -248,7 +248,9 @@ TEST_F(Pictures, PdfSvgAndPngAgreeToAPixelOrTwo) {
 // the runs meet: it agrees with the PDF's single stroke.
 TEST_F(Pictures, ALongLineIsDrawnWhole) {
   if (!have("pdftoppm")) GTEST_SKIP() << "needs poppler-utils";
-  // Right, up and back left in many small steps, turning where runs end.
+  // Right, up and back left in many small steps, more than a few a pixel
+  // column: the PNG strokes them in runs, the first ending soon after the
+  // second turn.
   auto zigzag = [] {
     g_set_line_width(0.3);
     g_move(0.5, 1);
