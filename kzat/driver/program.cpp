@@ -21,9 +21,13 @@ struct Program {
   size_t nwords = 0;          // words in use
   size_t capacity = 0;        // words allocated
   std::vector<uint32_t> ends; // record of stored line k is words[ends[k-1], ends[k]); ends[0] = 0
-  std::vector<bool> utf8;     // stored line k came from a UTF-8 file; utf8[0] unused
+  std::vector<uint64_t> utf8; // bit k: stored line k came from a UTF-8 file; bit 0 unused
 };
 Program pg;
+
+// The bits by hand rather than a vector<bool>: the run loop asks for every
+// line it runs, and a shift and a mask are all the answer needs.
+bool utf8_bit(size_t k) { return (pg.utf8[k / 64] >> (k % 64)) & 1; }
 
 constexpr size_t words_reserved = 16; // words a line program_reserve makes room for
 
@@ -50,7 +54,7 @@ void make_room(size_t more) {
 void program_reserve(int lines) {
   size_t n = static_cast<size_t>(std::max(lines, 0));
   pg.ends.reserve(n + 1);
-  pg.utf8.reserve(n + 1);
+  pg.utf8.reserve(n / 64 + 1);
   // Room for the words up front, more than a line's record usually takes: a
   // large script's array is then mapped from the start and grows in place,
   // where copies of it grown from small would leave freed blocks behind in
@@ -61,7 +65,7 @@ void program_reserve(int lines) {
 int program_store(const std::vector<int32_t> &rec, bool utf8) {
   if (pg.ends.empty()) {
     pg.ends.push_back(0);
-    pg.utf8.push_back(false);
+    pg.utf8.push_back(0); // the word of lines 1 to 63
   }
   make_room(std::max<size_t>(rec.size(), 1));
   if (rec.empty()) pg.words[pg.nwords++] = cmd_empty;
@@ -69,8 +73,10 @@ int program_store(const std::vector<int32_t> &rec, bool utf8) {
     std::memcpy(pg.words + pg.nwords, rec.data(), rec.size() * sizeof(int32_t));
     pg.nwords += rec.size();
   }
+  size_t k = pg.ends.size(); // the new line's number
   pg.ends.push_back(static_cast<uint32_t>(pg.nwords));
-  pg.utf8.push_back(utf8);
+  if (k % 64 == 0) pg.utf8.push_back(0);
+  if (utf8) pg.utf8[k / 64] |= uint64_t{1} << (k % 64);
   return program_lines();
 }
 
@@ -90,12 +96,12 @@ int gplen(int line) {
   return static_cast<int>(pg.ends[static_cast<size_t>(line)] - pg.ends[static_cast<size_t>(line) - 1]);
 }
 
-bool program_utf8(int line) { return stored(line) && pg.utf8[static_cast<size_t>(line)]; }
+bool program_utf8(int line) { return stored(line) && utf8_bit(static_cast<size_t>(line)); }
 
 ProgramLine program_line(int line) {
-  if (!stored(line)) return {};
   size_t k = static_cast<size_t>(line);
-  return {pg.words + pg.ends[k - 1], static_cast<int>(pg.ends[k] - pg.ends[k - 1]), pg.utf8[k]};
+  if (line < 1 || k >= pg.ends.size()) return {}; // what stored() says, asked once
+  return {pg.words + pg.ends[k - 1], static_cast<int>(pg.ends[k] - pg.ends[k - 1]), utf8_bit(k)};
 }
 
 RecordKind program_kind(int line) {

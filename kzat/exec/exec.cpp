@@ -226,7 +226,10 @@ void do_for(int line, const int32_t *rec, int len) {
   ex.next_pending = false;
   if (ex.for_depth == 0) return; // nothing to continue (cannot happen after NEXT)
   ForLevel &lv = ex.fors[ex.for_depth];
-  num_at(rec, len, pos);
+  // The start is evaluated again only for what evaluating it may show; a
+  // lone number shows nothing, so it is passed over.
+  assert_item(rec, len, pos);
+  if (pos < len && !eval_skip_number(rec, len, pos)) eval_num(rec, len, pos);
   double limit = num_at(rec, len, pos);
   double value = var_get(var) + lv.step;
   var_set(var, value);

@@ -443,6 +443,16 @@ double eval_num(const int32_t *pcode, int plen, int &cp) {
   return num_items(pcode, plen, cp);
 }
 
+bool eval_skip_number(const int32_t *pcode, int plen, int &cp) {
+  // The same shape simple_value takes for a number, where evaluating shows
+  // nothing and changes nothing; anything else is left to be evaluated.
+  if (general_debug(debug_eval) || cp < 0 || cp + 1 >= plen || pcode[cp] != pcode_expression || es.nstk >= eval_stack_max) return false;
+  int n = pcode[cp + 1] & 0xFFFF;
+  if (n != 3 || cp + 2 + n > plen || pcode[cp + 2] != item_number) return false;
+  cp += n + 2;
+  return true;
+}
+
 void eval(const std::vector<int32_t> &pcode, int &cp, double &oval, std::string &ostr, int &otyp) {
   eval(pcode.data(), static_cast<int>(pcode.size()), cp, oval, ostr, otyp);
 }

@@ -62,6 +62,9 @@ void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &os
 void eval(const std::vector<int32_t> &pcode, int &cp, double &oval, std::string &ostr, int &otyp);
 // eval's result cell alone, for callers that want a number: no text is made.
 double eval_num(const int32_t *pcode, int plen, int &cp);
+// Moves cp past the expression there when it is one number and evaluating it
+// would show nothing (no tracing); false, cp unchanged, when it must be evaluated.
+bool eval_skip_number(const int32_t *pcode, int plen, int &cp);
 // The numeric value of the expression at word 0 (eqmatch and surfgen).
 double eval_number(const std::vector<int32_t> &pcode);
 // The 32-bit integer carried in a result cell, and the cell carrying one.
