@@ -15,11 +15,15 @@ namespace {
 
 struct DeviceState {
   const zat_device *dev = nullptr; // the device in use; the plotter until d_use says otherwise
+  bool keeps_comments = false;     // it has a comment slot of its own (asked for every line run)
 };
 DeviceState ds;
 
 const zat_device &dev() {
-  if (!ds.dev) ds.dev = hpgl_device();
+  if (!ds.dev) {
+    ds.dev = hpgl_device();
+    ds.keeps_comments = ds.dev->comment != d_ignore_comment;
+  }
   return *ds.dev;
 }
 
@@ -32,6 +36,7 @@ const zat_device *d_use(const zat_device *d) {
   }
   const zat_device *old = &dev();
   ds.dev = d;
+  ds.keeps_comments = d->comment != d_ignore_comment;
   return old;
 }
 const zat_device *d_current() { return &dev(); }
@@ -83,7 +88,7 @@ void d_dfont(const char *name) { dev().dfont(name); }
 void d_message(const char *text) { dev().message(text); }
 void d_comment(const char *text) { dev().comment(text); }
 void d_ignore_comment(const char *) {}
-bool d_keeps_comments() { return dev().comment != d_ignore_comment; }
+bool d_keeps_comments() { return ds.dev ? ds.keeps_comments : dev().comment != d_ignore_comment; }
 std::string d_get_type() { return dev().get_type(); }
 void d_set_path(int on) { dev().set_path(on); }
 void d_newpath() { dev().newpath(); }

@@ -2,7 +2,9 @@
 #include "kzat/device/outfile.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +12,24 @@
 #include <vector>
 
 #include "kzat/driver/config.h"
+
+namespace {
+
+// The finished file takes the name. An old file under it is swapped with the
+// new one and then removed, rather than renamed over: the name holds a whole
+// picture at every moment either way, but a rename over an old file makes
+// ext4 write the new one out before the rename returns (20 ms for 10 MB, more
+// than drawing it took). Where files cannot be swapped, or nothing is there
+// yet, it is a rename.
+bool replace(const std::string &temp, const std::string &name) {
+  if (::syscall(SYS_renameat2, AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temp.c_str()); // the old picture
+    return true;
+  }
+  return std::rename(temp.c_str(), name.c_str()) == 0;
+}
+
+} // namespace
 
 bool outfile_open(zat_outfile &o, const std::string &name, const char *mode) {
   o = zat_outfile{};
@@ -64,11 +84,13 @@ bool outfile_close(zat_outfile &o) {
   errno = 0;
   if (std::fflush(o.f) != 0 && err == 0) err = errno ? errno : EIO;
   if (std::ferror(o.f) && err == 0) err = errno ? errno : EIO;
-  // A file on disk must reach it whole before it takes the picture's name.
-  if (!o.temp.empty() && err == 0 && ::fsync(::fileno(o.f)) != 0 && errno != EINVAL) err = errno;
+  // No fsync, and no waiting for the disk in replace(): a run that fails or
+  // is stopped never leaves a cut picture under the name, and only a crash of
+  // the whole machine could still lose the new one, which its script makes
+  // again. Waiting for the disk on every run would cost more than drawing.
   if (std::fclose(o.f) != 0 && err == 0) err = errno ? errno : EIO;
   o.f = nullptr;
-  if (err == 0 && !o.temp.empty() && std::rename(o.temp.c_str(), o.name.c_str()) != 0) err = errno;
+  if (err == 0 && !o.temp.empty() && !replace(o.temp, o.name)) err = errno;
   if (err != 0) {
     if (!o.temp.empty()) ::unlink(o.temp.c_str());
     outfile_report(o.name, err);

@@ -170,8 +170,8 @@ void compile_run() {
         return;
       }
     }
-    int lines = program_lines(); // the run pass stores nothing
-    for (int i = 1; i <= lines; i++) {
+    ProgramView program = program_view(); // the run pass stores nothing
+    for (int i = 1; i <= program.lines; i++) {
       if (abort_requested()) {
         aborted = true;
         break;
@@ -180,7 +180,7 @@ void compile_run() {
       if (zat_trace) std::printf("Trace |%s\n", textbuf_line(i).c_str());
       if (zat_debug) msg_printf("Call do_pcode[%d] \n", i);
       int pos = 0;
-      ProgramLine pl = program_line(i);
+      ProgramLine pl = program.line(i);
       charset_set_utf8(pl.utf8);
       do_pcode(i, pl.rec, pl.len, pos);
     }

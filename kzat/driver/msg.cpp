@@ -25,8 +25,6 @@ struct MsgState {
 };
 MsgState ms;
 
-volatile sig_atomic_t abort_flag = 0; // set by Esc and by the interrupt signal
-
 constexpr size_t msg_max = 80;      // a message is cut to this many characters
 constexpr size_t pending_max = 170; // pending text beyond this is dropped
 
@@ -110,8 +108,10 @@ void status_failure(const char *text) {
 
 void status_stop() { ms.status_off = true; }
 
-int abort_requested() {
-  if (abort_flag) return 1;
+namespace msg_detail {
+volatile sig_atomic_t abort_flag = 0;
+
+int abort_poll() {
   if (con_key_escape()) {
     con_key_read();
     abort_flag = 1;
@@ -119,6 +119,10 @@ int abort_requested() {
   }
   return 0;
 }
+
+} // namespace msg_detail
+
+using msg_detail::abort_flag;
 
 void abort_set() { abort_flag = 1; }
 void abort_clear() { abort_flag = 0; }

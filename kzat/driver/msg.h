@@ -14,6 +14,9 @@
 // abort_set() / abort_clear(): raise / drop that flag (the interrupt signal,
 //   the start of compiling).
 #pragma once
+#include <csignal>
+
+#include "lib/platform/console.h"
 
 extern int msg_line;  // the script line that messages are about
 extern int zat_debug; // debugging output selector, one bit per subsystem
@@ -29,6 +32,15 @@ void status_line(const char *text);
 void status_failure(const char *text); // a status text that reports a failure
 void status_stop();                    // the fatal path has started
 
-int abort_requested();
+namespace msg_detail {
+extern volatile sig_atomic_t abort_flag; // set by Esc and by the interrupt signal
+int abort_poll();                        // looks at the keyboard
+} // namespace msg_detail
+
+// Asked before every line compiled or run: off a terminal there is only the flag to read.
+inline int abort_requested() {
+  if (msg_detail::abort_flag) return 1;
+  return con_key_idle() ? 0 : msg_detail::abort_poll();
+}
 void abort_set();
 void abort_clear();

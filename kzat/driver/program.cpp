@@ -104,6 +104,11 @@ ProgramLine program_line(int line) {
   return {pg.words + pg.ends[k - 1], static_cast<int>(pg.ends[k] - pg.ends[k - 1]), utf8_bit(k)};
 }
 
+ProgramView program_view() {
+  if (pg.ends.empty()) return {};
+  return {pg.words, pg.ends.data(), pg.utf8.data(), program_lines()};
+}
+
 RecordKind program_kind(int line) {
   if (!stored(line)) return RecordKind::past_end;
   const int32_t *r = gpcode(line);

@@ -30,7 +30,8 @@
 //   until the next program_store or program_clear.
 // program_utf8(line): whether stored line `line` came from a UTF-8 file; false
 //   outside 1 .. program_lines().
-// program_line(line): its record, length and flag at once, for the run loop.
+// program_line(line): its record, length and flag at once.
+// program_view(): the store for the run loop (see ProgramView).
 // program_kind(line): the kind of the record at line.
 // program_block(line): the block lines after stored line `line` (a BEGIN), read
 //   up to and including the end record, to the last stored line, or up to (not
@@ -68,6 +69,22 @@ struct ProgramLine {
   bool utf8 = false;            // its texts are UTF-8
 };
 
+// The store as the run pass reads it, line after line: valid until the next
+// program_store or program_clear, which the run pass never calls. Inline,
+// since it is asked for every line run.
+struct ProgramView {
+  const int32_t *words = nullptr;  // every record, one after the other
+  const uint32_t *ends = nullptr;  // record k is words[ends[k-1], ends[k])
+  const uint64_t *utf8 = nullptr;  // bit k: line k came from a UTF-8 file
+  int lines = 0;                   // stored records
+
+  ProgramLine line(int k) const {
+    if (k < 1 || k > lines) return {};
+    size_t i = static_cast<size_t>(k);
+    return {words + ends[i - 1], static_cast<int>(ends[i] - ends[i - 1]), ((utf8[i / 64] >> (i % 64)) & 1) != 0};
+  }
+};
+
 void program_reserve(int lines);
 int program_store(const std::vector<int32_t> &rec, bool utf8 = false);
 void program_clear();
@@ -76,6 +93,7 @@ const int32_t *gpcode(int line);
 int gplen(int line);
 bool program_utf8(int line);
 ProgramLine program_line(int line);
+ProgramView program_view();
 RecordKind program_kind(int line);
 ProgramBlock program_block(int line);
 void program_block_check(const ProgramBlock &block);

@@ -20,6 +20,7 @@
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
 #include "kzat/graphics/markdraw.h"
+#include "kzat/text/charset.h"
 #include "kzat/text/font.h"
 #include "kzat/text/text.h"
 #include "kzat/text/textblock.h"
@@ -37,6 +38,12 @@ constexpr int box_max = 9;   // nested BEGIN BOX and BEGIN NAME levels
 struct ForLevel {
   int line = 0;     // stored line index of the FOR line
   double step = 1;  // added to the variable at every NEXT
+  const int32_t *rec = nullptr; // the FOR's stored record, nullptr when it ran from elsewhere
+  int len = 0;                  // its length in words
+  bool utf8 = false;            // its texts are UTF-8
+  bool quiet = false;           // no tracing, debug output or kept comments: NEXT may go on at once
+  bool fixed = false;           // start and limit are lone numbers
+  double limit = 0;             // the limit, when fixed
 };
 
 struct PathLevel {
@@ -208,7 +215,11 @@ void do_for(int line, const int32_t *rec, int len) {
       ex.loop_nest = 0;
       return;
     }
+    double first = 0;
+    ForLevel bounds;
+    bounds.fixed = eval_is_number(rec, len, pos, first);
     double start = num_at(rec, len, pos);
+    bounds.fixed = bounds.fixed && eval_is_number(rec, len, pos, bounds.limit);
     double limit = num_at(rec, len, pos); // read again at every NEXT
     double step = opt_present(rec, len, pos, area_step, slot_step) ? opt_value(rec, len, pos, area_step, slot_step).num : 1;
     if (for_never_ends(start, limit, step)) {
@@ -218,8 +229,13 @@ void do_for(int line, const int32_t *rec, int len) {
       return;
     }
     ForLevel &lv = ex.fors[++ex.for_depth];
+    lv = bounds;
     lv.line = line;
     lv.step = step;
+    lv.rec = gpcode(line) == rec ? rec : nullptr; // the store holds its records for the whole run
+    lv.len = len;
+    lv.utf8 = charset_utf8_texts();
+    lv.quiet = lv.rec && zat_debug == 0 && !zat_trace && !g_keeps_comments();
     var_set(var, start);
     return;
   }
@@ -228,9 +244,13 @@ void do_for(int line, const int32_t *rec, int len) {
   ForLevel &lv = ex.fors[ex.for_depth];
   // The start is evaluated again only for what evaluating it may show; a
   // lone number shows nothing, so it is passed over.
-  assert_item(rec, len, pos);
-  if (pos < len && !eval_skip_number(rec, len, pos)) eval_num(rec, len, pos);
-  double limit = num_at(rec, len, pos);
+  double limit = lv.limit;
+  // Bounds that are lone numbers show nothing and stay what they were.
+  if (!lv.fixed || !eval_numbers_quiet()) {
+    assert_item(rec, len, pos);
+    if (pos < len && !eval_skip_number(rec, len, pos)) eval_num(rec, len, pos);
+    limit = num_at(rec, len, pos);
+  }
   double value = var_get(var) + lv.step;
   var_set(var, value);
   if (trace()) msg_printf("got back %f \n", value);
@@ -244,8 +264,27 @@ void do_for(int line, const int32_t *rec, int len) {
   }
 }
 
+// NEXT goes on with its FOR at once when nothing would tell the difference:
+// no tracing or debug output (which shows the FOR line run again), a device
+// that throws comments away, a FOR that is a stored line and a NEXT whose
+// caller goes on from `line` (a big file's lines are not stored, and its
+// reader does not). The FOR line is then not dispatched again: it is what
+// it would do there, with its messages about its own line. A finished loop
+// still passes over its body from the FOR line, as it always has.
+bool next_continues_for(int &line, const ForLevel &lv) {
+  if (!lv.quiet || line < 1 || line > program_lines() || abort_requested()) return false;
+  int for_line = lv.line;
+  msg_line = for_line;
+  charset_set_utf8(lv.utf8);
+  ex.next_pending = true;
+  do_for(for_line, lv.rec, lv.len);
+  line = for_line;
+  return true;
+}
+
 void do_next(int &line) {
   if (ex.for_depth > 0) {
+    if (next_continues_for(line, ex.fors[ex.for_depth])) return;
     line = ex.fors[ex.for_depth].line - 1;
     ex.next_pending = true;
     if (trace()) msg_printf("%%FOR   Setting line back to %d  nloop %d \n ", line, ex.for_depth);

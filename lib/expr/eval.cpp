@@ -453,6 +453,16 @@ bool eval_skip_number(const int32_t *pcode, int plen, int &cp) {
   return true;
 }
 
+bool eval_is_number(const int32_t *pcode, int plen, int cp, double &v) {
+  if (cp < 0 || cp + 1 >= plen || pcode[cp] != pcode_expression) return false;
+  int n = pcode[cp + 1] & 0xFFFF;
+  if (n != 3 || cp + 2 + n > plen || pcode[cp + 2] != item_number) return false;
+  v = polish_join(pcode[cp + 3], pcode[cp + 4]);
+  return true;
+}
+
+bool eval_numbers_quiet() { return !general_debug(debug_eval) && es.nstk < eval_stack_max; }
+
 void eval(const std::vector<int32_t> &pcode, int &cp, double &oval, std::string &ostr, int &otyp) {
   eval(pcode.data(), static_cast<int>(pcode.size()), cp, oval, ostr, otyp);
 }

@@ -65,6 +65,12 @@ double eval_num(const int32_t *pcode, int plen, int &cp);
 // Moves cp past the expression there when it is one number and evaluating it
 // would show nothing (no tracing); false, cp unchanged, when it must be evaluated.
 bool eval_skip_number(const int32_t *pcode, int plen, int &cp);
+// Whether the expression at cp is one number, whatever evaluating it would
+// show; v is the number.
+bool eval_is_number(const int32_t *pcode, int plen, int cp, double &v);
+// Whether a lone number evaluates to itself and shows nothing now (no
+// tracing, room on the stack): a caller that kept the number may use it.
+bool eval_numbers_quiet();
 // The numeric value of the expression at word 0 (eqmatch and surfgen).
 double eval_number(const std::vector<int32_t> &pcode);
 // The 32-bit integer carried in a result cell, and the cell carrying one.

@@ -10,15 +10,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+ConKeys con_keys;
+
 namespace {
 
 struct Console {
   int tty_out = -1;           // cached isatty(1), -1 until asked
-  int tty_in = -1;            // cached isatty(0), -1 until asked; asked again when the mode changes
   bool raw = false;           // the input terminal is in single-key mode
   bool restore_registered = false; // atexit hook installed
   struct termios saved {};    // terminal settings to restore
-  int pushed = -2;            // a key that was peeked and not yet taken (-2: none)
 };
 Console con;
 
@@ -86,12 +86,12 @@ bool con_is_tty() {
 // Asked once, not per line: the abort poll runs before every compiled and
 // executed line. Changing the terminal mode asks again.
 bool con_in_tty() {
-  if (con.tty_in < 0) con.tty_in = isatty(STDIN_FILENO) ? 1 : 0;
-  return con.tty_in == 1;
+  if (con_keys.tty_in < 0) con_keys.tty_in = isatty(STDIN_FILENO) ? 1 : 0;
+  return con_keys.tty_in == 1;
 }
 
 void con_raw_begin() {
-  con.tty_in = -1;
+  con_keys.tty_in = -1;
   if (con.raw || !con_in_tty() || !in_foreground()) return;
   if (tcgetattr(STDIN_FILENO, &con.saved) != 0) return;
   struct termios t = con.saved;
@@ -108,21 +108,21 @@ void con_raw_begin() {
 }
 
 void con_raw_end() {
-  con.tty_in = -1;
+  con_keys.tty_in = -1;
   if (!con.raw) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &con.saved);
   con.raw = false;
 }
 
 bool con_key_waiting() {
-  if (con.pushed != -2) return true;
+  if (con_keys.pushed != -2) return true;
   if (!con_in_tty()) return false; // a pipe or file is never polled: its text is answers
   return in_foreground() && byte_within(0);
 }
 
 int con_key_peek() {
-  if (con.pushed == -2) con.pushed = read_byte();
-  return con.pushed;
+  if (con_keys.pushed == -2) con_keys.pushed = read_byte();
+  return con_keys.pushed;
 }
 
 // A terminal sends a cursor or function key as Esc and more bytes at once;
@@ -134,9 +134,9 @@ bool con_key_escape() {
 }
 
 int con_key_read() {
-  if (con.pushed != -2) {
-    int k = con.pushed;
-    con.pushed = -2;
+  if (con_keys.pushed != -2) {
+    int k = con_keys.pushed;
+    con_keys.pushed = -2;
     return k;
   }
   std::fflush(stdout);
@@ -152,11 +152,11 @@ int con_key_read() {
 bool con_read_line(std::string &line) {
   std::fflush(stdout);
   line.clear();
-  if (con.pushed != -2) {
-    if (con.pushed == CON_EOF) return false;
-    if (con.pushed != '\n') line.push_back(static_cast<char>(con.pushed));
-    bool ended = con.pushed == '\n';
-    con.pushed = -2;
+  if (con_keys.pushed != -2) {
+    if (con_keys.pushed == CON_EOF) return false;
+    if (con_keys.pushed != '\n') line.push_back(static_cast<char>(con_keys.pushed));
+    bool ended = con_keys.pushed == '\n';
+    con_keys.pushed = -2;
     if (ended) return true;
   }
   for (;;) {

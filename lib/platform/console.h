@@ -10,6 +10,8 @@
 // con_key_peek() / con_key_read(): look at / take one key. Off a terminal one
 //   character of standard input; end of input gives CON_EOF.
 // con_key_escape(): the waiting key is Esc (never blocks).
+// con_key_idle(): no key can be waiting: input is no terminal and no key was
+//   peeked. Inline, since the abort poll asks before every line it runs.
 // con_read_line(line): one line of standard input without its newline; false at
 //   end of input.
 // con_status(text, failure): shows text on the status line of a terminal; off a
@@ -19,6 +21,14 @@
 #include <string>
 
 constexpr int CON_EOF = -1;
+
+struct ConKeys {
+  int tty_in = -1; // cached isatty(0), -1 until asked; asked again when the mode changes
+  int pushed = -2; // a key that was peeked and not yet taken (-2: none)
+};
+extern ConKeys con_keys;
+
+inline bool con_key_idle() { return con_keys.tty_in == 0 && con_keys.pushed == -2; }
 
 bool con_is_tty();
 bool con_in_tty();

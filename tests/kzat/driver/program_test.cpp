@@ -45,20 +45,31 @@ TEST_F(Program, StoresRecordsInOrderAndReadsNothingOutsideThem) {
 }
 
 TEST_F(Program, KeepsEachLinesEncodingWithItsRecord) {
-  const bool utf8[] = {true, false, true};
-  for (bool u : utf8) {
-    line("amove 1 2");
-    program_store(rec, u);
+  // Past 64 lines the flags go on in a second word.
+  constexpr int n = 70;
+  auto utf8 = [](int k) { return k % 3 == 0 || k == 64; };
+  for (int k = 1; k <= n; k++) {
+    line(k % 2 ? "amove 1 2" : "set color red");
+    program_store(rec, utf8(k));
   }
-  for (int k = 1; k <= 3; k++) {
-    ProgramLine pl = program_line(k);
+  ProgramView view = program_view();
+  EXPECT_EQ(view.lines, n);
+  for (int k = 1; k <= n; k++) {
+    ProgramLine pl = program_line(k), seen = view.line(k);
     EXPECT_EQ(pl.rec, gpcode(k));
     EXPECT_EQ(pl.len, gplen(k));
-    EXPECT_EQ(pl.utf8, utf8[k - 1]);
-    EXPECT_EQ(program_utf8(k), utf8[k - 1]);
+    EXPECT_EQ(pl.utf8, utf8(k));
+    EXPECT_EQ(program_utf8(k), utf8(k));
+    EXPECT_EQ(seen.rec, pl.rec);
+    EXPECT_EQ(seen.len, pl.len);
+    EXPECT_EQ(seen.utf8, pl.utf8);
   }
-  EXPECT_EQ(program_line(4).rec, nullptr);
+  EXPECT_EQ(program_line(n + 1).rec, nullptr);
+  EXPECT_EQ(view.line(n + 1).rec, nullptr);
+  EXPECT_EQ(view.line(0).rec, nullptr);
   EXPECT_FALSE(program_utf8(0));
+  program_clear();
+  EXPECT_EQ(program_view().line(1).rec, nullptr);
 }
 
 TEST_F(Program, TellsTheKindsOfRecordABlockReaderMeets) {
