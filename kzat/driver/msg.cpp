@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -111,7 +112,20 @@ void status_stop() { ms.status_off = true; }
 namespace msg_detail {
 volatile sig_atomic_t abort_flag = 0;
 
+constexpr long long keys_every_ms = 10; // how often a terminal is looked at for Esc
+long long ms_keys_seen = -keys_every_ms; // when it last was
+
 int abort_poll() {
+  // A terminal is looked at every few milliseconds rather than before every
+  // line: the look is three system calls, a hundred times what a line of a
+  // drawing loop costs. A key already read ahead is taken at once.
+  if (con_keys.pushed == -2) {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    long long ms = now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+    if (ms - ms_keys_seen < keys_every_ms) return 0;
+    ms_keys_seen = ms;
+  }
   if (con_key_escape()) {
     con_key_read();
     abort_flag = 1;

@@ -1,13 +1,17 @@
 // Messages: the source echo, the line-number prefix, the cut and the count.
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "kzat/driver/msg.h"
 #include "kzat/driver/textbuf.h"
+#include "lib/platform/console.h"
 
 namespace {
 
@@ -82,6 +86,39 @@ TEST_F(MsgTest, EndOfBufferLineIsEchoedAsEob) {
     msg_printf("Missing END\n");
   });
   EXPECT_EQ(out, "=== [EOB]\n4: Missing END\n");
+}
+
+// On a terminal the abort poll looks at the keyboard only every few
+// milliseconds; an Esc must still stop the run, soon, and nothing else may.
+// The child takes a pseudo-terminal as standard input; it exits 0 when the
+// Esc was seen, 1 when an abort came without a key, 2 when none came.
+TEST(AbortPoll, AnEscOnATerminalIsSeenAndNothingElseIs) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(slave, STDIN_FILENO);
+    con_raw_begin();
+    abort_clear();
+    auto polls_for = [](int ms) {
+      struct timespec start {}, now {};
+      clock_gettime(CLOCK_MONOTONIC, &start);
+      do {
+        if (abort_requested()) return true;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+      } while ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 < ms);
+      return false;
+    };
+    if (polls_for(100)) _exit(1);
+    if (write(master, "\033", 1) != 1) _exit(3);
+    _exit(polls_for(2000) ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  close(slave);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
