@@ -5,7 +5,8 @@
 
 1. A FOR loop drawing 1,000,000 RLINE segments, against rline_floor (built
    here from bench/rline_floor.cpp with g++ -O2), a stdio program that writes
-   the very same bytes; the two files are compared first.
+   the very same bytes; the two files are compared first. Both also run with
+   a pseudo-terminal as standard input, as from an interactive shell.
 2. Graphs of 10^4 to 10^7 x,y points drawn as one line (DATA + D1 LINE), against
    gnuplot's hpgl terminal (plot 'file' with lines): time and peak memory; and the
    largest streamed from its file while drawn (D1 BIGFILE).
@@ -20,6 +21,7 @@ peak memory is GNU time's maximum resident set size. Scratch files go to
 $TMPDIR/kzat_speed (kept between runs: the data files take a while to write).
 """
 import os
+import pty
 import random
 import shutil
 import statistics
@@ -42,6 +44,25 @@ def run(cmd, cwd):
     with open(tf) as f:
         m = f.read().split()[-1]
     return wall, int(m)
+
+
+def run_in_terminal(cmd, cwd):
+    """Runs cmd with a pseudo-terminal as its standard input and output, as
+    from an interactive shell; returns wall seconds."""
+    t0 = time.perf_counter()
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(cwd)
+        os.execv(cmd[0], cmd)
+    while True:
+        try:
+            if not os.read(fd, 65536):
+                break
+        except OSError:
+            break
+    os.waitpid(pid, 0)
+    os.close(fd)
+    return time.perf_counter() - t0
 
 
 def medians(cases, cwd, repeats):
@@ -100,6 +121,13 @@ def main():
     print(f"RLINE loop, {n:,} segments (the same {os.path.getsize(os.path.join(work, 'loop.hp')):,} bytes)")
     print(f"  kzat {r['kzat'][0]:.3f} s {r['kzat'][1] / 1024:.1f} MB | stdio floor {r['floor'][0]:.3f} s"
           f" {r['floor'][1] / 1024:.1f} MB | {r['kzat'][0] / r['floor'][0]:.2f} x the floor")
+    # The same from a terminal, where kzat also watches the keyboard for Esc.
+    term, flo = [], []
+    for _ in range(reps):
+        term.append(run_in_terminal([kzat, "loop.zat"], work))
+        flo.append(run_in_terminal([floor, str(n), "floor.hp"], work))
+    t, f = statistics.median(term), statistics.median(flo)
+    print(f"  in a terminal: kzat {t:.3f} s | stdio floor {f:.3f} s | {t / f:.2f} x the floor")
 
     # 2. Graphs against gnuplot.
     have_gnuplot = shutil.which("gnuplot") is not None

@@ -10,7 +10,9 @@
 // msg_reset(): clears the error count and the last reported line.
 // msg_error_count(): output lines since the last msg_reset.
 // status_line(text): the status line (nothing once the fatal path started).
-// abort_requested(): 1 once Esc or Ctrl-C was seen; polls the keyboard.
+// abort_requested(): 1 once Esc or Ctrl-C was seen; polls the keyboard (a
+//   terminal every 10 ms at most).
+// abort_raised(): whether it was seen, without polling.
 // abort_set() / abort_clear(): raise / drop that flag (the interrupt signal,
 //   the start of compiling).
 #pragma once
@@ -42,5 +44,7 @@ inline int abort_requested() {
   if (msg_detail::abort_flag) return 1;
   return con_key_idle() ? 0 : msg_detail::abort_poll();
 }
+// The flag alone, without a look at the keyboard.
+inline bool abort_raised() { return msg_detail::abort_flag != 0; }
 void abort_set();
 void abort_clear();

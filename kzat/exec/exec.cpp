@@ -272,7 +272,9 @@ void do_for(int line, const int32_t *rec, int len) {
 // it would do there, with its messages about its own line. A finished loop
 // still passes over its body from the FOR line, as it always has.
 bool next_continues_for(int &line, const ForLevel &lv) {
-  if (!lv.quiet || line < 1 || line > program_lines() || abort_requested()) return false;
+  // The keyboard is left to the next line's poll; a raised flag stops here,
+  // before the FOR line, as it would have.
+  if (!lv.quiet || line < 1 || line > program_lines() || abort_raised()) return false;
   int for_line = lv.line;
   msg_line = for_line;
   charset_set_utf8(lv.utf8);
