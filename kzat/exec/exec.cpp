@@ -243,9 +243,9 @@ void do_for(int line, const int32_t *rec, int len) {
   if (ex.for_depth == 0) return; // nothing to continue (cannot happen after NEXT)
   ForLevel &lv = ex.fors[ex.for_depth];
   // The start is evaluated again only for what evaluating it may show; a
-  // lone number shows nothing, so it is passed over.
+  // lone number shows nothing, so it is passed over. Bounds that are both
+  // lone numbers are not read again at all.
   double limit = lv.limit;
-  // Bounds that are lone numbers show nothing and stay what they were.
   if (!lv.fixed || !eval_numbers_quiet()) {
     assert_item(rec, len, pos);
     if (pos < len && !eval_skip_number(rec, len, pos)) eval_num(rec, len, pos);
