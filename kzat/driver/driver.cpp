@@ -39,7 +39,9 @@ FILE *open_reported(const char *name, const char *message) {
     msg_printf(message, name);
     std::fflush(stdout);
     std::fprintf(stderr, "Reason: %s\n", std::strerror(err));
+    return nullptr;
   }
+  skip_utf8_mark(f);
   return f;
 }
 

@@ -15,6 +15,7 @@
 #include "kzat/driver/msg.h"
 #include "kzat/text/charset.h"
 #include "lib/platform/console.h"
+#include "lib/platform/files.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ bool textbuf_load(const std::string &name) {
       // A script written on DOS or Windows ends its lines with CR LF.
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       int count = tb.count + 1; // the line count after this one
+      if (count == 1) skip_utf8_mark(line);
       if (count > tb.capacity - 300) textbuf_expand(2 * (count + 500));
       if (!add_line(line)) {
         too_big = true;

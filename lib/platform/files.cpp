@@ -89,6 +89,23 @@ FILE *open_input(const std::string &name, const char *mode) {
   return f;
 }
 
+namespace {
+constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+}
+
+void skip_utf8_mark(FILE *f) {
+  long at = std::ftell(f);
+  if (at != 0) return; // a pipe cannot give back what was read to look
+  char head[3];
+  size_t n = std::fread(head, 1, sizeof head, f);
+  if (std::string_view(head, n) != utf8_mark) std::fseek(f, 0, SEEK_SET);
+  std::clearerr(f);
+}
+
+void skip_utf8_mark(std::string_view &first_line) {
+  if (first_line.substr(0, utf8_mark.size()) == utf8_mark) first_line.remove_prefix(utf8_mark.size());
+}
+
 bool read_input_line(FILE *f, std::string &line) {
   line.clear();
   int c;

@@ -11,11 +11,18 @@
 //   with EISDIR. Output files are never opened through it.
 // read_input_line(f, line): the next line of f without its line end (LF or
 //   CR LF), however long; false only when the file had nothing left.
+// skip_utf8_mark(f) / skip_utf8_mark(first_line): passes over the byte-order
+//   mark some editors write at the start of a UTF-8 file (EF BB BF), which is
+//   no text of the file: at the start of a file that can seek (anything else
+//   is left as it is), or at the start of the file's first line.
 #pragma once
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 std::string exe_dir();
 std::string resolve_input(const std::string &name);
 FILE *open_input(const std::string &name, const char *mode = "r");
 bool read_input_line(FILE *f, std::string &line);
+void skip_utf8_mark(FILE *f);
+void skip_utf8_mark(std::string_view &first_line);
