@@ -820,6 +820,13 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
 } // namespace
 
 void exec_reset() {
+  // A run starts with no loop, path or box of an earlier run still open (a
+  // FOR level keeps its record, which the earlier run's end freed).
+  ex.for_depth = 0;
+  ex.path_depth = 0;
+  ex.path_refused = 0;
+  ex.box_depth = 0;
+  ex.box_refused = 0;
   ex.next_pending = false;
   ex.loop_skip = false;
   ex.loop_nest = 0;

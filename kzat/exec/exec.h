@@ -15,8 +15,8 @@
 //
 // do_pcode(line, rec, len, pos): runs one record of len words; may move the
 //   line counter (the caller continues at line + 1); pos gets the word reached.
-// exec_reset(): clears the skip flags, the pending NEXT and the loop skipping;
-//   the next executed line opens the picture again.
+// exec_reset(): clears the skip flags, the pending NEXT, the loop skipping and
+//   the FOR, path and box levels; the next executed line opens the picture again.
 // exec_page_reset(): the next executed line opens the picture again.
 // exec_set_bigfile(fn): BIGFILE hands its file name to fn, the driver's big
 //   file runner (installed at start-up); without one BIGFILE runs nothing.

@@ -150,6 +150,22 @@ TEST_F(Exec, ATwentyNinthLoopNestsAndAThirtiethIsPassedOver) {
   }
 }
 
+// Loops, paths and boxes an earlier run left open are no levels of the next
+// run: a run that left every FOR level open does not take the next run's
+// loop from it (its levels held records the end of that run freed).
+TEST_F(Exec, ARunStartsWithNoLevelsOfAnEarlierOne) {
+  std::vector<std::string> open = {"size 10 10", "begin path", "begin box"};
+  for (int k = 0; k < 29; k++) open.push_back("for v" + std::to_string(k) + " = 1 to 2");
+  run(open);
+  fresh();
+  std::string said = run({"size 10 10", "for i = 1 to 2", digit(1), "next i", "end path", "end box"});
+  EXPECT_EQ(s(), 11);
+  EXPECT_EQ(said.find("Too many nested FOR"), std::string::npos) << said;
+  // No path or box is open either.
+  EXPECT_NE(said.find("5: Too many end path's"), std::string::npos) << said;
+  EXPECT_NE(said.find("6: Too many end boxes"), std::string::npos) << said;
+}
+
 TEST_F(Exec, PathAndBoxLevelsBeyondTheirLimitsAreRefusedAndPaired) {
   std::vector<std::string> script = {"size 10 10"};
   for (int k = 0; k < 4; k++) script.push_back("begin path");
