@@ -504,6 +504,7 @@ void data_command(const std::vector<std::string> &toks) {
     msg_printf("Reason: %s\n", std::strerror(err));
     return;
   }
+  skip_utf8_mark(f);
   // Values go straight to the arrays of their data sets as they are read, so
   // each is held once. Until unnamed columns are known (the first line of more
   // than one word), the values wait in the value buffer.
@@ -722,6 +723,7 @@ bool bigfile_open(const std::string &arg) {
     msg_printf("Unable to open data file {%s} \n", bs.name.c_str());
     return false;
   }
+  skip_utf8_mark(bs.f);
   bs.lines = std::make_unique<DataLines>(bs.f);
   return true;
 }
