@@ -10,6 +10,7 @@
 #include "lib/expr/token.h"
 #include "lib/expr/var.h"
 #include "lib/platform/console.h"
+#include "lib/platform/files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -186,6 +187,11 @@ void load_data(const std::string &name, int xcol, int ycol) {
   int scol = eq.opt.sigma_col;
   while (std::getline(f, line)) {
     lineno++;
+    if (lineno == 1) {
+      std::string_view first(line);
+      skip_utf8_mark(first);
+      line.erase(0, line.size() - first.size());
+    }
     line = line.substr(0, line.find('!'));
     double x = 0, y = 0, sigma = 0;
     bool gotx = false, goty = false, gots = false;
