@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +54,24 @@ constexpr std::array<std::string_view, 14> style_table = {
 };
 static_assert(style_table.size() == '=' - '0' + 1);
 
+constexpr size_t point_max = 24;    // "x y " of one point, with room to spare
+
+// The HPGL not written yet. It never holds more than buffer_max (the pen
+// selections see to that) and a point past write_above, so it is an array
+// the points are formatted straight into: appending them to a string copied
+// each one once more, a tenth of a drawing loop's time.
+struct Pending {
+  std::array<char, buffer_max + 4 * point_max> text{};
+  size_t size = 0;
+  char *end() { return text.data() + size; }
+  bool room(size_t n) const { return size + n <= text.size(); }
+  void add(std::string_view s) {
+    if (!room(s.size())) return; // cannot happen: see buffer_max
+    std::memcpy(end(), s.data(), s.size());
+    size += s.size();
+  }
+};
+
 struct Hpgl {
   zat_outfile out;              // the plotter file from d_open until the close string is written
   double xscale = 400;          // plotter units per page cm
@@ -65,7 +82,7 @@ struct Hpgl {
   std::string open_str;         // open and close strings after caret conversion
   std::string close_str;
   int env_read = 0;             // 1 once the environment has been read
-  std::string buf;              // HPGL not written yet
+  Pending buf;                  // HPGL not written yet
   double last_x = no_position;  // page position of the last pair written
   double last_y = no_position;
   double seg[max_segments] = {}; // dash segment lengths, cm
@@ -104,13 +121,21 @@ long to_units(double v, long max) {
 }
 
 // "%ld %ld " without the formatter: every point of every line comes here.
+// The digits of a position in plotter units (0 to units_x), then a blank.
+char *put_units(char *p, long v) {
+  static_assert(units_x < 100000 && units_y < 100000);
+  int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
+  for (int i = n - 1; i >= 0; i--, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+  p[n] = ' ';
+  return p + n + 1;
+}
+
 void put_point(double px, double py) {
-  char t[48];
-  char *end = std::to_chars(t, t + 20, to_units(px * hp.xscale, units_x)).ptr;
-  *end++ = ' ';
-  end = std::to_chars(end, end + 20, to_units(py * hp.yscale, units_y)).ptr;
-  *end++ = ' ';
-  hp.buf.append(t, static_cast<size_t>(end - t));
+  if (hp.buf.room(point_max)) {
+    char *start = hp.buf.end();
+    char *end = put_units(put_units(start, to_units(px * hp.xscale, units_x)), to_units(py * hp.yscale, units_y));
+    hp.buf.size += static_cast<size_t>(end - start);
+  }
   hp.last_x = px;
   hp.last_y = py;
 }
@@ -119,10 +144,10 @@ void put(const std::string &text) { outfile_write(hp.out, text.data(), text.size
 
 void write_buffer() {
   if (hp.out.f) {
-    outfile_write(hp.out, hp.buf.data(), hp.buf.size());
+    outfile_write(hp.out, hp.buf.text.data(), hp.buf.size);
     outfile_write(hp.out, ";\n PA ", 6);
   }
-  hp.buf.clear();
+  hp.buf.size = 0;
 }
 
 void solid_line(double x, double y) {
@@ -132,16 +157,16 @@ void solid_line(double x, double y) {
     g_get_xy(&cx, &cy);
     g_dev(cx, cy, &px, &py);
     if (px != hp.last_x || py != hp.last_y) {
-      hp.buf += "; PU ; PA ";
+      hp.buf.add("; PU ; PA ");
       put_point(px, py);
     }
-    hp.buf += "; PD ; PA ";
+    hp.buf.add("; PD ; PA ");
     g_set_in_line(1);
   }
   g_dev(x, y, &px, &py);
   put_point(px, py);
   // The polyline goes on after the " PA " the write leaves.
-  if (hp.buf.size() > write_above) write_buffer();
+  if (hp.buf.size > write_above) write_buffer();
 }
 
 void dashed_line(double x, double y) {
@@ -303,8 +328,8 @@ void op_set_color(colortyp c) {
   std::snprintf(t, sizeof t, "; SP%d ; PA ", hpgl_pen(c));
   // Pen selections add no coordinates; should they pile up, the buffer is
   // written out first so that it never passes its size.
-  if (hp.buf.size() + std::strlen(t) > buffer_max) write_buffer();
-  hp.buf += t;
+  if (hp.buf.size + std::strlen(t) > buffer_max) write_buffer();
+  hp.buf.add(t);
 }
 
 void op_char(int font, int code) {
