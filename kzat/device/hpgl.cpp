@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,10 +125,9 @@ long to_units(double v, long max) {
 // The digits of a position in plotter units (0 to units_x), then a blank.
 char *put_units(char *p, long v) {
   static_assert(units_x < 100000 && units_y < 100000);
-  int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : 5;
-  for (int i = n - 1; i >= 0; i--, v /= 10) p[i] = static_cast<char>('0' + v % 10);
-  p[n] = ' ';
-  return p + n + 1;
+  p = std::to_chars(p, p + 5, v).ptr;
+  *p = ' ';
+  return p + 1;
 }
 
 void put_point(double px, double py) {
