@@ -68,6 +68,7 @@ struct TexState {
   std::string ini_path;                     // "" : exe/inittex.ini
   int script_depth = 0;                     // \sup and \sub arguments being compiled
   std::set<std::pair<int, uint32_t>> missing; // (font, character) pairs already reported
+  std::vector<uint32_t> in_markup;          // characters whose table markup is being drawn
 };
 TexState ts;
 
@@ -338,13 +339,19 @@ bool markup_defined(const char *markup) {
 }
 
 // The character table's markup, drawn in the current size as if typed.
-void compile_markup(const char *markup, std::vector<int32_t> &pc) {
+// A definition may lead back to the character itself (\def\alpha{α}); the
+// character is then missing rather than drawn by itself for ever.
+bool compile_markup(const char *markup, uint32_t u, std::vector<int32_t> &pc) {
+  if (std::find(ts.in_markup.begin(), ts.in_markup.end(), u) != ts.in_markup.end()) return false;
   std::string expanded;
   text_macro_expand(markup, expanded);
   double base = ts.base_hei;
   ts.base_hei = ts.hei;
+  ts.in_markup.push_back(u);
   compile_body(expanded, pc);
+  ts.in_markup.pop_back();
   ts.base_hei = base;
+  return true;
 }
 
 // A character that neither the font nor the table can draw is said once per
@@ -662,8 +669,8 @@ void compile_body(const std::string &text, std::vector<int32_t> &pc) {
       font_load(ts.font);
       after_space = false;
       if (!drawable(ts.font, g.code)) {
-        if (g.markup && markup_defined(g.markup)) compile_markup(g.markup, pc);
-        else compile_missing(g.unicode, pc);
+        if (!g.markup || !markup_defined(g.markup) || !compile_markup(g.markup, g.unicode, pc))
+          compile_missing(g.unicode, pc);
         i += g.len - 1;
         break;
       }
