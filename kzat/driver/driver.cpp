@@ -103,7 +103,9 @@ void run_bigfile(const char *name) {
   std::string line;
   bool outer_utf8 = charset_utf8_texts();
   charset_set_utf8(file_utf8(f));
-  while (read_input_line(f, line)) {
+  // Its lines are lines of the run: Esc or a first Ctrl-C stops after the
+  // one being run, as in the script (the run then ends with its BIGFILE line).
+  while (!abort_requested() && read_input_line(f, line)) {
     if (zat_trace) msg_printf("Source | %s \n", line.c_str());
     rec.clear();
     compile_line(program_lines() + 1, line.c_str(), token_words(line), rec);
