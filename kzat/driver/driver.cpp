@@ -45,14 +45,24 @@ FILE *open_reported(const char *name, const char *message) {
   return f;
 }
 
-// Whether the rest of file f is valid UTF-8; f is left where it was.
+// Whether the rest of file f is valid UTF-8; f is left where it was. It is
+// read in blocks, so that a big file of any size is never held whole: only
+// the bytes of a character a block cuts are carried to the next.
 bool file_utf8(FILE *f) {
   long at = std::ftell(f);
-  std::string all;
-  char buf[4096];
+  std::string part;
+  char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
-  bool utf8 = charset_valid_utf8(all);
+  bool utf8 = true;
+  while (utf8 && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    part.append(buf, n);
+    size_t i = 0;
+    uint32_t u;
+    for (size_t k; i < part.size() && (k = charset_decode(part, i, u)) > 0;) i += k;
+    if (part.size() - i >= 4) utf8 = false; // not a character cut short
+    part.erase(0, i);
+  }
+  if (utf8 && !part.empty()) utf8 = false; // the file ends inside a character
   if (at >= 0) std::fseek(f, at, SEEK_SET);
   std::clearerr(f);
   return utf8;
