@@ -47,9 +47,12 @@ FILE *open_reported(const char *name, const char *message) {
 
 // Whether the rest of file f is valid UTF-8; f is left where it was. It is
 // read in blocks, so that a big file of any size is never held whole: only
-// the bytes of a character a block cuts are carried to the next.
-bool file_utf8(FILE *f) {
+// the bytes of a character a block cuts are carried to the next. A pipe or
+// terminal cannot be read twice: it is taken to be in the encoding of the
+// script that reads it (as_caller), rather than read up to find out.
+bool file_utf8(FILE *f, bool as_caller) {
   long at = std::ftell(f);
+  if (at < 0) return as_caller;
   std::string part;
   char buf[65536];
   size_t n;
@@ -63,7 +66,7 @@ bool file_utf8(FILE *f) {
     part.erase(0, i);
   }
   if (utf8 && !part.empty()) utf8 = false; // the file ends inside a character
-  if (at >= 0) std::fseek(f, at, SEEK_SET);
+  std::fseek(f, at, SEEK_SET);
   std::clearerr(f);
   return utf8;
 }
@@ -95,7 +98,7 @@ void include_open(const char *name) {
   }
   if (FILE *f = open_reported(name, "Unable to open input file {%s} \n")) {
     dv.includes.push_back(f);
-    dv.include_utf8.push_back(file_utf8(f));
+    dv.include_utf8.push_back(file_utf8(f, dv.line_utf8));
   }
 }
 
@@ -112,7 +115,7 @@ void run_bigfile(const char *name) {
   std::vector<int32_t> rec;
   std::string line;
   bool outer_utf8 = charset_utf8_texts();
-  charset_set_utf8(file_utf8(f));
+  charset_set_utf8(file_utf8(f, outer_utf8));
   // Its lines are lines of the run: Esc or a first Ctrl-C stops after the
   // one being run, as in the script (the run then ends with its BIGFILE line).
   while (!abort_requested() && read_input_line(f, line)) {
