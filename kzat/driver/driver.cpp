@@ -59,9 +59,7 @@ bool file_utf8(FILE *f, bool as_caller) {
   bool utf8 = true;
   while (utf8 && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
     part.append(buf, n);
-    size_t i = 0;
-    uint32_t u;
-    for (size_t k; i < part.size() && (k = charset_decode(part, i, u)) > 0;) i += k;
+    size_t i = charset_utf8_prefix(part);
     if (part.size() - i >= 4) utf8 = false; // not a character cut short
     part.erase(0, i);
   }

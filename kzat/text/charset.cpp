@@ -198,15 +198,14 @@ size_t charset_decode(const std::string &s, size_t i, uint32_t &u) {
   return n;
 }
 
-bool charset_valid_utf8(const std::string &bytes) {
+size_t charset_utf8_prefix(const std::string &bytes) {
   uint32_t u;
-  for (size_t i = 0; i < bytes.size();) {
-    size_t n = charset_decode(bytes, i, u);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
+  size_t i = 0;
+  for (size_t n; i < bytes.size() && (n = charset_decode(bytes, i, u)) > 0;) i += n;
+  return i;
 }
+
+bool charset_valid_utf8(const std::string &bytes) { return charset_utf8_prefix(bytes) == bytes.size(); }
 
 const CharsetEntry *charset_find(uint32_t u) {
   auto it = std::lower_bound(std::begin(table), std::end(table), CharsetEntry{u, 0, nullptr, nullptr}, unicode_less);

@@ -10,6 +10,8 @@
 // table gives (µ on \mu, ± on \pm), so that it is drawn all the same.
 //
 // charset_valid_utf8(bytes): whether bytes are valid UTF-8 (ASCII is).
+// charset_utf8_prefix(bytes): how many bytes from the start are whole UTF-8
+//   characters (all of them when bytes is valid UTF-8).
 // charset_decode(s, i, u): the UTF-8 character at byte i into u; returns its
 //   length in bytes, 0 when no valid sequence starts there.
 // charset_find(u): the table entry of character u, nullptr when none (the
@@ -32,6 +34,7 @@ struct CharsetEntry {
 };
 
 bool charset_valid_utf8(const std::string &bytes);
+size_t charset_utf8_prefix(const std::string &bytes);
 size_t charset_decode(const std::string &s, size_t i, uint32_t &u);
 const CharsetEntry *charset_find(uint32_t u);
 uint32_t charset_unicode(int code);
