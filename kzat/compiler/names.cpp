@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kzat/compiler/record.h"
-#include "kzat/driver/debug.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/debug.h"
+#include "kzat/base/msg.h"
 #include "kzat/graphics/markers.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/polish.h"

@@ -5,7 +5,7 @@
 
 #include "kzat/compiler/keyword.h"
 #include "kzat/compiler/record.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "lib/expr/polish.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "kzat/device/cairo.h"
 #include "kzat/device/hpgl.h"
 #include "kzat/device/pictures.h"
-#include "kzat/driver/config.h"
+#include "kzat/base/config.h"
 
 namespace {
 

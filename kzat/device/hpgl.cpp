@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "kzat/device/outfile.h"
-#include "kzat/driver/mem.h"
-#include "kzat/driver/msg.h"
-#include "kzat/driver/config.h"
+#include "kzat/base/mem.h"
+#include "kzat/base/msg.h"
+#include "kzat/base/config.h"
 #include "kzat/graphics/curves.h"
 #include "kzat/graphics/eps.h"
 #include "kzat/graphics/graphics.h"

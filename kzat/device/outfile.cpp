@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kzat/driver/config.h"
+#include "kzat/base/config.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kzat/driver/config.h"
+#include "kzat/base/config.h"
 
 // Defined only where the picture devices are linked in (the unit tests);
 // weak, so that kzat itself links without them.

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "kzat/compiler/compile.h"
-#include "kzat/driver/msg.h"
-#include "kzat/driver/config.h"
-#include "kzat/driver/program.h"
-#include "kzat/driver/textbuf.h"
+#include "kzat/base/msg.h"
+#include "kzat/base/config.h"
+#include "kzat/base/program.h"
+#include "kzat/base/textbuf.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/charset.h"

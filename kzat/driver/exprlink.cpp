@@ -2,8 +2,8 @@
 
 #include "kzat/compiler/names.h"
 #include "kzat/driver/driver.h"
-#include "kzat/driver/msg.h"
-#include "kzat/driver/program.h"
+#include "kzat/base/msg.h"
+#include "kzat/base/program.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/graphics/graphics.h"

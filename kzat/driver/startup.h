@@ -4,7 +4,7 @@
 // zat_main(argc, argv): the whole program; returns the exit status
 //   (0 run finished, 1 fatal path, 2 stopped by the user or a usage error,
 //   or a named script that could not be read).
-// The settings it reads from the command line live in kzat/driver/config.h.
+// The settings it reads from the command line live in kzat/base/config.h.
 // set_signals(): installs the handlers for arithmetic faults, crashes and the
 //   interrupt key (reported, then the abort flag is raised).
 #pragma once

@@ -8,9 +8,9 @@
 
 #include "kzat/compiler/keyword.h"
 #include "kzat/compiler/record.h"
-#include "kzat/driver/debug.h"
-#include "kzat/driver/msg.h"
-#include "kzat/driver/program.h"
+#include "kzat/base/debug.h"
+#include "kzat/base/msg.h"
+#include "kzat/base/program.h"
 #include "kzat/exec/arrow.h"
 #include "kzat/exec/objects.h"
 #include "kzat/graph/graph.h"

@@ -5,7 +5,7 @@
 // running). Of the stored program's readers it alone moves the caller's line
 // counter: control statements move it, and the BEGIN of a raw-text block
 // (TEXT, TABLE, GRAPH, KEY) reads the block from the stored program
-// (kzat/driver/program.h), leaves the counter on its END line and hands the
+// (kzat/base/program.h), leaves the counter on its END line and hands the
 // block's lines to the block's runner.
 //
 // Depth limits: 29 nested FOR loops, 3 nested paths, 9 nested boxes. A level

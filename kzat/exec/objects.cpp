@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kzat/compiler/names.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/exec/arrow.h"
 #include "kzat/graphics/graphics.h"
 #include "lib/expr/general.h"

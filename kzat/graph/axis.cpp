@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
 #include "kzat/text/text.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/graph/graph.h"
 #include "kzat/graphics/graphics.h"

@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 
 #include "kzat/compiler/names.h"
-#include "kzat/driver/debug.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/debug.h"
+#include "kzat/base/msg.h"
 #include "kzat/graph/graph.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/polish.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kzat/driver/debug.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/debug.h"
+#include "kzat/base/msg.h"
 #include "kzat/graph/axis.h"
 #include "kzat/graph/bars.h"
 #include "kzat/graph/graph.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "kzat/compiler/names.h"
-#include "kzat/driver/debug.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/debug.h"
+#include "kzat/base/msg.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/text/font.h"
 #include "kzat/text/text.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "kzat/driver/program.h"
+#include "kzat/base/program.h"
 #include "kzat/graph/dataset.h"
 #include "kzat/graphics/graphics.h"
 

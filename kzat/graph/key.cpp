@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kzat/compiler/names.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graph/dataset.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/graph/graph.h"

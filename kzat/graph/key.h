@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kzat/driver/program.h"
+#include "kzat/base/program.h"
 #include "kzat/graphics/graphics.h"
 
 constexpr int key_max_entries = 99; // later entries are left out (BEGIN KEY says so once)

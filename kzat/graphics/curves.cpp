@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "lib/expr/general.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
 #include "lib/platform/files.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graphics/links.h"
 #include "lib/platform/memory.h"
 

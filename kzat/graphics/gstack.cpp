@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graphics/graphics.h"
 
 namespace {

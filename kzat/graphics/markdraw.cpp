@@ -1,7 +1,7 @@
 // Drawing font markers and subroutine markers.
 #include "kzat/graphics/markdraw.h"
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/links.h"
 #include "kzat/graphics/markers.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 
 namespace {
 

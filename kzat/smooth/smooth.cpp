@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "kzat/driver/debug.h"
-#include "kzat/driver/mem.h"
-#include "kzat/driver/msg.h"
-#include "kzat/driver/config.h"
+#include "kzat/base/debug.h"
+#include "kzat/base/mem.h"
+#include "kzat/base/msg.h"
+#include "kzat/base/config.h"
 #include "kzat/text/myfont.h"
 #include "lib/platform/files.h"
 #include "lib/platform/memory.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "kzat/driver/debug.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/debug.h"
+#include "kzat/base/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/font.h"
 #include "kzat/text/tex.h"

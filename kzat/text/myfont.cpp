@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "kzat/driver/mem.h"
-#include "kzat/driver/msg.h"
-#include "kzat/driver/config.h"
+#include "kzat/base/mem.h"
+#include "kzat/base/msg.h"
+#include "kzat/base/config.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
 #include "kzat/text/font.h"

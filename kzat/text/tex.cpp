@@ -11,11 +11,11 @@
 #include <set>
 #include <utility>
 
-#include "kzat/driver/debug.h"
+#include "kzat/base/debug.h"
 #include "kzat/compiler/keyword.h"
-#include "kzat/driver/mem.h"
-#include "kzat/driver/msg.h"
-#include "kzat/driver/config.h"
+#include "kzat/base/mem.h"
+#include "kzat/base/msg.h"
+#include "kzat/base/config.h"
 #include "kzat/text/charset.h"
 #include "kzat/text/font.h"
 #include "kzat/text/layout.h"

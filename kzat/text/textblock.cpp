@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kzat/driver/debug.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/debug.h"
+#include "kzat/base/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/charset.h"
 #include "kzat/text/text.h"

@@ -2,7 +2,7 @@
 // lines without a width, as a flowing paragraph with one), and BEGIN TABLE,
 // whose lines are laid out in columns like a typewriter table, tab stops
 // every 8 columns. The executor reads the block's lines from the stored
-// program (kzat/driver/program.h) and hands them over.
+// program (kzat/base/program.h) and hands them over.
 //
 // text_block_lines(lines, width): joins the block lines and draws them with
 //   text_draw at the current point.

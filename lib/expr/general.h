@@ -70,7 +70,7 @@ const ExprVariant &general_variant();
 void general_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // True when the debugging bit set includes bit.
 bool general_debug(int bit);
-// The bits of the debugging bit set the library reads (kzat/driver/debug.h
+// The bits of the debugging bit set the library reads (kzat/base/debug.h
 // lists them with kzat's own).
 constexpr int debug_eval = 2;          // the evaluator
 constexpr int debug_expr_compiler = 4; // the expression compiler (polish)

@@ -11,7 +11,7 @@
 #include "kzat/compiler/compile.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/exprlink.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "lib/expr/sub.h"
 #include "lib/expr/token.h"
 #include "lib/expr/var.h"

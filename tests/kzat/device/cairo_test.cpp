@@ -18,8 +18,8 @@
 #include "kzat/device/cairo.h"
 #include "kzat/device/hpgl.h"
 #include "kzat/device/record.h"
-#include "kzat/driver/config.h"
-#include "kzat/driver/textbuf.h"
+#include "kzat/base/config.h"
+#include "kzat/base/textbuf.h"
 #include "kzat/graphics/eps.h"
 #include "kzat/graphics/graphics.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kzat/device/hpgl.h"
-#include "kzat/driver/textbuf.h"
+#include "kzat/base/textbuf.h"
 #include "kzat/graphics/graphics.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "kzat/device/record.h"
 #include "kzat/driver/exprlink.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graphics/graphics.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/general.h"

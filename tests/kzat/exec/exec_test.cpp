@@ -12,7 +12,7 @@
 #include "../compiler/compile_fixture.h"
 #include "kzat/compiler/record.h"
 #include "kzat/device/record.h"
-#include "kzat/driver/program.h"
+#include "kzat/base/program.h"
 #include "kzat/exec/exec.h"
 #include "kzat/exec/objects.h"
 #include "kzat/graphics/graphics.h"

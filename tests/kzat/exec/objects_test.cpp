@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kzat/device/record.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/exec/objects.h"
 #include "kzat/graphics/graphics.h"
 #include "tests/kzat/graphics/core_fixture.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kzat/driver/mem.h"
+#include "kzat/base/mem.h"
 #include "kzat/graph/dataset.h"
 #include "tests/kzat/graph/graph_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graph/graph.h"
 #include "tests/kzat/graphics/core_fixture.h"
 

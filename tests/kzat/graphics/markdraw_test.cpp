@@ -3,7 +3,7 @@
 // and on a device that draws the text fonts themselves.
 #include <cstdio>
 
-#include "kzat/driver/config.h"
+#include "kzat/base/config.h"
 #include "kzat/graphics/markdraw.h"
 #include "kzat/graphics/markers.h"
 #include "kzat/graphics/links.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graphics/markers.h"
 
 namespace {

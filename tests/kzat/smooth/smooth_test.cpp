@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/smooth/smooth.h"
 
 namespace {

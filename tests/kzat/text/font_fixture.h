@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kzat/driver/config.h"
+#include "kzat/base/config.h"
 #include "kzat/text/font.h"
 #include "kzat/text/myfont.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "kzat/device/record.h"
-#include "kzat/driver/msg.h"
-#include "kzat/driver/config.h"
+#include "kzat/base/msg.h"
+#include "kzat/base/config.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/font.h"
 #include "kzat/text/layout.h"

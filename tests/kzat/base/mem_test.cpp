@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "kzat/driver/mem.h"
+#include "kzat/base/mem.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The run's settings.
-#include "kzat/driver/config.h"
+#include "kzat/base/config.h"
 
 #include <cstdlib>
 
-#include "kzat/driver/textbuf.h"
+#include "kzat/base/textbuf.h"
 #include "lib/platform/files.h"
 
 namespace {

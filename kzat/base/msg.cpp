@@ -1,4 +1,4 @@
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 
 #include <cstdarg>
 #include <csignal>
@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "kzat/driver/textbuf.h"
+#include "kzat/base/textbuf.h"
 #include "lib/platform/console.h"
 #include "lib/platform/format.h"
 

@@ -1,4 +1,4 @@
-#include "kzat/driver/textbuf.h"
+#include "kzat/base/textbuf.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +11,8 @@
 
 #include <sys/stat.h>
 
-#include "kzat/driver/mem.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/mem.h"
+#include "kzat/base/msg.h"
 #include "kzat/text/charset.h"
 #include "lib/platform/console.h"
 #include "lib/platform/files.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kzat/driver/textbuf.h"
+#include "kzat/base/textbuf.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kzat/driver/mem.h"
+#include "kzat/base/mem.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <new>
 
 #include "kzat/device/device.h"
-#include "kzat/driver/msg.h"
-#include "kzat/driver/textbuf.h"
+#include "kzat/base/msg.h"
+#include "kzat/base/textbuf.h"
 #include "kzat/text/font.h"
 #include "lib/platform/console.h"
 

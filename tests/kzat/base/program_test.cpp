@@ -7,7 +7,7 @@
 
 #include "../compiler/compile_fixture.h"
 #include "kzat/compiler/record.h"
-#include "kzat/driver/program.h"
+#include "kzat/base/program.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kzat/driver/program.h"
+#include "kzat/base/program.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "kzat/compiler/record.h"
-#include "kzat/driver/mem.h"
-#include "kzat/driver/msg.h"
+#include "kzat/base/mem.h"
+#include "kzat/base/msg.h"
 
 namespace {
 

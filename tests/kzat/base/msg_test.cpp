@@ -9,8 +9,8 @@
 #include <ctime>
 #include <string>
 
-#include "kzat/driver/msg.h"
-#include "kzat/driver/textbuf.h"
+#include "kzat/base/msg.h"
+#include "kzat/base/textbuf.h"
 #include "lib/platform/console.h"
 
 namespace {
