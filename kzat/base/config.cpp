@@ -11,7 +11,6 @@ namespace {
 struct Config {
   std::string root;     // folder of the executable, ending in "/"
   std::string out_name; // set by /OUT=name
-  std::string device;   // named by --device, -T or /DEVICE=, "" none
   double dpi = 150;     // PNG resolution, dots per inch
   bool transparent = false; // PNG without its white background
   int thin = -1;        // --thin 1, --no-thin 0, neither -1: the device decides
@@ -39,8 +38,6 @@ void set_out_file_name(const std::string &name) { cf.out_name = name; }
 // The script's name is the one the source text buffer was loaded from.
 const std::string &script_file_name() { return textbuf_name(); }
 
-const std::string &picture_device() { return cf.device; }
-void set_picture_device(const std::string &name) { cf.device = name; }
 double picture_dpi() { return cf.dpi; }
 void set_picture_dpi(double dpi) { cf.dpi = dpi; }
 bool picture_transparent() { return cf.transparent; }

@@ -11,8 +11,6 @@
 // env_get(name): the variable's value, "" when unset.
 // out_file_name() / set_out_file_name(name): the name given by /OUT=, "" none.
 // script_file_name(): the script's name as the run uses it.
-// picture_device() / set_picture_device(name): the device named by --device,
-//   -T or /DEVICE=, in lower case; "" when none was named.
 // picture_dpi() / set_picture_dpi(n): the PNG resolution, dots per inch (150).
 // picture_transparent() / set_picture_transparent(on): a PNG without its
 //   white background.
@@ -35,8 +33,6 @@ std::string env_get(const char *name);
 const std::string &out_file_name();
 void set_out_file_name(const std::string &name);
 const std::string &script_file_name();
-const std::string &picture_device();
-void set_picture_device(const std::string &name);
 double picture_dpi();
 void set_picture_dpi(double dpi);
 bool picture_transparent();

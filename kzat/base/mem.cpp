@@ -6,10 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "kzat/device/device.h"
 #include "kzat/base/msg.h"
 #include "kzat/base/textbuf.h"
-#include "kzat/text/font.h"
 #include "lib/platform/console.h"
 
 namespace {
@@ -20,7 +18,8 @@ constexpr size_t big_block = 40000;   // larger requests are worth a warning
 
 struct MemState {
   void *reserve = nullptr;   // released just before a fatal allocation message
-  bool in_new_handler = false; // the font store was already asked once
+  bool in_new_handler = false; // memory was already asked back once
+  MemHandlers handlers;        // what start-up installed
 };
 MemState mem;
 
@@ -33,21 +32,25 @@ void *with_header(void *raw, size_t size) {
   return static_cast<char *>(raw) + header;
 }
 
+void make_room() {
+  if (mem.handlers.make_room) mem.handlers.make_room();
+}
+
 void *obtain(size_t size, bool zero) {
   void *raw = zero ? std::calloc(1, size + header) : std::malloc(size + header);
   if (!raw) {
-    font_make_room();
+    make_room();
     raw = zero ? std::calloc(1, size + header) : std::malloc(size + header);
   }
   return raw;
 }
 
-// The standard library asks here when operator new fails: let the font store
-// give memory back once, then take the fatal path.
+// The standard library asks here when operator new fails: memory is asked
+// back once, then the fatal path is taken.
 void new_handler() {
   if (!mem.in_new_handler) {
     mem.in_new_handler = true;
-    font_make_room();
+    make_room();
     return;
   }
   reserve_free();
@@ -57,7 +60,10 @@ void new_handler() {
 
 } // namespace
 
-void mem_install() { std::set_new_handler(new_handler); }
+void mem_install(const MemHandlers &handlers) {
+  mem.handlers = handlers;
+  std::set_new_handler(new_handler);
+}
 
 namespace {
 
@@ -132,7 +138,7 @@ void reserve_free() {
 }
 
 void zat_abort(const char *message) {
-  d_exit_close();
+  if (mem.handlers.close_output) mem.handlers.close_output();
   con_sleep_seconds(1);
   status_stop();
   con_raw_end();

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "kzat/compiler/record.h"
 #include "kzat/base/mem.h"
 #include "kzat/base/msg.h"
 
@@ -68,7 +67,7 @@ int program_store(const std::vector<int32_t> &rec, bool utf8) {
     pg.utf8.push_back(0); // the word of lines 1 to 63
   }
   make_room(std::max<size_t>(rec.size(), 1));
-  if (rec.empty()) pg.words[pg.nwords++] = cmd_empty;
+  if (rec.empty()) pg.words[pg.nwords++] = 0; // every stored line has a word 0 to read
   else {
     std::memcpy(pg.words + pg.nwords, rec.data(), rec.size() * sizeof(int32_t));
     pg.nwords += rec.size();
@@ -109,32 +108,6 @@ ProgramView program_view() {
   return {pg.words, pg.ends.data(), pg.utf8.data(), program_lines()};
 }
 
-RecordKind program_kind(int line) {
-  if (!stored(line)) return RecordKind::past_end;
-  const int32_t *r = gpcode(line);
-  if (gplen(line) < rec_block_text || r[0] != rec_block_line) return RecordKind::statement;
-  return r[1] == blk_none ? RecordKind::block_end : RecordKind::block_text;
-}
-
-ProgramBlock program_block(int line) {
-  ProgramBlock b;
-  b.end = line;
-  for (;;) {
-    int next = b.end + 1;
-    RecordKind kind = program_kind(next);
-    if (kind == RecordKind::past_end) break; // the script ends inside the block
-    if (kind == RecordKind::statement) {
-      b.stopped_at_statement = true;
-      b.stray = gpcode(next)[0];
-      break;
-    }
-    b.end = next;
-    if (kind == RecordKind::block_end) break; // the counter stays on the end record
-    b.lines.push_back({next, rec_text(gpcode(next), gplen(next), rec_block_text)});
-  }
-  return b;
-}
-
 std::vector<std::string> ProgramBlock::texts() const {
   std::vector<std::string> t;
   t.reserve(lines.size());
@@ -144,5 +117,6 @@ std::vector<std::string> ProgramBlock::texts() const {
 
 void program_block_check(const ProgramBlock &block) {
   if (block.stopped_at_statement && !block.lines.empty())
-    msg_printf("Expecting another text in pcode (%d) , got %ld \n", rec_block_line, static_cast<long>(block.stray));
+    msg_printf("Expecting another text in pcode (%d) , got %ld \n", static_cast<int>(block.expected),
+               static_cast<long>(block.stray));
 }

@@ -1,24 +1,12 @@
 // The stored program: the statement records of the loaded script, one per
-// stored line, numbered from 1 (gpcode(line) and gplen(line), layout in
-// kzat/compiler/record.h). The compile pass stores them in order; the run
-// pass, subroutine calls and the executor read them. Of the readers only the
-// executor moves the run's line counter: a BEGIN of a raw-text block reads
-// the block with program_block and moves the counter to where the reader
+// stored line, numbered from 1 (gpcode(line) and gplen(line)). The store
+// keeps records as words and reads none of them: their layout is the
+// compiler's (kzat/compiler/record.h). The compile pass stores them in order;
+// the run pass, subroutine calls and the executor read them. Of the readers
+// only the executor moves the run's line counter: a BEGIN of a raw-text block
+// reads the block (exec_block) and moves the counter to where the reader
 // stopped, then hands the lines to the block's runner (text, table, graph,
 // key), which never sees a line counter.
-//
-// The kinds of stored record a block reader tells apart:
-//
-//   block text   rec_block_line, block type, text   a line inside a raw-text block
-//   block end    rec_block_line, blk_none           the line that ends the block
-//   statement    anything else
-//   past end     no record: before line 1 or after the last stored line
-//
-// The kinds mean what they say on the lines after the BEGIN of a raw-text
-// block, which is where the readers look: rec_block_line is cmd_begin, so a
-// BEGIN record has the shape of a block line itself. Inside a block every
-// stored line is a block line up to its end record (the compiler stores them
-// so); a block left open runs to the last stored line.
 //
 // program_store(rec, utf8): appends rec (at least one word) as the next stored
 //   line, utf8 saying whether the file it came from is UTF-8; returns its number.
@@ -32,10 +20,6 @@
 //   outside 1 .. program_lines().
 // program_line(line): its record, length and flag at once.
 // program_view(): the store for the run loop (see ProgramView).
-// program_kind(line): the kind of the record at line.
-// program_block(line): the block lines after stored line `line` (a BEGIN), read
-//   up to and including the end record, to the last stored line, or up to (not
-//   onto) a statement record, whichever comes first.
 // program_block_check(block): "Expecting another text in pcode (5) ..." when the
 //   block stopped before a statement record after at least one block line.
 #pragma once
@@ -43,21 +27,20 @@
 #include <string>
 #include <vector>
 
-enum class RecordKind { past_end, statement, block_text, block_end };
-
 // One line of a raw-text block.
 struct BlockLine {
   int line = 0;     // its stored line number: what messages about it name
   std::string text; // its text, as written in the script
 };
 
-// A raw-text block as program_block reads it.
+// A raw-text block as the executor reads it (exec_block).
 struct ProgramBlock {
   std::vector<BlockLine> lines; // the block lines in order, the end record not included
   int end = 0;                  // the line the reader stopped on: the end record, the
                                 // last line read, or the BEGIN line when none was read
   bool stopped_at_statement = false; // it stopped before a statement record
   int32_t stray = 0;            // that record's word 0
+  int32_t expected = 0;         // word 0 of a block line, which the check names
 
   std::vector<std::string> texts() const; // the lines' texts in order
 };
@@ -94,6 +77,4 @@ int gplen(int line);
 bool program_utf8(int line);
 ProgramLine program_line(int line);
 ProgramView program_view();
-RecordKind program_kind(int line);
-ProgramBlock program_block(int line);
 void program_block_check(const ProgramBlock &block);

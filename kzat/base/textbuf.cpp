@@ -13,7 +13,7 @@
 
 #include "kzat/base/mem.h"
 #include "kzat/base/msg.h"
-#include "kzat/text/charset.h"
+#include "kzat/base/utf8.h"
 #include "lib/platform/console.h"
 #include "lib/platform/files.h"
 
@@ -149,7 +149,7 @@ bool textbuf_load(const std::string &name) {
   // A script is UTF-8 or Latin-1 as a whole, so that one stray byte cannot
   // change how the rest of an old Latin-1 file is drawn.
   tb.utf8 = true;
-  for (int k = 1; k <= textbuf_count() && tb.utf8; k++) tb.utf8 = charset_valid_utf8(textbuf_line(k));
+  for (int k = 1; k <= textbuf_count() && tb.utf8; k++) tb.utf8 = utf8_valid(textbuf_line(k));
   return ok;
 }
 

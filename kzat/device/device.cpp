@@ -68,12 +68,7 @@ const zat_device *d_for_file(const std::string &name) {
 }
 
 // A device named on the command line wins over the output name's extension.
-const zat_device *d_choose() {
-  if (!picture_device().empty()) {
-    if (const zat_device *d = d_named(picture_device())) return d;
-  }
-  return d_for_file(out_file_name());
-}
+const zat_device *d_choose(const zat_device *named) { return named ? named : d_for_file(out_file_name()); }
 
 std::string d_output_name(const std::string &script, const std::string &out, const std::string &ext) {
   if (!out.empty()) return out;

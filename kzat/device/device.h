@@ -85,15 +85,16 @@ const zat_device *d_current();
 // d_names(): those names, as "hpgl, pdf, ...", for messages.
 // d_for_file(name): the device a picture name's extension asks for (any
 //   case), the plotter for every other name.
-// d_choose(): the run's device: the one named by the run's settings, else the
-//   one the output name asks for, else the plotter.
+// d_choose(named): the run's device: named (the device the command line
+//   named, nullptr for none), else the one the output name asks for, else the
+//   plotter.
 // d_output_name(script, out, ext): out when given, else the script name with
 //   the extension of its last path component replaced by ext, "out" + ext
 //   when it has none.
 const zat_device *d_named(const std::string &name);
 std::string d_names();
 const zat_device *d_for_file(const std::string &name);
-const zat_device *d_choose();
+const zat_device *d_choose(const zat_device *named);
 std::string d_output_name(const std::string &script, const std::string &out, const std::string &ext);
 
 // The operations, each calling the slot of the device in use.

@@ -12,6 +12,7 @@
 #include "kzat/base/textbuf.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/base/utf8.h"
 #include "kzat/text/charset.h"
 #include "lib/expr/sub.h"
 #include "lib/expr/token.h"
@@ -59,7 +60,7 @@ bool file_utf8(FILE *f, bool as_caller) {
   bool utf8 = true;
   while (utf8 && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
     part.append(buf, n);
-    size_t i = charset_utf8_prefix(part);
+    size_t i = utf8_prefix(part);
     if (part.size() - i >= 4) utf8 = false; // not a character cut short
     part.erase(0, i);
   }

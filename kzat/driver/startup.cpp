@@ -3,7 +3,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +33,7 @@ struct Startup {
   bool menu = false;               // menu mode: load only
   int print = 0, eps = 0, fill = 0, font = 0; // accepted, read by nothing
   int colour = 1;                  // cleared by /COLOR, read by nothing
+  const zat_device *device = nullptr; // named by --device, -T or /DEVICE=, nullptr none
 };
 Startup st;
 
@@ -72,14 +72,13 @@ bool is(const char *arg, const char *name) { return strcasecmp(arg, name) == 0; 
   std::exit(2);
 }
 
+// The name is resolved here, once; a picture format's name loads the module.
 void set_device(const char *name) {
-  if (!d_named(name)) {
+  st.device = d_named(name);
+  if (!st.device) {
     std::string fmt = "kzat: unknown device '%s'; the devices are " + d_names() + "\n";
     usage_error(fmt.c_str(), name);
   }
-  std::string lower = name;
-  for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  set_picture_device(lower);
 }
 
 constexpr double dpi_max = 10000; // beyond this even a small page makes no PNG
@@ -224,14 +223,16 @@ int zat_main(int argc, char **argv) {
   exec_set_bigfile(run_bigfile);
   qualifier_set_font_constant(text_font_constant); // SET FONT names become numbers while compiling
   reserve_alloc();
-  mem_install();
+  // The allocator asks the font store for memory back, and the fatal path
+  // closes the picture, through handlers: the basement calls nothing above it.
+  mem_install({[] { font_make_room(); }, d_exit_close});
   // Each call starts as a new process does (the fuzz targets make one call
   // an input); a root folder set before the call is kept, else root_dir()
   // finds the executable's.
   st = Startup{};
   if (root_dir().empty()) zat_abort("Unable to locate files AGRV[0] wrong");
   if (!read_options(argc, argv)) return 0;
-  d_use(d_choose()); // once: the options and the output name decide the device
+  d_use(d_choose(st.device)); // once: the options and the output name decide the device
 #ifndef ZAT_FUZZ
   set_signals(); // under the fuzzer its own handlers report a crash
 #endif

@@ -475,7 +475,7 @@ void close_box() {
 // The raw-text block after the BEGIN line; the counter moves to where the
 // reader stopped (the end record), the block's runner gets the lines.
 ProgramBlock read_block(int &line) {
-  ProgramBlock block = program_block(line);
+  ProgramBlock block = exec_block(line);
   line = block.end;
   return block;
 }
@@ -866,3 +866,30 @@ void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
 }
 
 void exec_set_bigfile(void (*fn)(const char *name)) { ex.bigfile = fn; }
+
+RecordKind exec_record_kind(int line) {
+  ProgramLine pl = program_line(line);
+  if (!pl.rec) return RecordKind::past_end;
+  if (pl.len < rec_block_text || pl.rec[0] != rec_block_line) return RecordKind::statement;
+  return pl.rec[1] == blk_none ? RecordKind::block_end : RecordKind::block_text;
+}
+
+ProgramBlock exec_block(int line) {
+  ProgramBlock b;
+  b.end = line;
+  b.expected = rec_block_line;
+  for (;;) {
+    int next = b.end + 1;
+    RecordKind kind = exec_record_kind(next);
+    if (kind == RecordKind::past_end) break; // the script ends inside the block
+    if (kind == RecordKind::statement) {
+      b.stopped_at_statement = true;
+      b.stray = gpcode(next)[0];
+      break;
+    }
+    b.end = next;
+    if (kind == RecordKind::block_end) break; // the counter stays on the end record
+    b.lines.push_back({next, rec_text(gpcode(next), gplen(next), rec_block_text)});
+  }
+  return b;
+}

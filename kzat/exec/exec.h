@@ -20,10 +20,33 @@
 // exec_page_reset(): the next executed line opens the picture again.
 // exec_set_bigfile(fn): BIGFILE hands its file name to fn, the driver's big
 //   file runner (installed at start-up); without one BIGFILE runs nothing.
+// exec_record_kind(line): the kind of the stored record at line (below).
+// exec_block(line): the block lines after stored line `line` (a BEGIN), read
+//   up to and including the end record, to the last stored line, or up to (not
+//   onto) a statement record, whichever comes first; the counter is not moved.
+//
+// The kinds of stored record a block reader tells apart:
+//
+//   block text   rec_block_line, block type, text   a line inside a raw-text block
+//   block end    rec_block_line, blk_none           the line that ends the block
+//   statement    anything else
+//   past end     no record: before line 1 or after the last stored line
+//
+// The kinds mean what they say on the lines after the BEGIN of a raw-text
+// block, which is where the readers look: rec_block_line is cmd_begin, so a
+// BEGIN record has the shape of a block line itself. Inside a block every
+// stored line is a block line up to its end record (the compiler stores them
+// so); a block left open runs to the last stored line.
 #pragma once
 #include <cstdint>
+
+#include "kzat/base/program.h"
+
+enum class RecordKind { past_end, statement, block_text, block_end };
 
 void do_pcode(int &line, const int32_t *rec, int len, int &pos);
 void exec_reset();
 void exec_page_reset();
 void exec_set_bigfile(void (*fn)(const char *name));
+RecordKind exec_record_kind(int line);
+ProgramBlock exec_block(int line);

@@ -177,36 +177,6 @@ CharsetState cs;
 
 } // namespace
 
-size_t charset_decode(const std::string &s, size_t i, uint32_t &u) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i);
-  if (c < 0x80) {
-    u = c;
-    return 1;
-  }
-  size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (n == 0 || c > 0xF4 || i + n > s.size()) return 0;
-  uint32_t v = c & (0x7F >> n);
-  for (size_t k = 1; k < n; k++) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    v = v << 6 | (byte(i + k) & 0x3F);
-  }
-  // Overlong forms, surrogates and values beyond Unicode are no characters.
-  if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF))
-    return 0;
-  u = v;
-  return n;
-}
-
-size_t charset_utf8_prefix(const std::string &bytes) {
-  uint32_t u;
-  size_t i = 0;
-  for (size_t n; i < bytes.size() && (n = charset_decode(bytes, i, u)) > 0;) i += n;
-  return i;
-}
-
-bool charset_valid_utf8(const std::string &bytes) { return charset_utf8_prefix(bytes) == bytes.size(); }
-
 const CharsetEntry *charset_find(uint32_t u) {
   auto it = std::lower_bound(std::begin(table), std::end(table), CharsetEntry{u, 0, nullptr, nullptr}, unicode_less);
   return it != std::end(table) && it->unicode == u ? it : nullptr;
@@ -217,26 +187,6 @@ uint32_t charset_unicode(int code) {
   for (const CharsetEntry &e : table)
     if (e.code == code) return e.unicode;
   return static_cast<uint32_t>(code);
-}
-
-std::string charset_utf8(uint32_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | u >> 6);
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    s += static_cast<char>(0xE0 | u >> 12);
-    s += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | u >> 18);
-    s += static_cast<char>(0x80 | (u >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return s;
 }
 
 void charset_set_utf8(bool on) { cs.utf8 = on; }

@@ -16,6 +16,7 @@
 #include "kzat/base/mem.h"
 #include "kzat/base/msg.h"
 #include "kzat/base/config.h"
+#include "kzat/base/utf8.h"
 #include "kzat/text/charset.h"
 #include "kzat/text/font.h"
 #include "kzat/text/layout.h"
@@ -156,7 +157,7 @@ size_t read_arg(const std::string &s, size_t p, std::string &arg) {
   if (c == cat_escape) return read_name(s, p + 1, arg, false);
   // A character of a UTF-8 text is one argument, however many bytes it takes.
   uint32_t u;
-  size_t n = charset_utf8_texts() ? charset_decode(s, p, u) : 0;
+  size_t n = charset_utf8_texts() ? utf8_decode(s, p, u) : 0;
   if (n == 0) n = 1;
   arg = s.substr(p, n);
   return p + n;
@@ -317,7 +318,7 @@ struct TexGlyph {
 TexGlyph glyph_at(const std::string &text, size_t i) {
   auto c = static_cast<unsigned char>(text[i]);
   uint32_t u = c;
-  size_t n = c >= 0x80 && charset_utf8_texts() ? charset_decode(text, i, u) : 0;
+  size_t n = c >= 0x80 && charset_utf8_texts() ? utf8_decode(text, i, u) : 0;
   if (n == 0) {
     int k = ts.code[c] & 0xff;
     uint32_t ku = charset_unicode(k);
@@ -359,7 +360,7 @@ bool compile_markup(const char *markup, uint32_t u, std::vector<int32_t> &pc) {
 void compile_missing(uint32_t u, std::vector<int32_t> &pc) {
   if (ts.missing.insert({ts.font, u}).second)
     msg_printf("No character U+%04X (%s) in font %s, drawn as ?\n", u,
-               u >= 0xA0 ? charset_utf8(u).c_str() : "?", font_name(ts.font).c_str());
+               u >= 0xA0 ? utf8_encode(u).c_str() : "?", font_name(ts.font).c_str());
   emit_char(pc, ts.font, '?', font_char_width(ts.font, '?') * ts.hei);
 }
 

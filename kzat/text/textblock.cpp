@@ -6,6 +6,7 @@
 #include "kzat/base/debug.h"
 #include "kzat/base/msg.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/base/utf8.h"
 #include "kzat/text/charset.h"
 #include "kzat/text/text.h"
 
@@ -43,7 +44,7 @@ void tab_line(const std::string &line, std::string &out, double unit) {
   int a = 0;
   size_t start_len = out.size();
   size_t i = 0, n = line.size();
-  bool utf8 = charset_utf8_texts() && charset_valid_utf8(line);
+  bool utf8 = charset_utf8_texts() && utf8_valid(line);
   while (i < n) {
     char c = line[i];
     if (c == '\t') {

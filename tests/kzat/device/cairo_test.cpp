@@ -45,12 +45,10 @@ TEST(PictureDevice, TheOutputNameOrTheOptionChoosesTheDevice) {
   EXPECT_EQ(d_names(), "hpgl, pdf, svg, png, eps, ps");
   // A named device wins over the extension; without one the extension decides.
   set_out_file_name("fig.pdf");
-  set_picture_device("png");
-  EXPECT_EQ(d_choose(), d_named("png"));
-  set_picture_device("");
-  EXPECT_EQ(d_choose(), d_named("pdf"));
+  EXPECT_EQ(d_choose(d_named("png")), d_named("png"));
+  EXPECT_EQ(d_choose(nullptr), d_named("pdf"));
   set_out_file_name("");
-  EXPECT_EQ(d_choose(), hpgl_device());
+  EXPECT_EQ(d_choose(nullptr), hpgl_device());
 }
 
 TEST(PictureDevice, EveryDeviceFillsEverySlot) {
@@ -141,7 +139,6 @@ protected:
     textbuf_set_name("");
     set_picture_dpi(dpi);
     set_picture_transparent(false);
-    set_picture_device("");
   }
   void TearDown() override {
     g_reset();

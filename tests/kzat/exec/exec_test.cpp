@@ -299,4 +299,71 @@ TEST_F(Exec, EachLineIsACommentForADeviceThatKeepsThem) {
   d_use(record_device());
 }
 
+// The block reader, over records the statement compiler writes.
+TEST_F(Exec, TellsTheKindsOfRecordABlockReaderMeets) {
+  load({"begin text", "hello", "end text", "amove 1 2"});
+  EXPECT_EQ(exec_record_kind(0), RecordKind::past_end);
+  // BEGIN TEXT has the shape of a text line of a TEXT block: the kinds hold
+  // only after a BEGIN, where the readers look.
+  EXPECT_EQ(exec_record_kind(1), RecordKind::block_text);
+  EXPECT_EQ(exec_record_kind(2), RecordKind::block_text);
+  EXPECT_EQ(exec_record_kind(3), RecordKind::block_end);
+  EXPECT_EQ(exec_record_kind(4), RecordKind::statement);
+  EXPECT_EQ(exec_record_kind(5), RecordKind::past_end);
+}
+
+TEST_F(Exec, ReadsABlockUpToItsEndRecord) {
+  load({"size 10 10", "begin graph", "  size 5 5", "", "d1 line ! a comment", "end graph", "amove 1 1"});
+  ProgramBlock b = exec_block(2);
+  ASSERT_EQ(b.lines.size(), 3u);
+  EXPECT_EQ(b.lines[0].line, 3);
+  EXPECT_EQ(b.lines[0].text, "  size 5 5"); // as written
+  EXPECT_EQ(b.lines[1].text, "");
+  EXPECT_EQ(b.lines[2].text, "d1 line ! a comment");
+  EXPECT_EQ(b.texts(), (std::vector<std::string>{"  size 5 5", "", "d1 line ! a comment"}));
+  EXPECT_EQ(b.end, 6); // the counter goes onto END GRAPH
+  EXPECT_FALSE(b.stopped_at_statement);
+}
+
+TEST_F(Exec, ABlockLeftOpenRunsToTheLastStoredLine) {
+  load({"size 10 10", "begin table", "a\tb", "c\td"}); // END OF FILE while in block type 18
+  ProgramBlock b = exec_block(2);
+  EXPECT_EQ(b.lines.size(), 2u);
+  EXPECT_EQ(b.end, 4);
+  // Past the stored lines (a big file's line) there is nothing to read.
+  b = exec_block(5);
+  EXPECT_TRUE(b.lines.empty());
+  EXPECT_EQ(b.end, 5);
+}
+
+TEST_F(Exec, AnEmptyBlockEndsOnItsEndRecord) {
+  load({"begin key", "end key"});
+  ProgramBlock b = exec_block(1);
+  EXPECT_TRUE(b.lines.empty());
+  EXPECT_EQ(b.end, 2);
+}
+
+// The compiler never stores a statement inside a block; a reader that meets
+// one stops before it, and the block check says so once a line was read.
+TEST_F(Exec, AStatementInsideABlockStopsTheReader) {
+  load({"begin graph", "size 5 5"});
+  load({"amove 1 1"});
+  ProgramBlock b = exec_block(1);
+  EXPECT_EQ(b.lines.size(), 1u);
+  EXPECT_EQ(b.end, 2);
+  EXPECT_TRUE(b.stopped_at_statement);
+  EXPECT_EQ(b.stray, cmd_amove);
+  testing::internal::CaptureStdout();
+  msg_line = 2;
+  program_block_check(b);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "2: Expecting another text in pcode (5) , got 2 \n");
+  // Before any line was read it stops silently.
+  b = exec_block(2);
+  EXPECT_TRUE(b.lines.empty());
+  EXPECT_TRUE(b.stopped_at_statement);
+  testing::internal::CaptureStdout();
+  program_block_check(b);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 } // namespace

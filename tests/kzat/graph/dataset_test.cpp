@@ -171,7 +171,7 @@ TEST_F(Data, RunningOutOfMemoryStopsReadingWithTheMessage) {
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        mem_install(); // as in kzat, where a failed allocation is otherwise fatal
+        mem_install({}); // as in kzat, where a failed allocation is otherwise fatal
         struct rlimit r {};
         getrlimit(RLIMIT_AS, &r);
         std::ifstream st("/proc/self/statm");
