@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -19,6 +20,7 @@
 #include "kzat/base/debug.h"
 #include "kzat/base/msg.h"
 #include "kzat/graph/graph.h"
+#include "kzat/graph/gridlet.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/polish.h"
 #include "lib/expr/token.h"
@@ -84,47 +86,7 @@ double word_value(std::string_view w) {
   return std::strtod(std::string(w.substr(0, end)).c_str(), nullptr);
 }
 
-// A data file read in blocks, one line at a time (a CR before the newline
-// dropped), so that a file of millions of points is not read a byte a call.
-class DataLines {
-public:
-  explicit DataLines(FILE *f) : f_(f), buf_(1 << 16) {}
-  bool next(std::string_view &line) {
-    for (;;) {
-      if (const void *nl = std::memchr(buf_.data() + beg_, '\n', end_ - beg_)) {
-        size_t at = static_cast<size_t>(static_cast<const char *>(nl) - buf_.data());
-        line = cut(beg_, at);
-        beg_ = at + 1;
-        return true;
-      }
-      if (eof_) {
-        if (beg_ == end_) return false;
-        line = cut(beg_, end_);
-        beg_ = end_;
-        return true;
-      }
-      // Keep the unfinished line, make room and read on.
-      std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
-      end_ -= beg_;
-      beg_ = 0;
-      if (end_ == buf_.size()) buf_.resize(2 * buf_.size());
-      size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
-      if (got == 0) eof_ = true;
-      end_ += got;
-    }
-  }
-
-private:
-  std::string_view cut(size_t from, size_t to) const {
-    if (to > from && buf_[to - 1] == '\r') to--;
-    return {buf_.data() + from, to - from};
-  }
-  FILE *f_;               // the file
-  std::vector<char> buf_; // bytes read and not yet handed out
-  size_t beg_ = 0;        // first byte not handed out
-  size_t end_ = 0;        // end of the bytes read
-  bool eof_ = false;      // the file has no more bytes
-};
+using DataLines = InputLines;
 
 // The words of one data line, cut as token_data cuts it (blanks, commas, "="
 // and tabs part them; a word starting with a double quote, "!" or ";" ends
@@ -647,6 +609,10 @@ void dn_options(int n, const std::vector<std::string> &toks) {
 void let_run(const std::string &line) {
   std::vector<std::string> toks;
   graph_cut(line, toks);
+  if (graph_tok(toks, 2)[0] == 'G') {
+    gridlet_run(line, toks); // a grid, not a data set
+    return;
+  }
   int nt = static_cast<int>(toks.size()) - 1;
   int n = graph_number_after(graph_tok(toks, 2));
   if (graph_tok(toks, 3) != "=") {
@@ -676,6 +642,12 @@ void let_run(const std::string &line) {
     } else s = (b - a) / 100;
     break;
   }
+  let_compile(graph_tok(toks, 4), [&](const std::vector<int32_t> &code, int plen) {
+    let_points(line, n, from_mode, a, b, s, code, plen);
+  });
+}
+
+void let_compile(const std::string &expr, const std::function<void(const std::vector<int32_t> &, int)> &use) {
   // At the frame limit the LET gets no frame of its own (the allocator has
   // said so): it is skipped, and the caller's frame is not released.
   int depth = var_frame_depth();
@@ -684,8 +656,8 @@ void let_run(const std::string &line) {
   var_set_local();
   std::vector<int32_t> code;
   int plen = 0, type = 1;
-  polish(graph_tok(toks, 4).c_str(), code, plen, type);
-  if (plen > 0) let_points(line, n, from_mode, a, b, s, code, plen);
+  polish(expr.c_str(), code, plen, type);
+  if (plen > 0) use(code, plen);
   var_free_local();
   var_clear_local();
   var_set_global();

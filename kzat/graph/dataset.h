@@ -10,6 +10,7 @@
 // the reading stops with the "Too many points" message.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ void data_command(const std::vector<std::string> &toks);
 void dn_options(int n, const std::vector<std::string> &toks);
 // One LET line, run at drawing time.
 void let_run(const std::string &line);
+// Compiles a LET expression in a variable scope of its own (its names are
+// local) and hands the code and its length to use; the scope closes after.
+void let_compile(const std::string &expr, const std::function<void(const std::vector<int32_t> &, int)> &use);
 // The k-th data set number that holds no data.
 int next_free_dataset(int k);
 

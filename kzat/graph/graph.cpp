@@ -9,6 +9,7 @@
 #include "kzat/base/debug.h"
 #include "kzat/base/msg.h"
 #include "kzat/graph/gdraw.h"
+#include "kzat/grid/grid_read.h"
 #include "kzat/text/font.h"
 #include "kzat/text/text.h"
 #include "lib/expr/eval.h"
@@ -506,6 +507,7 @@ void graph_free_data() {
   gs.bars.clear();
   gs.fills.clear();
   gs.lets.clear();
+  grid_forget();
   gs.values.clear();
   gs.values.shrink_to_fit();
   gs.vmiss.clear();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 std::string exe_dir() {
@@ -117,4 +118,34 @@ bool read_input_line(FILE *f, std::string &line) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back(); // files written on DOS
   return any;
+}
+
+bool InputLines::next(std::string_view &line) {
+  for (;;) {
+    if (const void *nl = std::memchr(buf_.data() + beg_, '\n', end_ - beg_)) {
+      size_t at = static_cast<size_t>(static_cast<const char *>(nl) - buf_.data());
+      line = cut(beg_, at);
+      beg_ = at + 1;
+      return true;
+    }
+    if (eof_) {
+      if (beg_ == end_) return false;
+      line = cut(beg_, end_);
+      beg_ = end_;
+      return true;
+    }
+    // Keep the unfinished line, make room and read on.
+    std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
+    end_ -= beg_;
+    beg_ = 0;
+    if (end_ == buf_.size()) buf_.resize(2 * buf_.size());
+    size_t got = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
+    if (got == 0) eof_ = true;
+    end_ += got;
+  }
+}
+
+std::string_view InputLines::cut(size_t from, size_t to) const {
+  if (to > from && buf_[to - 1] == '\r') to--;
+  return {buf_.data() + from, to - from};
 }

@@ -15,10 +15,15 @@
 //   mark some editors write at the start of a UTF-8 file (EF BB BF), which is
 //   no text of the file: at the start of a file that can seek (anything else
 //   is left as it is), or at the start of the file's first line.
+// InputLines(f).next(line): the lines of a file read in blocks, one at a time
+//   (a CR before the newline dropped), so that a file of millions of values
+//   is not read a byte a call; line views the reader's buffer until the next
+//   call. False when the file had nothing left.
 #pragma once
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 std::string exe_dir();
 std::string resolve_input(const std::string &name);
@@ -26,3 +31,17 @@ FILE *open_input(const std::string &name, const char *mode = "r");
 bool read_input_line(FILE *f, std::string &line);
 void skip_utf8_mark(FILE *f);
 void skip_utf8_mark(std::string_view &first_line);
+
+class InputLines {
+public:
+  explicit InputLines(FILE *f) : f_(f), buf_(1 << 16) {}
+  bool next(std::string_view &line);
+
+private:
+  std::string_view cut(size_t from, size_t to) const;
+  FILE *f_;               // the file
+  std::vector<char> buf_; // bytes read and not yet handed out
+  size_t beg_ = 0;        // first byte not handed out
+  size_t end_ = 0;        // end of the bytes read
+  bool eof_ = false;      // the file has no more bytes
+};

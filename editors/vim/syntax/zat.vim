@@ -65,14 +65,14 @@ syn keyword zatGraphWord contained grid hei herr herrleft herrright herrwidth hs
 syn keyword zatGraphWord contained keyfill labels length let line log lstyle lwidth marker max
 syn keyword zatGraphWord contained mdata min mscale msize names noborder nobox nofirst nolast
 syn keyword zatGraphWord contained nomiss nomissing nsubticks nticks off offset on places pos
-syn keyword zatGraphWord contained position rot rotate shift side size smooth smoothm step
+syn keyword zatGraphWord contained points position rot rotate shift side size smooth smoothm step
 syn keyword zatGraphWord contained subticks text ticks title to vscale width x2axis x2labels
 syn keyword zatGraphWord contained x2names x2places x2side x2subticks x2ticks x2title xaxis
 syn keyword zatGraphWord contained xlabels xmax xmin xnames xplaces xside xsubticks xticks
 syn keyword zatGraphWord contained xtitle y2axis y2labels y2names y2places y2side y2subticks
 syn keyword zatGraphWord contained y2ticks y2title yaxis ylabels ymax ymin ynames yplaces yside
 syn keyword zatGraphWord contained ysubticks yticks ytitle
-syn match   zatDataSet "\<d\d\+\>" contained
+syn match   zatDataSet "\<[dg]\d\+\>" contained
 syn region  zatGraphBlock matchgroup=zatBlock start="^\s*begin\s\+\(graph\|key\)\>"
       \ end="^\s*end\s\+\(graph\|key\)\>"
       \ contains=zatGraphWord,zatDataSet,zatColor,zatNumber,zatString,zatComment
