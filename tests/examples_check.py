@@ -15,6 +15,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures  # noqa: E402
 
 FOLDERS = ["examples", "examples/gallery", "doc"]
+# Examples that show what a fault looks like: their messages are the point,
+# so they end with status 1 (any message fails a run) and must keep doing so.
+WITH_MESSAGES = {"doc/accents.zat"}
 
 
 def main():
@@ -34,7 +37,8 @@ def main():
                     out = script[:-4] + ext
                     run = subprocess.run([kzat, "-o", out, script], cwd=work, capture_output=True,
                                          stdin=subprocess.DEVNULL, timeout=300)
-                    problems = [f"exit status {run.returncode}"] if run.returncode else []
+                    want = 1 if f"{folder}/{script}" in WITH_MESSAGES else 0
+                    problems = [f"exit status {run.returncode}, expected {want}"] if run.returncode != want else []
                     if run.stderr:
                         problems.append("stderr: " + run.stderr.decode("latin-1"))
                     if not os.path.exists(os.path.join(work, out)):

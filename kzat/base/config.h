@@ -19,8 +19,9 @@
 //   the last one given winning; by_default, the device's own choice, when
 //   neither was given.
 // set_exit_status(status) / exit_status(): the status the run ends with; a
-//   smaller status never lowers it (0 finished, 1 fatal or a picture not
-//   written, 2 stopped by the user or a usage error).
+//   smaller status never lowers it (0 finished without a message, 1 a
+//   message about the script, fatal or a picture not written, 2 stopped by
+//   the user or a usage error).
 #pragma once
 #include <string>
 

@@ -203,6 +203,10 @@ void compile_run() {
   }
   if (aborted) set_exit_status(2);
   g_close();
+  // Any message fails the run, though its picture is finished: make and CI
+  // must stop on a faulty figure. As for the question after compiling, every
+  // line msg_printf gave counts, the trace's and the debugging output's too.
+  if (msg_error_count() > 0) set_exit_status(1);
   program_clear();
   con_raw_end();
 }
