@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "kzat/graph/dataset.h"
 #include "kzat/graph/graph.h"
 #include "kzat/grid/grid_read.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 #include "lib/platform/files.h"
 
 namespace {

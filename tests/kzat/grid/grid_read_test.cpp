@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "kzat/driver/msg.h"
+#include "kzat/base/msg.h"
 
 namespace {
 
