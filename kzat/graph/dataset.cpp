@@ -19,6 +19,7 @@
 #include "kzat/compiler/names.h"
 #include "kzat/base/debug.h"
 #include "kzat/base/msg.h"
+#include "kzat/graph/datafile.h"
 #include "kzat/graph/graph.h"
 #include "kzat/graph/gridlet.h"
 #include "lib/expr/eval.h"
@@ -31,94 +32,44 @@ namespace {
 
 // One column pick of a DATA command.
 struct ColumnPick {
-  int dn;   // data set
-  int xcol; // x column, from 1
-  int ycol; // y column, from 1
+  int dn;            // data set
+  int xcol;          // x column, from 1; 0 while xname is to be looked up
+  int ycol;          // y column, from 1; 0 while yname is to be looked up
+  std::string xname; // the header name of the x column, when named
+  std::string yname; // the header name of the y column
 };
+
+// The pieces of the part after "=" of a pick, cut at commas outside double
+// quotes ("Time (s)","Height" is two pieces).
+std::vector<std::string> pick_pieces(const std::string &rest) {
+  std::vector<std::string> out(1);
+  bool quoted = false;
+  for (char c : rest) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) out.emplace_back();
+    else out.back() += c;
+  }
+  return out;
+}
+
+// A column piece: Cn is column n; a letter and digits (the older X2) is a
+// column too unless the header names it; anything else is a header name.
+// Returns the column, or 0 with name set for a name to look up.
+int piece_column(const std::string &piece, std::string &name) {
+  name.clear();
+  bool letter_number = piece.size() >= 2 && std::isalpha(static_cast<unsigned char>(piece[0])) &&
+                       std::all_of(piece.begin() + 1, piece.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  if (letter_number && piece[0] == 'C') return graph_number_after(piece);
+  if (piece.empty() || piece == " ") return 0;
+  name = graph_unquote(piece);
+  return 0;
+}
 
 bool debugging() { return (zat_debug & debug_graph) != 0; }
 
 // A value too large for a double would wreck the graph range, and a formula
 // outside its domain has no value: such points are missing.
 bool no_value(double v) { return !std::isfinite(v); }
-
-bool missing_word(std::string_view w) { return w == "*" || w == "-"; }
-
-// The decimal number a data word starts with, 0 when it starts with none.
-// Only the decimal form is read: "nan", "inf" or "0x10" are not numbers here.
-double word_value(std::string_view w) {
-  // A word that is a plain decimal number through and through (no "+", so no
-  // "inf" or "nan" either, which need a letter first) is converted at once.
-  if (!w.empty()) {
-    auto number_start = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; };
-    if (number_start(w[0]) || (w[0] == '-' && w.size() > 1 && number_start(w[1]))) {
-      double v = 0;
-      auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-      if (ec == std::errc() && ptr == w.data() + w.size()) return v;
-    }
-  }
-  size_t k = 0, n = w.size();
-  auto digits = [&] {
-    size_t s = k;
-    while (k < n && std::isdigit(static_cast<unsigned char>(w[k]))) k++;
-    return k > s;
-  };
-  if (k < n && (w[k] == '+' || w[k] == '-')) k++;
-  bool mant = digits();
-  if (k < n && w[k] == '.') {
-    k++;
-    mant = digits() || mant;
-  }
-  if (!mant) return 0;
-  size_t end = k;
-  if (k < n && (w[k] == 'e' || w[k] == 'E')) {
-    k++;
-    if (k < n && (w[k] == '+' || w[k] == '-')) k++;
-    if (digits()) end = k;
-  }
-  // from_chars gives the very doubles strtod gives; it takes no "+", and it
-  // leaves an overflow or underflow to strtod, whose answer (inf, a tiny
-  // number) is the one wanted.
-  size_t from = w[0] == '+' ? 1 : 0;
-  double v = 0;
-  auto [ptr, ec] = std::from_chars(w.data() + from, w.data() + end, v);
-  if (ec == std::errc() && ptr == w.data() + end) return v;
-  return std::strtod(std::string(w.substr(0, end)).c_str(), nullptr);
-}
-
-using DataLines = InputLines;
-
-// The words of one data line, cut as token_data cuts it (blanks, commas, "="
-// and tabs part them; a word starting with a double quote, "!" or ";" ends
-// the line), as views of the line. A NUL byte ends the line as it ends a C text.
-void line_words(std::string_view line, std::vector<std::string_view> &words) {
-  words.clear();
-  auto separator = [](char c) { return c == ' ' || c == ',' || c == '=' || c == '\t' || c == '\n'; };
-  size_t n = std::min(line.find('\0'), line.size());
-  size_t k = 0;
-  for (;;) {
-    while (k < n && separator(line[k])) k++;
-    if (k == n || line[k] == '"' || line[k] == '!' || line[k] == ';') return;
-    size_t s = k;
-    while (k < n && !separator(line[k])) k++;
-    words.push_back(line.substr(s, k - s));
-  }
-}
-
-// The values of one data line: a word "*" or "-" is missing, any other word
-// its decimal value (numbers need no upper-casing). words is scratch room.
-void line_values(std::string_view line, std::vector<double> &v, std::vector<int16_t> &m,
-                 std::vector<std::string_view> &words) {
-  line_words(line, words);
-  v.clear();
-  m.clear();
-  for (std::string_view w : words) {
-    bool miss = missing_word(w);
-    double val = miss ? 0 : word_value(w);
-    v.push_back(val);
-    m.push_back(miss || no_value(val) ? 1 : 0);
-  }
-}
 
 // One DATA column pick word "Dn=Ca,Cb" or "Dn=Ca,*". Returns false when the
 // whole command is to be abandoned.
@@ -134,18 +85,17 @@ bool assign_pick(const std::string &t, std::vector<ColumnPick> &picks, int &maxc
     msg_printf("Data set number out of range 1..%d {%s}, ignored \n", graph_max_sets, t.c_str());
     return true;
   }
-  std::string rest = w.substr(eq + 1);
-  size_t comma = rest.find(',');
-  std::string a = rest.substr(0, comma);
-  std::string b = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
-  b = b.substr(0, b.find(','));
-  int xcol = graph_number_after(a);
+  std::vector<std::string> pieces = pick_pieces(t.substr(eq + 1));
+  std::string a = pieces[0];
+  std::string b = pieces.size() > 1 ? pieces[1] : std::string();
   if (b == "*") {
     star = dn;
     return true;
   }
-  int ycol = graph_number_after(b);
-  if (b.empty() || xcol <= 0 || ycol <= 0) {
+  ColumnPick pick{dn, 0, 0, {}, {}};
+  pick.xcol = piece_column(a, pick.xname);
+  pick.ycol = piece_column(b, pick.yname);
+  if (b.empty() || (pick.xcol <= 0 && pick.xname.empty()) || (pick.ycol <= 0 && pick.yname.empty())) {
     msg_printf("Expecting Dn=Ca,Cb   (no spaces) {%s}\n", t.c_str());
     return false;
   }
@@ -153,22 +103,51 @@ bool assign_pick(const std::string &t, std::vector<ColumnPick> &picks, int &maxc
     msg_printf("Too many data sets in one DATA command (at most %d) {%s}\n", dataset_max_picks, t.c_str());
     return true;
   }
-  picks.push_back({dn, xcol, ycol});
-  maxcol = std::max(maxcol, std::max(xcol, ycol));
+  picks.push_back(pick);
+  maxcol = std::max(maxcol, std::max(pick.xcol, pick.ycol));
   return true;
 }
 
-// The one BIGFILE stream, read in blocks like DATA.
+// Looks up the named columns of the picks in the file's header. A name the
+// header lacks is said with the names it has, and its pick dropped; the
+// older letter-and-number form is then its column number.
+void resolve_names(std::vector<ColumnPick> &picks, const DataFile &df, const std::string &file, int &maxcol) {
+  auto look_up = [&](int &col, const std::string &name) {
+    if (name.empty()) return true;
+    col = df.column(name);
+    if (col == 0 && name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) &&
+        std::all_of(name.begin() + 1, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+      col = graph_number_after(name);
+    if (col > 0) return true;
+    if (df.names().empty()) msg_printf("Column {%s}: data file {%s} has no header line naming its columns\n", name.c_str(), file.c_str());
+    else {
+      msg_printf("Column {%s} is not in the header of {%s}\n", name.c_str(), file.c_str());
+      msg_printf("The header names: %s\n", df.name_list().c_str());
+    }
+    return false;
+  };
+  std::vector<ColumnPick> kept;
+  for (ColumnPick &p : picks) {
+    bool ok = look_up(p.xcol, p.xname);
+    ok = look_up(p.ycol, p.yname) && ok;
+    if (!ok) continue;
+    maxcol = std::max(maxcol, std::max(p.xcol, p.ycol));
+    kept.push_back(p);
+  }
+  picks = kept;
+}
+
+// The one BIGFILE stream.
 struct Stream {
-  FILE *f = nullptr;  // open data file, nullptr when none
-  std::unique_ptr<DataLines> lines; // its lines
-  std::string name;   // its name, for messages
-  int xcol = 1;       // x column; 0 = x is the running count
-  int ycol = 2;       // y column
+  DataFile file;       // the open data file
+  bool open = false;   // a file is open
+  int xcol = 1;        // x column; 0 = x is the running count
+  int ycol = 2;        // y column
   bool series = false; // every value of every line is one point
-  int count = 0;      // points given so far (the x of a count or series)
-  std::vector<std::string_view> words; // the words of the line being read (views into lines)
-  size_t next = 0;    // series mode: the next word of words
+  int count = 0;       // points given so far (the x of a count or series)
+  std::vector<double> v;   // the values of the line being read
+  std::vector<int16_t> m;  // their missing flags
+  size_t next = 0;     // series mode: the next value of v
 };
 Stream bs;
 
@@ -445,11 +424,11 @@ void data_command(const std::vector<std::string> &toks) {
         msg_printf("Too many data sets in one DATA command (at most %d) {%s}\n", dataset_max_picks, t.c_str());
         continue;
       }
-      picks.push_back({dn, 1, static_cast<int>(picks.size()) + 2});
+      picks.push_back({dn, 1, static_cast<int>(picks.size()) + 2, {}, {}});
     }
   }
   int nd = static_cast<int>(picks.size());
-  if (maxcol == 0 && nd > 0) maxcol = nd + 1;
+  if (!assigning && nd > 0) maxcol = nd + 1;
   if (star) maxcol = 0;
 
   // A quoted name keeps its case; the quotes are not part of it.
@@ -459,14 +438,15 @@ void data_command(const std::vector<std::string> &toks) {
     int idx = var_find(name.c_str(), &type);
     if (idx >= 0 && type == 2) var_getstr(idx, name);
   }
-  FILE *f = open_input(name);
-  if (!f) {
+  DataFile df;
+  if (!df.open(name)) {
     int err = errno;
     msg_printf("Unable to open data file {%s} \n", name.c_str());
     msg_printf("Reason: %s\n", std::strerror(err));
     return;
   }
-  skip_utf8_mark(f);
+  resolve_names(picks, df, name, maxcol);
+  if (named && !star && picks.empty()) return;
   // Values go straight to the arrays of their data sets as they are read, so
   // each is held once. Until unnamed columns are known (the first line of more
   // than one word), the values wait in the value buffer.
@@ -485,12 +465,8 @@ void data_command(const std::vector<std::string> &toks) {
   bool full = false;
   std::vector<double> v;
   std::vector<int16_t> m;
-  std::vector<std::string_view> words;
-  DataLines lines(f);
-  std::string_view line;
   bool reserved = false;
-  struct stat st {};
-  size_t file_bytes = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  size_t file_bytes = df.bytes();
   // Running out of memory here is the file's fault, not a fatal one: without
   // the program's new handler a failed allocation throws, and is reported.
   struct NoNewHandler {
@@ -498,17 +474,17 @@ void data_command(const std::vector<std::string> &toks) {
     ~NoNewHandler() { std::set_new_handler(old); }
   } reported_not_fatal;
   try {
-    while (lines.next(line)) {
-      if (!line.empty() && line[0] == '"') continue;
-      line_values(line, v, m, words);
-      if (v.empty()) continue;
+    // The length of a line, for the room the first one makes.
+    size_t line_bytes = 0;
+    while (df.next(v, m)) {
+      if (line_bytes == 0) line_bytes = df.last_line_length() + 1;
       ncol = static_cast<int>(v.size()); // the count of the last line with values
       if (cols == 0) cols = ncol;
       else if (ncol != cols && !star)
         msg_printf("MUST FIX *** Inconsistent columns in {%s} %d %d \n", name.c_str(), ncol, cols);
       if (waiting && ncol > 1) {
         for (int i = 1; i <= ncol - 1 && i <= dataset_max_picks; i++)
-          picks.push_back({next_free_dataset(i), 1, i + 1});
+          picks.push_back({next_free_dataset(i), 1, i + 1, {}, {}});
         if (ncol - 1 > dataset_max_picks)
           msg_printf("Too many columns in {%s}, only the first %d are read \n", name.c_str(), dataset_max_picks + 1);
         take_picks();
@@ -519,7 +495,7 @@ void data_command(const std::vector<std::string> &toks) {
       }
       if (!waiting && !reserved) {
         reserved = true;
-        reserve_points(out, file_bytes, line.size() + 1, static_cast<size_t>(star ? ncol : 1));
+        reserve_points(out, file_bytes, line_bytes, static_cast<size_t>(star ? ncol : 1));
       }
       for (size_t i = 0; i < v.size(); i++) {
         if (waiting) {
@@ -536,7 +512,7 @@ void data_command(const std::vector<std::string> &toks) {
     g.vmiss = {};
     msg_printf("Too many points in {%s}, reduce points, split file or use VAX KZAT \n", name.c_str());
   }
-  std::fclose(f);
+  df.close();
   if (maxcol > 0 && maxcol > cols)
     msg_printf("Warning, expecting %d coloumns in data file {%s} found %d \n", maxcol, name.c_str(), ncol);
 
@@ -666,20 +642,28 @@ void let_compile(const std::string &expr, const std::function<void(const std::ve
 bool bigfile_open(const std::string &arg) {
   bigfile_close();
   size_t c1 = arg.find(',');
-  bs.name = arg.substr(0, c1);
+  std::string name = arg.substr(0, c1);
   bs.xcol = 1;
   bs.ycol = 2;
   bs.series = false;
   bs.count = 0;
-  bs.words.clear();
+  bs.v.clear();
+  bs.m.clear();
   bs.next = 0;
+  // A column that is no whole number is a header name, looked up once the
+  // file is open.
+  std::string xname, yname;
+  auto named = [](const std::string &p) {
+    return !p.empty() && !std::isdigit(static_cast<unsigned char>(p[0])) && p[0] != '-' && p[0] != '+' && p[0] != ' ';
+  };
   if (c1 != std::string::npos) {
-    std::string rest = arg.substr(c1 + 1);
-    size_t c2 = rest.find(',');
-    bs.xcol = graph_whole_number(rest.substr(0, c2).c_str());
-    if (c2 != std::string::npos) {
-      std::string y = rest.substr(c2 + 1);
+    std::vector<std::string> pieces = pick_pieces(arg.substr(c1 + 1));
+    if (named(pieces[0])) xname = graph_unquote(pieces[0]);
+    else bs.xcol = graph_whole_number(pieces[0].c_str());
+    if (pieces.size() > 1) {
+      const std::string &y = pieces[1];
       if (!y.empty() && y[0] == '*') bs.series = true;
+      else if (named(y)) yname = graph_unquote(y);
       else {
         bs.ycol = graph_whole_number(y.c_str());
         if (bs.ycol <= 0) {
@@ -690,50 +674,52 @@ bool bigfile_open(const std::string &arg) {
     }
     if (bs.xcol < 0) bs.xcol = 0;
   }
-  bs.f = open_input(bs.name);
-  if (!bs.f) {
-    msg_printf("Unable to open data file {%s} \n", bs.name.c_str());
+  if (!bs.file.open(name)) {
+    msg_printf("Unable to open data file {%s} \n", name.c_str());
     return false;
   }
-  skip_utf8_mark(bs.f);
-  bs.lines = std::make_unique<DataLines>(bs.f);
+  ColumnPick pick{0, bs.xcol, bs.ycol, xname, yname};
+  std::vector<ColumnPick> picks{pick};
+  int maxcol = 0;
+  resolve_names(picks, bs.file, name, maxcol);
+  if (picks.empty()) {
+    bs.file.close();
+    return false;
+  }
+  bs.xcol = picks[0].xcol;
+  bs.ycol = picks[0].ycol;
+  bs.open = true;
   return true;
 }
 
 bool bigfile_next(double &x, double &y, int &missing) {
   missing = 1;
-  if (!bs.f) return false;
-  std::string_view line;
+  if (!bs.open) return false;
   if (bs.series) {
-    while (bs.next >= bs.words.size()) {
-      if (!bs.lines->next(line)) return false;
-      line_words(line, bs.words);
+    while (bs.next >= bs.v.size()) {
+      if (!bs.file.next(bs.v, bs.m)) return false;
       bs.next = 0;
     }
-    std::string_view w = bs.words[bs.next++];
+    size_t k = bs.next++;
     x = ++bs.count;
-    y = word_value(w);
-    missing = (!w.empty() && w[0] == '*') || no_value(y) ? 1 : 0;
+    y = bs.v[k];
+    missing = bs.m[k];
     return true;
   }
   for (;;) {
-    if (!bs.lines->next(line)) return false;
-    line_words(line, bs.words);
-    int n = static_cast<int>(bs.words.size());
-    if (n < bs.xcol || n < bs.ycol || n == 0) continue;
-    std::string_view xw = bs.xcol > 0 ? bs.words[static_cast<size_t>(bs.xcol - 1)] : bs.words[0];
-    std::string_view yw = bs.words[static_cast<size_t>(bs.ycol - 1)];
+    if (!bs.file.next(bs.v, bs.m)) return false;
+    int n = static_cast<int>(bs.v.size());
+    if (n < bs.xcol || n < bs.ycol) continue;
+    size_t xk = static_cast<size_t>(std::max(bs.xcol, 1) - 1), yk = static_cast<size_t>(bs.ycol - 1);
     bs.count++;
-    if ((bs.xcol > 0 && xw[0] == '*') || yw[0] == '*') return true;
-    x = bs.xcol > 0 ? word_value(xw) : bs.count;
-    y = word_value(yw);
-    missing = no_value(x) || no_value(y) ? 1 : 0;
+    x = bs.xcol > 0 ? bs.v[xk] : bs.count;
+    y = bs.v[yk];
+    missing = (bs.xcol > 0 && bs.m[xk]) || bs.m[yk] ? 1 : 0;
     return true;
   }
 }
 
 void bigfile_close() {
-  bs.lines.reset();
-  if (bs.f) std::fclose(bs.f);
-  bs.f = nullptr;
+  bs.file.close();
+  bs.open = false;
 }

@@ -1,5 +1,6 @@
 #include "lib/expr/token.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -151,15 +152,74 @@ void token(char *lin, char **tok, int *ntok, char *outbuff) {
   }
 }
 
+void token_fields(std::string_view line, token_sep sep, std::vector<std::string_view> &fields) {
+  fields.clear();
+  size_t n = std::min(line.find('\0'), line.size());
+  size_t k = 0;
+  if (sep == token_sep::blank) {
+    auto separator = [](char c) { return c == ' ' || c == ',' || c == '=' || c == '\t' || c == '\n'; };
+    for (;;) {
+      while (k < n && separator(line[k])) k++;
+      if (k == n || line[k] == '"' || line[k] == '!' || line[k] == ';') return;
+      size_t s = k;
+      while (k < n && !separator(line[k])) k++;
+      fields.push_back(line.substr(s, k - s));
+    }
+  }
+  const char cut = sep == token_sep::comma ? ',' : sep == token_sep::semicolon ? ';' : '\t';
+  auto blank = [&](char c) { return c == ' ' || c == '\n' || (c == '\t' && cut != '\t'); };
+  size_t first = k;
+  while (first < n && blank(line[first])) first++;
+  if (first == n) return;
+  for (;;) {
+    while (k < n && blank(line[k])) k++;
+    if (k < n && (line[k] == '!' || (line[k] == ';' && cut != ';'))) return;
+    size_t s = k, e = k;
+    if (k < n && line[k] == '"') {
+      // "" inside is a quote, not the end; an unclosed quote runs to the line end.
+      k++;
+      while (k < n && !(line[k] == '"' && (k + 1 >= n || line[k + 1] != '"'))) k += line[k] == '"' ? 2 : 1;
+      k = std::min(k + 1, n);
+      e = k;
+      while (k < n && line[k] != cut) k++;
+    } else {
+      // A "!" (or ";") after a blank starts a comment inside a field too.
+      while (k < n && line[k] != cut &&
+             !(k > s && (line[k] == '!' || (line[k] == ';' && cut != ';')) && blank(line[k - 1])))
+        k++;
+      e = k;
+      while (e > s && blank(line[e - 1])) e--;
+      if (k < n && line[k] != cut) {
+        fields.push_back(line.substr(s, e - s));
+        return;
+      }
+    }
+    fields.push_back(line.substr(s, e - s));
+    if (k >= n) return;
+    k++; // past the separator: a field follows, even an empty one at the end
+  }
+}
+
+std::string token_field_text(std::string_view field) {
+  if (field.empty() || field[0] != '"') return std::string(field);
+  std::string out;
+  for (size_t k = 1; k < field.size(); k++) {
+    if (field[k] == '"') {
+      if (k + 1 < field.size() && field[k + 1] == '"') k++;
+      else break;
+    }
+    out += field[k];
+  }
+  return out;
+}
+
 void token_data(const char *line, char **tok, int *ntok, char *outbuff) {
   *ntok = 0;
-  const char *p = line;
-  auto separator = [](char c) { return c == ' ' || c == ',' || c == '=' || c == '\t' || c == '\n'; };
-  while (*p) {
-    while (*p && separator(*p)) p++;
-    if (!*p || *p == '"' || *p == '!' || *p == ';') break;
+  std::vector<std::string_view> fields;
+  token_fields(line, token_sep::blank, fields);
+  for (std::string_view f : fields) {
     tok[++*ntok] = outbuff;
-    while (*p && !separator(*p)) *outbuff++ = static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
+    for (char c : f) *outbuff++ = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     *outbuff++ = '\0';
   }
 }

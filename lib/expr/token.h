@@ -10,6 +10,7 @@
 // warning for each further token, through the program's message routine.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Builds the three separator tables and selects the expression set.
@@ -23,9 +24,22 @@ void token_equal();
 // strlen(lin) + 1 slots (every character a token at worst). Tabs between
 // tokens in lin are overwritten by blanks; slots after *ntok are untouched.
 void token(char *lin, char **tok, int *ntok, char *outbuff);
-// kzat's data-file splitter: words separated by blank, comma, "=", tab and
-// newline, up-cased; a word starting with a double quote, "!" or ";" ends the
-// line. Same buffer sizes as token.
+// The data mode: how a data-file line is cut into fields. blank is the
+// classic rule (blank, comma, "=", tab and newline all part fields, a run of
+// them parts once); the other three are CSV's (one separator character, each
+// one ending a field, so two in a row leave an empty field between them).
+enum class token_sep : char { blank, comma, semicolon, tab };
+// The one data splitter: the fields of line as views of it. blank: a word
+// starting with a double quote, "!" or ";" ends the line. The CSV kinds: blanks
+// round a field are not part of it; a field in double quotes runs to its
+// closing quote ("" is a quote inside) and keeps its quotes; a field starting
+// with "!" (or ";" when that is not the separator) ends the line; a line of
+// blanks has no fields. A NUL byte ends the line as it ends a C text.
+void token_fields(std::string_view line, token_sep sep, std::vector<std::string_view> &fields);
+// A field as its text: the quotes of a quoted field removed, "" made one quote.
+std::string token_field_text(std::string_view field);
+// kzat's data-file splitter: token_fields' blank rule, the words up-cased.
+// Same buffer sizes as token.
 void token_data(const char *line, char **tok, int *ntok, char *outbuff);
 // The one way to cut a whole line: the buffers are sized from the line (every
 // character a token at worst), so a line of any length is cut whole. words[0]

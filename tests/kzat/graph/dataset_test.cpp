@@ -114,16 +114,19 @@ TEST_F(Data, InconsistentLinesAreReportedAndReadInFileOrder) {
   EXPECT_EQ(ys(1), (V{2, 4, 6}));
 }
 
-TEST_F(Data, OnlyDecimalNumbersAreReadAndValuesBeyondRangeAreMissing) {
-  // Words that are not decimal numbers give 0; a value too large for a
-  // double would wreck the graph range, so its point is missing.
-  std::string f = file("n.dat", "1 nan\n2 inf\n3 0x10\n4 1e999\n5 2.5e1x\n");
-  EXPECT_EQ(run({"DATA " + f}), "");
-  EXPECT_EQ(ys(1)[0], 0);
-  EXPECT_EQ(ys(1)[1], 0);
+TEST_F(Data, OnlyDecimalNumbersAreReadAndTheRestIsMissing) {
+  // A word that is no decimal number is missing, never 0 nor the number it
+  // starts with, and said once per column with its line; a value too large
+  // for a double would wreck the graph range, so its point is missing too.
+  std::string f = file("n.dat", "1 nan\n2 inf\n3 0x10\n4 1e999\n5 2.5e1x\n6 1.2.3\n7 12abc\n1.5e1x 2\n9 25\n");
+  // (A message is cut at 80 characters: the second one loses its end to the long name.)
+  std::string out = run({"DATA " + f});
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+            "0: Not a number {inf} in column 2 of " + upper(f) + ", line 2, read as missing\n");
+  EXPECT_EQ(out.find("0: Not a number {1.5e1x} in column 1 of " + upper(f) + ", line 8, read"), out.find('\n') + 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2);
+  EXPECT_EQ(ms(1), (M{1, 1, 1, 1, 1, 1, 1, 1, 0}));
   EXPECT_EQ(ys(1)[2], 0);
-  EXPECT_EQ(ys(1)[4], 25);
-  EXPECT_EQ(ms(1), (M{0, 0, 0, 1, 0}));
   EXPECT_EQ(g().dymax, 25);
 }
 
@@ -133,7 +136,7 @@ TEST_F(Data, ValuesAreTheDoublesStrtodGives) {
   const std::vector<std::string> words = {
       "0.1", "+5", "-.5", "1.", "3.14159265358979323846", "123456789012345678901234567890",
       "2.2250738585072011e-308", "4.9e-324", "1e-320", "1e-400", "1.7976931348623157e308",
-      "-0", "7E+2", "7e-2", "1e", "1e+", "12abc"};
+      "-0", "7E+2", "7e-2"};
   std::string text;
   for (auto &w : words) text += w + "\n";
   std::string f = file("s.dat", text);
@@ -307,6 +310,68 @@ TEST_F(Data, BigfileStreamsColumnsCountsAndSeries) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "0: Expecting \"file.name,xcoloumn,ycolumn\" found [" + f + ",1,0] \n"
             "0: Unable to open data file {" + f + "x} \n");
+}
+
+
+// A CSV file as spreadsheets write it (byte-order mark, CRLF, a header with
+// quoted names, NA and empty gaps, a quoted number) reads by column names as
+// the header-less numeric file does by numbers.
+TEST_F(Data, CsvWithAHeaderReadsByColumnNames) {
+  std::string csv = file("t.csv", "\xEF\xBB\xBF\"Time (s)\",\"Height\",err\r\n"
+                                  "1,10,0.5\r\n2,NA,0.5\r\n3,\"30\",\r\n4,,1\r\n");
+  std::string dat = file("t.dat", "1 10 0.5\n2 * 0.5\n3 30 -\n4 - 1\n");
+  EXPECT_EQ(run({"DATA " + csv + " D1=\"Time (s)\",\"height\" D2=\"time (s)\",ERR"}), "");
+  EXPECT_EQ(run({"DATA " + dat + " D3=C1,C2 D4=C1,C3"}), "");
+  EXPECT_EQ(ys(1), ys(3));
+  EXPECT_EQ(ms(1), (M{0, 1, 0, 1}));
+  EXPECT_EQ(ms(1), ms(3));
+  EXPECT_EQ(ys(2), ys(4));
+  EXPECT_EQ(ms(2), ms(4));
+  EXPECT_EQ(xs(2), (V{1, 2, 3, 4}));
+  // Unnamed sets take the columns after the first, the header not a point.
+  EXPECT_EQ(run({"DATA " + csv}), "");
+  EXPECT_EQ(ds(5).np, 4);
+  EXPECT_EQ(ys(5), ys(1));
+}
+
+TEST_F(Data, SeparatorsAndHeadersAreFoundFromTheFirstLine) {
+  struct Case {
+    const char *text;
+    V y;
+    M m;
+  };
+  const Case cases[] = {
+      {"x;y\n1;2,5\n2;\n", {2.5, 0}, {0, 1}},      // semicolon, with a decimal comma
+      {"x\ty\n1\t2\n2\t\t\n", {2, 0}, {0, 1}},   // tab: an empty field is a gap
+      {"time value\n1 2\n2 NaN\n", {2, 0}, {0, 1}}, // blanks
+      {"! notes\n\"quoted comment\n1,,3\n4,5,6\n", {0, 5}, {1, 0}}, // comma, no header
+      {"1,2\n3,4 5\n", {2, 4}, {0, 0}},             // numbers the classic way stay classic
+      {"2024-01-01,3\n2024-01-02T12:00Z,4\n", {3, 4}, {0, 0}},
+  };
+  for (const Case &c : cases) {
+    std::string f = file("s.dat", c.text);
+    run({"DATA " + f + " D1=C1,C2"});
+    EXPECT_EQ(ys(1), c.y) << c.text;
+    EXPECT_EQ(ms(1), c.m) << c.text;
+  }
+  std::string f = file("d.dat", "day value\n2024-01-01 12:00 3\n2024-01-02 4\n");
+  EXPECT_EQ(run({"DATA " + f + " D1=day,value"}), "");
+  EXPECT_EQ(xs(1), (V{1704110400, 1704153600}));
+  EXPECT_EQ(ys(1), (V{3, 4}));
+}
+
+TEST_F(Data, AColumnNameNotInTheHeaderIsReportedWithTheNames) {
+  std::string f = file("n.csv", "time,value\n1,2\n");
+  EXPECT_EQ(run({"DATA " + f + " D1=time,height D2=time,value"}),
+            "0: Column {HEIGHT} is not in the header of {" + upper(f) + "}\n0: The header names: time, value\n");
+  EXPECT_EQ(g().ds[1], nullptr);
+  EXPECT_EQ(ys(2), (V{2}));
+  std::string plain = file("p.dat", "1 2\n");
+  EXPECT_EQ(run({"DATA " + plain + " D1=time,value"}).substr(0, 50),
+            std::string("0: Column {TIME}: data file {" + upper(plain) + "} has no header").substr(0, 50));
+  // The older letter-and-number form still names a column number.
+  EXPECT_EQ(run({"DATA " + plain + " D3=X1,Y2"}), "");
+  EXPECT_EQ(ys(3), (V{2}));
 }
 
 } // namespace

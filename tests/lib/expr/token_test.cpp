@@ -122,4 +122,32 @@ TEST_F(TokenTest, TokenDataWordsSplitAtTheDataSeparators) {
   EXPECT_EQ(token_data_words(many).size(), 3001u);
 }
 
+
+// The one data splitter, in each of its kinds: a table of lines and fields.
+TEST_F(TokenTest, DataFieldsFollowTheirSeparator) {
+  struct Case {
+    token_sep sep;
+    const char *line;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {token_sep::blank, "1.5, 2=x\t-3 \"comment 4", {"1.5", "2", "x", "-3"}},
+      {token_sep::blank, ",,,", {}},
+      {token_sep::comma, " 1 , ,3,", {"1", "", "3", ""}},
+      {token_sep::comma, "\"Time (s)\",\"say \"\"hi\"\"\", x ! comment", {"\"Time (s)\"", "\"say \"\"hi\"\"\"", "x"}},
+      {token_sep::comma, "1,2 ; rest", {"1", "2"}},
+      {token_sep::comma, "   ", {}},
+      {token_sep::semicolon, "a;b c;;", {"a", "b c", "", ""}},
+      {token_sep::tab, "1\t\t 3 ", {"1", "", "3"}},
+      {token_sep::comma, "\"open, 1", {"\"open, 1"}},
+  };
+  std::vector<std::string_view> got;
+  for (const Case &c : cases) {
+    token_fields(c.line, c.sep, got);
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), c.fields) << c.line;
+  }
+  EXPECT_EQ(token_field_text("\"say \"\"hi\"\"\""), "say \"hi\"");
+  EXPECT_EQ(token_field_text("plain"), "plain");
+}
+
 } // namespace
