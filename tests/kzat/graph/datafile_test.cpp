@@ -28,7 +28,9 @@ TEST(DataField, EachFieldIsANumberAMissingMarkOrText) {
   for (const Case &c : cases) {
     double v = 0;
     EXPECT_EQ(datafile_value(c.field, v), c.kind) << c.field;
-    if (c.kind == datafile_kind::number) EXPECT_EQ(v, c.v) << c.field;
+    if (c.kind == datafile_kind::number) {
+      EXPECT_EQ(v, c.v) << c.field;
+    }
   }
   double v = 0;
   EXPECT_EQ(datafile_value("1e999", v), datafile_kind::number);
