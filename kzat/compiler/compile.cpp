@@ -320,6 +320,7 @@ void verb_line(CompileLine &ln, int code, const char *source, int stored) {
     str(ln);
     ln.put_word(keyword_choice(names_join_types, ln));
     str(ln);
+    qualifier_area(names_join, ln);
     break;
   case cmd_marker:
     marker_item(ln);

@@ -176,11 +176,20 @@ constexpr std::array<NameEntry, area_begin_text> begin_text{{
     {"DEPTH", opt_number, slot_text_depth, 0},
 }};
 
-constexpr std::array<NameEntry, 4> join_types{{
+constexpr std::array<NameEntry, 8> join_types{{
     {"->",  0, 0, join_right},
     {"<-",  0, 0, join_left},
     {"<->", 0, 0, join_both},
     {"-",   0, 0, join_plain},
+    {"-|",  0, 0, join_hv},
+    {"|-",  0, 0, join_vh},
+    {"-|-", 0, 0, join_hvh},
+    {"|-|", 0, 0, join_vhv},
+}};
+
+constexpr std::array<NameEntry, area_join> join_options{{
+    {"ARROW", opt_arrow,  slot_join_arrow, 0},
+    {"ROUND", opt_number, slot_join_round, 0},
 }};
 
 constexpr std::array<NameEntry, 13> set{{
@@ -229,7 +238,7 @@ template <size_t N> constexpr bool slots_fit(const std::array<NameEntry, N> &t) 
 }
 static_assert(slots_fit(box) && slots_fit(circle) && slots_fit(arrow) && slots_fit(step) &&
               slots_fit(pie) && slots_fit(size) && slots_fit(blocks) && slots_fit(begin_path) &&
-              slots_fit(begin_box) && slots_fit(begin_text));
+              slots_fit(begin_box) && slots_fit(begin_text) && slots_fit(join_options));
 
 // Names that share a slot are synonyms: one type, so that the executor reads
 // the slot one way (a distance to an argument, or a value of its own).
@@ -283,6 +292,7 @@ const NameTable names_begin_path{begin_path};
 const NameTable names_begin_box{begin_box};
 const NameTable names_begin_text{begin_text};
 const NameTable names_join_types{join_types};
+const NameTable names_join{join_options};
 const NameTable names_set{set};
 const NameTable names_set_join{set_join_names};
 const NameTable names_set_cap{set_cap_names};

@@ -45,7 +45,8 @@ extern const NameTable names_blocks;      // BEGIN and END block types (value = 
 extern const NameTable names_begin_path;  // BEGIN PATH options
 extern const NameTable names_begin_box;   // BEGIN BOX options
 extern const NameTable names_begin_text;  // BEGIN TEXT options
-extern const NameTable names_join_types;  // JOIN: -> <- <-> -
+extern const NameTable names_join_types;  // JOIN: -> <- <-> - and the elbows -| |- -|- |-|
+extern const NameTable names_join;        // JOIN options: ARROW, ROUND
 extern const NameTable names_set;         // SET options (value = option type)
 extern const NameTable names_set_join;    // SET JOIN: MITRE ROUND BEVEL
 extern const NameTable names_set_cap;     // SET CAP: BUTT ROUND SQUARE

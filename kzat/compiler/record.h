@@ -33,7 +33,8 @@
 //   END             area[21]               slot 1 the block type
 //   FOR / FOPEN     var n(start) n(limit) area[1]   slot 1 step (n)
 //   IF              n
-//   JOIN / INPUT    s word(join type) s    1 "->", 2 "<-", 3 "<->", 4 "-"
+//   JOIN / INPUT    s word(join type) s area[2]   1 "->", 2 "<-", 3 "<->", 4 "-",
+//                                     5 "-|", 6 "|-", 7 "-|-", 8 "|-|"; slots 1 ARROW, 2 ROUND (n)
 //   MARKER          marker-item (n | 0)    a size factor expression, or the word 0
 //   MOVE SAVE DRAW BIGFILE   s
 //   NEXT ROT RETURN n
@@ -106,6 +107,7 @@ constexpr int area_end = 21;       // END: slot 1 block type
 constexpr int area_begin_path = 3; // BEGIN PATH: 1 STROKE, 2 FILL, 3 CLIP
 constexpr int area_begin_box = 6;  // BEGIN BOX: 1 ADD, 2 FILL, 3 NOSTROKE, 4 NAME
 constexpr int area_begin_text = 2; // BEGIN TEXT: 1 WIDTH, 2 DEPTH
+constexpr int area_join = 2;       // JOIN, INPUT: 1 ARROW, 2 ROUND
 // The slots, from 1, as the option tables (names.cpp) place the options and
 // the executor reads them. BEGIN BOX orders its slots otherwise than BOX:
 // ADD comes first and FILL before NOSTROKE.
@@ -118,14 +120,17 @@ constexpr int slot_end_type = 1; // END: the block type
 constexpr int slot_path_stroke = 1, slot_path_fill = 2, slot_path_clip = 3; // BEGIN PATH
 constexpr int slot_bbox_add = 1, slot_bbox_fill = 2, slot_bbox_nostroke = 3, slot_bbox_name = 4; // BEGIN BOX
 constexpr int slot_text_width = 1, slot_text_depth = 2; // BEGIN TEXT
+constexpr int slot_join_arrow = 1, slot_join_round = 2;  // JOIN
 // What a keyword option without a value of its own (STROKE, CLIP, NOSTROKE,
 // BOX) leaves in its slot; an absent option leaves 0.
 constexpr int32_t slot_on = 1;
 
 // Arrow ends (ALINE / RLINE slot 1), a bit set.
 constexpr int32_t arrow_start = 1, arrow_end = 2, arrow_both = 3;
-// JOIN types.
-constexpr int32_t join_right = 1, join_left = 2, join_both = 3, join_plain = 4;
+// JOIN types: straight lines, then the elbows (-| first along x, then y; |-
+// first along y; -|- and |-| turn twice, through the middle).
+constexpr int32_t join_right = 1, join_left = 2, join_both = 3, join_plain = 4, join_hv = 5,
+                  join_vh = 6, join_hvh = 7, join_vhv = 8;
 // CURVE point marker and end word.
 constexpr int32_t curve_point = 111, curve_end = 999;
 // SET items: the word set_item + option type, then the option's value.

@@ -712,7 +712,21 @@ void run(int code, int &line, const int32_t *rec, int len, int &pos) {
     std::string n1 = text_at(rec, len, pos);
     int type = rec_word(rec, len, pos++);
     std::string n2 = text_at(rec, len, pos);
-    join(n1, n2, type);
+    int area = pos;
+    int heads = slot(rec, len, area, area_join, slot_join_arrow);
+    if (type >= join_hv) {
+      double r = opt_present(rec, len, area, area_join, slot_join_round)
+                     ? opt_value(rec, len, area, area_join, slot_join_round).num
+                     : 0;
+      join_elbow(n1, n2, type, heads, r);
+    } else {
+      // ARROW adds heads to those the straight join's type gives.
+      constexpr int32_t by_heads[4] = {join_plain, join_left, join_right, join_both};
+      constexpr int32_t heads_of[5] = {0, arrow_end, arrow_start, arrow_both, 0};
+      if (heads != 0 && type >= 1) type = by_heads[(heads | heads_of[type]) & 3];
+      join(n1, n2, type);
+    }
+    pos = len;
     break;
   }
   case cmd_marker: {

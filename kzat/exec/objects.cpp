@@ -8,6 +8,7 @@
 
 #include "kzat/compiler/names.h"
 #include "kzat/base/msg.h"
+#include "kzat/compiler/record.h"
 #include "kzat/exec/arrow.h"
 #include "kzat/graphics/graphics.h"
 #include "lib/expr/general.h"
@@ -22,6 +23,17 @@ constexpr int just_vertical = 0x2000;   // V, VI: keep x, clamp y into the objec
 constexpr int just_horizontal = 0x3000; // H, HO: keep y, clamp x into the object
 constexpr int class_circle = 1;         // CI, C: correct onto the inscribed circle
 constexpr int class_box = 5;            // BOX, BO: correct onto the rectangle
+
+// Compass points a JOIN end may name besides the justify words: N is the
+// top centre, SW the lower left corner, and so on.
+struct Compass {
+  const char *name; // after the "."
+  int just;         // the justification code it stands for
+};
+constexpr Compass compass[] = {
+    {"N", 0x12}, {"S", 0x10}, {"E", 0x21}, {"W", 0x01},
+    {"NE", 0x22}, {"NW", 0x02}, {"SE", 0x20}, {"SW", 0x00},
+};
 
 struct Rect {
   double x1 = 1e30, y1 = 1e30, x2 = 1e30, y2 = 1e30; // 1e30 until looked up
@@ -116,6 +128,80 @@ void split(const std::string &full, std::string &object, std::string &just) {
   }
 }
 
+int just_of(const std::string &word) {
+  for (const Compass &c : compass)
+    if (word == c.name) return c.just;
+  return just_by_name(word.c_str());
+}
+
+struct Pt {
+  double x, y;
+};
+
+bool same(Pt a, Pt b) { return a.x == b.x && a.y == b.y; }
+
+// Moves p onto the outline of r along the line towards q; towards far when p
+// is q already (a leg of no length has no direction), not at all when p is far.
+// Along x or y the move is exact, so that a leg stays level or upright.
+void correct_towards(const Rect &r, int j, Pt &p, Pt q, Pt far) {
+  if (same(p, q)) q = far;
+  if (same(p, q)) return;
+  int shape = (j >> 12) & 0xF;
+  bool level = p.y == q.y, upright = p.x == q.x;
+  if ((shape != class_box && shape != class_circle) || !(level || upright)) {
+    correct(r, j, p.x, p.y, q.x, q.y);
+    return;
+  }
+  double radius = (r.x2 - r.x1) / 2;
+  if (level && shape == class_box) p.x = q.x > p.x ? r.x2 : r.x1;
+  else if (level) p.x += q.x > p.x ? radius : -radius;
+  else if (shape == class_box) p.y = q.y > p.y ? r.y2 : r.y1;
+  else p.y += q.y > p.y ? radius : -radius;
+}
+
+// The corners of an elbow from a to b.
+std::vector<Pt> elbow_points(int form, Pt a, Pt b) {
+  switch (form) {
+  case join_hv: return {a, {b.x, a.y}, b};
+  case join_vh: return {a, {a.x, b.y}, b};
+  case join_hvh: {
+    double mx = (a.x + b.x) / 2;
+    return {a, {mx, a.y}, {mx, b.y}, b};
+  }
+  default: {
+    double my = (a.y + b.y) / 2;
+    return {a, {a.x, my}, {b.x, my}, b};
+  }
+  }
+}
+
+// The polyline through p with arrow heads (mask as arrow_line) and corners
+// rounded to radius r, held to half of the shorter leg at each corner so
+// that every leg keeps a straight piece for its arrow head to follow.
+void elbow_draw(const std::vector<Pt> &p, int heads, double r) {
+  size_t n = p.size();
+  g_move(p[0].x, p[0].y);
+  if (n == 2) {
+    arrow_line(p[1].x, p[1].y, heads);
+    return;
+  }
+  for (size_t k = 0; k + 1 < n; k++) r = std::min(r, std::hypot(p[k + 1].x - p[k].x, p[k + 1].y - p[k].y) / 2);
+  if (!(r > 0)) {
+    arrow_line(p[1].x, p[1].y, heads & arrow_start);
+    for (size_t k = 2; k + 1 < n; k++) g_line(p[k].x, p[k].y);
+    arrow_line(p[n - 1].x, p[n - 1].y, heads & arrow_end);
+    return;
+  }
+  auto middle = [&](size_t k) { return Pt{(p[k].x + p[k + 1].x) / 2, (p[k].y + p[k + 1].y) / 2}; };
+  Pt m = middle(0);
+  arrow_line(m.x, m.y, heads & arrow_start);
+  for (size_t k = 1; k + 1 < n; k++) {
+    m = middle(k);
+    g_arcto(p[k].x, p[k].y, m.x, m.y, r);
+  }
+  arrow_line(p[n - 1].x, p[n - 1].y, heads & arrow_end);
+}
+
 } // namespace
 
 void objects_clear() { ob.table.clear(); }
@@ -175,7 +261,7 @@ void join(const std::string &name1, const std::string &name2, int type) {
   bool found1 = name_lookup(o1, r1.x1, r1.y1, r1.x2, r1.y2);
   bool found2 = name_lookup(o2, r2.x1, r2.y1, r2.x2, r2.y2);
   if (!found1 || !found2) return;
-  int j1 = just_by_name(w1.c_str()), j2 = just_by_name(w2.c_str());
+  int j1 = just_of(w1), j2 = just_of(w2);
 
   // When both ends carry .H or .V the first point has nothing to keep a
   // coordinate of: it starts from the centre of its object.
@@ -189,4 +275,36 @@ void join(const std::string &name1, const std::string &name2, int type) {
   g_move(p1x, p1y);
   swap_ends();
   arrow_line(p2x, p2y, type);
+}
+
+void join_elbow(const std::string &name1, const std::string &name2, int form, int heads, double round) {
+  std::string o1, o2, w1, w2;
+  split(upper(name1), o1, w1);
+  split(upper(name2), o2, w2);
+  if (o1 == o2) {
+    msg_printf("Elbow JOIN of {%s} to itself, nothing drawn \n", o1.c_str());
+    return;
+  }
+  Rect r1, r2;
+  bool found1 = name_lookup(o1, r1.x1, r1.y1, r1.x2, r1.y2);
+  bool found2 = name_lookup(o2, r2.x1, r2.y1, r2.x2, r2.y2);
+  if (!found1 || !found2) return;
+  int j1 = just_of(w1), j2 = just_of(w2);
+  // Each end starts from its own centre: a V or H end keeps that
+  // coordinate and is held inside its object.
+  Pt a{(r1.x1 + r1.x2) / 2, (r1.y1 + r1.y2) / 2}, b{(r2.x1 + r2.x2) / 2, (r2.y1 + r2.y2) / 2};
+  attach(r1, j1, a.x, a.y);
+  attach(r2, j2, b.x, b.y);
+  // An end meets its outline along its own leg: the first and the last leg
+  // run from the end towards the neighbouring corner.
+  std::vector<Pt> p = elbow_points(form, a, b);
+  correct_towards(r1, j1, a, p[1], b);
+  correct_towards(r2, j2, b, p[p.size() - 2], a);
+  p = elbow_points(form, a, b);
+  // Objects in line make legs of no length: the line is drawn without them.
+  std::vector<Pt> q{p[0]};
+  for (size_t k = 1; k < p.size(); k++)
+    if (!same(p[k], q.back())) q.push_back(p[k]);
+  if (q.size() == 1) q.push_back(p.back());
+  elbow_draw(q, heads, round);
 }

@@ -13,6 +13,12 @@
 //   coordinates, normalized; false (reported, outputs unchanged) when unknown.
 // join(name1, name2, type): draws the join line; names may carry ".just"
 //   (attachment point); type 1 "->", 2 "<-", 3 "<->", 4 "-".
+//   An end word may also be a compass point: N, S, E, W, NE, NW, SE, SW.
+// join_elbow(name1, name2, form, heads, round): the elbow of form join_hv
+//   ("-|"), join_vh ("|-"), join_hvh ("-|-") or join_vhv ("|-|") from name1 to
+//   name2, each end on its outline where its leg leaves it; heads as
+//   arrow_line's mask, corners rounded to radius round (0: sharp). An elbow
+//   from an object to itself is reported and not drawn.
 // objects_clear(): forgets every name (for tests; a run never clears them).
 #pragma once
 #include <string>
@@ -20,4 +26,5 @@
 void name_object(const std::string &name, double x1, double y1, double x2, double y2);
 bool name_lookup(const std::string &name, double &x1, double &y1, double &x2, double &y2);
 void join(const std::string &name1, const std::string &name2, int type);
+void join_elbow(const std::string &name1, const std::string &name2, int form, int heads, double round);
 void objects_clear();

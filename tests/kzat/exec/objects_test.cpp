@@ -2,10 +2,13 @@
 // JOIN (attachment points, outline correction, arrow ends, swapped names).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "kzat/compiler/record.h"
 #include "kzat/device/record.h"
 #include "kzat/base/msg.h"
 #include "kzat/exec/objects.h"
@@ -174,6 +177,129 @@ TEST_F(Objects, JoinWithAnUndefinedNameDrawsNothing) {
   EXPECT_NE(out.find("Name not defined {X} \n"), std::string::npos);
   EXPECT_NE(out.find("Name not defined {Y} \n"), std::string::npos);
   EXPECT_TRUE(path().empty());
+}
+
+// An elbow of every form from the box m to a box at each of the four
+// diagonal places: it leaves m and reaches the other box on their outlines,
+// each leg along x or y, the first and the last leg as the form says, never
+// running back.
+TEST_F(Objects, EveryElbowRunsFromEdgeToEdgeInEveryDirection) {
+  struct Form {
+    int code;
+    const char *word;
+    size_t points;     // move and lines
+    bool first_along_x; // the first leg runs along x
+    bool last_along_x;
+  } forms[] = {{join_hv, "-|", 3, true, false},
+               {join_vh, "|-", 3, false, true},
+               {join_hvh, "-|-", 4, true, true},
+               {join_vhv, "|-|", 4, false, false}};
+  struct Place {
+    const char *name;
+    double x1, y1; // lower left corner of a 2 x 1 box
+  } places[] = {{"ur", 9, 8}, {"ul", 0, 8}, {"lr", 9, 0}, {"ll", 0, 0}};
+  name_object("m", 4, 4, 6, 5);
+  auto on_outline = [](Pt p, double x1, double y1, double x2, double y2) {
+    bool in_x = p.x >= x1 - 1e-9 && p.x <= x2 + 1e-9, in_y = p.y >= y1 - 1e-9 && p.y <= y2 + 1e-9;
+    return (in_y && (std::fabs(p.x - x1) < 1e-9 || std::fabs(p.x - x2) < 1e-9)) ||
+           (in_x && (std::fabs(p.y - y1) < 1e-9 || std::fabs(p.y - y2) < 1e-9));
+  };
+  for (const Place &pl : places) {
+    name_object(pl.name, pl.x1, pl.y1, pl.x1 + 2, pl.y1 + 1);
+    for (const Form &f : forms) {
+      record_clear();
+      join_elbow("m", pl.name, f.code, 0, 0);
+      std::vector<std::string> ops;
+      std::vector<Pt> p = path(&ops);
+      std::string what = std::string(f.word) + " to " + pl.name;
+      ASSERT_EQ(p.size(), f.points) << what;
+      EXPECT_EQ(ops[0], "move") << what;
+      EXPECT_TRUE(on_outline(p.front(), 4, 4, 6, 5)) << what;
+      EXPECT_TRUE(on_outline(p.back(), pl.x1, pl.y1, pl.x1 + 2, pl.y1 + 1)) << what;
+      for (size_t k = 0; k + 1 < p.size(); k++) {
+        bool along_x = p[k].y == p[k + 1].y, along_y = p[k].x == p[k + 1].x;
+        EXPECT_NE(along_x, along_y) << what << " leg " << k;
+        // Towards the other box in both directions, never back.
+        EXPECT_GE((p[k + 1].x - p[k].x) * (p.back().x - p.front().x), 0) << what;
+        EXPECT_GE((p[k + 1].y - p[k].y) * (p.back().y - p.front().y), 0) << what;
+      }
+      EXPECT_EQ(p[0].y == p[1].y, f.first_along_x) << what;
+      EXPECT_EQ(p[p.size() - 2].y == p.back().y, f.last_along_x) << what;
+    }
+  }
+  // The two-turn forms turn half way between the outlines.
+  record_clear();
+  join_elbow("m", "ur", join_hvh, 0, 0);
+  std::vector<Pt> p = path();
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_DOUBLE_EQ(p[0].x, 6);
+  EXPECT_DOUBLE_EQ(p[1].x, 7.5);
+  EXPECT_DOUBLE_EQ(p[3].x, 9);
+  EXPECT_DOUBLE_EQ(p[3].y, 8.5);
+}
+
+TEST_F(Objects, ElbowEndsNamedByCompassPointsAndTheCurrentPointAtTheEnd) {
+  // a.e is a's right centre (3, 1.5), b.s b's bottom centre (7, 4).
+  join_elbow("a.e", "b.s", join_hv, 0, 0);
+  std::vector<Pt> p = path();
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_DOUBLE_EQ(p[0].x, 3);
+  EXPECT_DOUBLE_EQ(p[0].y, 1.5);
+  EXPECT_DOUBLE_EQ(p[1].x, 7);
+  EXPECT_DOUBLE_EQ(p[1].y, 1.5);
+  EXPECT_DOUBLE_EQ(p[2].y, 4);
+  EXPECT_DOUBLE_EQ(here().x, 7);
+  EXPECT_DOUBLE_EQ(here().y, 4);
+  // A straight join reads compass points too.
+  record_clear();
+  join("a.n", "b.w", 4);
+  p = path();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_DOUBLE_EQ(p[0].y, 2);
+  EXPECT_DOUBLE_EQ(p[1].x, 6);
+}
+
+TEST_F(Objects, RoundedCornersAreHeldToHalfTheShorterLeg) {
+  // -| from a.e (3, 1.5) by (7, 1.5) to b.s (7, 4): legs of 4 and 2.5.
+  join_elbow("a.e", "b.s", join_hv, 0, 0.5);
+  const auto &log = record_log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "line 5 1.5"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "arcto 7 1.5 7 2.75 0.5"), log.end());
+  record_clear();
+  join_elbow("a.e", "b.s", join_hv, 0, 9);
+  EXPECT_NE(std::find(log.begin(), log.end(), "arcto 7 1.5 7 2.75 1.25"), log.end());
+}
+
+TEST_F(Objects, ElbowHeadsFollowTheirLegs) {
+  join_elbow("a.e", "b.s", join_hv, arrow_both, 0);
+  std::vector<std::string> ops;
+  std::vector<Pt> p = path(&ops);
+  // Start head: barbs from (3, 1.5) to the right; end head at (7, 4), barbs below it.
+  ASSERT_EQ(p.size(), 11u);
+  for (int k : {1, 3}) {
+    EXPECT_GT(p[k].x, 3);
+    EXPECT_NEAR(std::hypot(p[k].x - 3, p[k].y - 1.5), 0.5 * g_get_hei(), 1e-9);
+  }
+  for (int k : {7, 9}) {
+    EXPECT_LT(p[k].y, 4);
+    EXPECT_NEAR(std::hypot(p[k].x - 7, p[k].y - 4), 0.5 * g_get_hei(), 1e-9);
+  }
+}
+
+TEST_F(Objects, ElbowsOfObjectsInLineAndOfAnObjectToItself) {
+  // b level with a: the -| has no vertical leg and is one straight line.
+  name_object("c", 6, 1, 8, 2);
+  join_elbow("a", "c", join_hv, 0, 0.3);
+  std::vector<Pt> p = path();
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_DOUBLE_EQ(p[0].x, 3);
+  EXPECT_DOUBLE_EQ(p[1].x, 6);
+  g_move(1, 1);
+  record_clear();
+  std::string out = captured([] { join_elbow("a.n", "A.E", join_vh, 0, 0); });
+  EXPECT_NE(out.find("Elbow JOIN of {A} to itself, nothing drawn \n"), std::string::npos);
+  EXPECT_TRUE(path().empty());
+  EXPECT_DOUBLE_EQ(here().x, 1);
 }
 
 } // namespace
