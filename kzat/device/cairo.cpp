@@ -527,6 +527,23 @@ void op_box_stroke(double x1, double y1, double x2, double y2) {
   if (!cd.in_path) cd.pending = true;
 }
 
+// An area of several outlines (a band between contour levels) as one path,
+// so that the rings inside it cut it out by their direction.
+void op_area_fill(const std::vector<d_ring> &rings) {
+  fill_shape([&] {
+    for (const d_ring &r : rings) {
+      for (size_t k = 0; k + 1 < r.size(); k += 2) {
+        double dx, dy;
+        to_device(r[k], r[k + 1], dx, dy);
+        if (k == 0) path_move(dx, dy);
+        else path_line(dx, dy);
+        g_update_bounds(r[k], r[k + 1]);
+      }
+      path_close();
+    }
+  });
+}
+
 void op_circle_fill(double r) {
   double cx, cy;
   g_get_xy(&cx, &cy);
@@ -702,6 +719,7 @@ constexpr zat_device cairo_table = {
     .endclip = op_endclip,
     .draw_char = op_char,
     .postscript = op_postscript,
+    .area_fill = op_area_fill,
 };
 constexpr const zat_device *tables[] = {&cairo_table<pdf>, &cairo_table<svg>, &cairo_table<png>,
                                         &cairo_table<eps>, &cairo_table<ps>};

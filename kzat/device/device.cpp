@@ -121,3 +121,4 @@ void d_beginclip() { dev().beginclip(); }
 void d_endclip() { dev().endclip(); }
 void d_char(int font, int code) { dev().draw_char(font, code); }
 void d_postscript(const char *file, double width, double height) { dev().postscript(file, width, height); }
+void d_area_fill(const std::vector<d_ring> &rings) { dev().area_fill(rings); }

@@ -12,10 +12,15 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A colour: bits 0-7 blue, 8-15 green, 16-23 red, 24-31 the kind byte
 // (1 plain colour, 2 fill pattern, 255 CLEAR); 0 means no colour given.
 using colortyp = uint32_t;
+
+// One closed outline of an area: its points x0, y0, x1, y1, ... in user
+// coordinates, the last joined back to the first.
+using d_ring = std::vector<double>;
 
 // One slot per device operation, in the order of the device interface.
 struct zat_device {
@@ -58,6 +63,7 @@ struct zat_device {
   void (*endclip)();                             // the clipping group ends
   void (*draw_char)(int font, int code);         // one glyph at the current point
   void (*postscript)(const char *file, double width, double height); // an EPS file in a box (POSTSCRIPT)
+  void (*area_fill)(const std::vector<d_ring> &rings); // the area the rings enclose (non-zero winding), fill colour
 };
 
 // Whether a table fills every slot. Tables are written with the slot names
@@ -71,7 +77,7 @@ constexpr bool d_complete(const zat_device &d) {
          d.set_matrix && d.move && d.reverse && d.closepath && d.line && d.clear && d.flush &&
          d.arcto && d.arc && d.narc && d.box_fill && d.box_stroke && d.circle_stroke &&
          d.circle_fill && d.bezier && d.set_color && d.set_fill && d.beginclip && d.endclip &&
-         d.draw_char && d.postscript;
+         d.draw_char && d.postscript && d.area_fill;
 }
 
 // d_use(dev): makes dev the device in use and returns the one it replaces; a
@@ -142,3 +148,4 @@ void d_beginclip();
 void d_endclip();
 void d_char(int font, int code);
 void d_postscript(const char *file, double width, double height);
+void d_area_fill(const std::vector<d_ring> &rings);

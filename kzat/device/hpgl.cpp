@@ -380,6 +380,7 @@ constexpr zat_device hpgl = {
     .endclip = op_none,
     .draw_char = op_char,
     .postscript = g_flat_postscript, // only the box's outline: the plotter reads no PostScript
+    .area_fill = g_flat_area_fill,   // hatched in the pen nearest the fill colour
 };
 
 } // namespace

@@ -108,6 +108,12 @@ constexpr zat_device record = {
     .endclip = []() { rec("endclip", {}); },
     .draw_char = [](int font, int code) { rec("char", {double(font), double(code)}); },
     .postscript = g_flat_postscript,
+    .area_fill = [](const std::vector<d_ring> &rings) {
+      std::string t = "area_fill";
+      for (const d_ring &r : rings) t += " " + std::to_string(r.size() / 2);
+      rc.log.push_back(t);
+      if (rc.flatten) g_flat_area_fill(rings);
+    },
 };
 
 } // namespace

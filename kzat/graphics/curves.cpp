@@ -219,6 +219,63 @@ void g_flat_box_fill(double x1, double y1, double x2, double y2) {
   g_move(cx, cy);
 }
 
+void g_flat_area_fill(const std::vector<d_ring> &rings) {
+  colortyp fill = g_get_fill();
+  if ((fill >> 24) == 0xff) return;
+  int lum = 3 * static_cast<int>(fill >> 16 & 0xff) + 2 * static_cast<int>(fill >> 8 & 0xff) +
+            static_cast<int>(fill & 0xff);
+  if (lum > hatch_max_luminance) return;
+  // Lines at 45 degrees, spaced as a box of the same colour is hatched, on
+  // one lattice for every area: neighbouring bands' lines meet at their edge.
+  // Along a line y - x = v is constant and x runs; the winding number of the
+  // rings' edges crossed so far tells inside from outside.
+  const double dv = (lum + 50) / hatch_per_luminance * std::sqrt(2.0);
+  struct Crossing {
+    double k, x; // the line's number, where the edge crosses it
+    int dir;     // +1 an edge rising in v, -1 falling
+  };
+  std::vector<Crossing> cross;
+  for (const d_ring &r : rings) {
+    size_t n = r.size() / 2;
+    for (size_t a = 0; a < n; a++) {
+      size_t b = (a + 1) % n;
+      double x1 = r[2 * a], y1 = r[2 * a + 1], x2 = r[2 * b], y2 = r[2 * b + 1];
+      double v1 = y1 - x1, v2 = y2 - x2;
+      if (!(v1 != v2) || !std::isfinite(v1) || !std::isfinite(v2)) continue;
+      double lo = std::min(v1, v2), hi = std::max(v1, v2);
+      double k1 = std::ceil(lo / dv), k2 = std::ceil(hi / dv);
+      if (k2 - k1 > hatch_lines_max || cross.size() > 20 * hatch_lines_max) {
+        msg_printf("Area too large to fill, fill left out\n");
+        return;
+      }
+      for (double k = k1; k < k2; k++) {
+        double t = (k * dv - v1) / (v2 - v1);
+        cross.push_back({k, x1 + t * (x2 - x1), v2 > v1 ? 1 : -1});
+      }
+    }
+  }
+  std::sort(cross.begin(), cross.end(),
+            [](const Crossing &a, const Crossing &b) { return a.k != b.k ? a.k < b.k : a.x < b.x; });
+  double cx, cy;
+  g_get_xy(&cx, &cy);
+  colortyp old = g_get_color();
+  g_set_color(fill);
+  int wind = 0;
+  for (size_t i = 0; i < cross.size(); i++) {
+    if (i > 0 && cross[i].k != cross[i - 1].k) wind = 0;
+    int before = wind;
+    wind += cross[i].dir;
+    // Two rings along one edge cross a line at points a rounding apart: no line between them.
+    if (before != 0 && i > 0 && cross[i - 1].k == cross[i].k && cross[i].x - cross[i - 1].x > 1e-9) {
+      double v = cross[i].k * dv;
+      g_move(cross[i - 1].x, cross[i - 1].x + v);
+      g_line(cross[i].x, cross[i].x + v);
+    }
+  }
+  g_set_color(old);
+  g_move(cx, cy);
+}
+
 void g_curve_begin() {
   g_get_xy(&cv.x[0], &cv.y[0]);
   cv.n = 0;

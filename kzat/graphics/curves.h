@@ -28,6 +28,9 @@
 // g_flat_box_stroke / g_flat_box_fill: the outline as four lines; the fill as
 //   diagonal hatching in the fill colour, spacing by its luminance. Both leave
 //   the current point where it was.
+// g_flat_area_fill(rings): the area inside the rings (non-zero winding) as
+//   hatching at 45 degrees in the fill colour, spaced as a box's; the current
+//   point is kept. Pale colours are left blank, as for boxes.
 // g_curve_begin(), g_curve_add(dx, dy), g_curve_end(): the CURVE command's
 //   smooth curve through points given relative to each other; add returns
 //   false (after the message) once 28 points are held.
@@ -38,6 +41,8 @@
 //   the box in place; returns 1 when nothing of it is left, else 0.
 #pragma once
 #include <vector>
+
+#include "kzat/device/device.h"
 
 struct g_arc_piece {
   double x0, y0, x1, y1, x2, y2, x3, y3; // start, two control points, end
@@ -52,6 +57,7 @@ void g_flat_circle(double r);
 void g_flat_arcto(double x1, double y1, double x2, double y2, double r);
 void g_flat_box_stroke(double x1, double y1, double x2, double y2);
 void g_flat_box_fill(double x1, double y1, double x2, double y2);
+void g_flat_area_fill(const std::vector<d_ring> &rings);
 
 void g_curve_begin();
 bool g_curve_add(double dx, double dy);

@@ -226,6 +226,12 @@ void g_box_fill(double x1, double y1, double x2, double y2) {
   g_move(cx, cy);
 }
 
+void g_area_fill(const std::vector<d_ring> &rings) {
+  double cx = gs.r.cur_x, cy = gs.r.cur_y;
+  d_area_fill(rings);
+  g_move(cx, cy);
+}
+
 void g_circle_stroke(double r) {
   double cx = gs.r.cur_x, cy = gs.r.cur_y;
   d_circle_stroke(r);

@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kzat/device/device.h"
 
@@ -92,6 +93,7 @@ void g_arcto(double x1, double y1, double x2, double y2, double r);
 void g_bezier(double x1, double y1, double x2, double y2, double x3, double y3);
 void g_box_stroke(double x1, double y1, double x2, double y2); // current point kept
 void g_box_fill(double x1, double y1, double x2, double y2);   // current point kept
+void g_area_fill(const std::vector<d_ring> &rings);            // fill colour, current point kept
 void g_circle_stroke(double r);                                 // about the current point
 void g_circle_fill(double r);
 void g_char(int font, int code);  // one glyph at the current point and height
