@@ -2,6 +2,8 @@
 
 check(path, size) -> list of problems (empty when the picture is fine).
 size is (width_cm, height_cm, dpi) or None when only opening is checked.
+raster(path, dpi) -> (width, height, rows) of the page as a reader draws it,
+so a case can look at its pixels (see looks() for the checks a case lists).
 Readers: pdfinfo and pdftoppm (PDF), rsvg-convert and headless Chromium
 (SVG), a PNG decoder (PNG), Ghostscript (EPS, PS). A reader that is not
 installed is skipped.
@@ -61,6 +63,20 @@ def png_read(path):
         prev = line
         rows.append([tuple(line[i:i + bpp]) + ((255,) if bpp == 3 else ()) for i in range(0, stride, bpp)])
     return w, h, rows
+
+
+def png_phys(path):
+    """(pixels per unit x, y, unit) of the PNG's pHYs chunk, or None."""
+    data = open(path, "rb").read()
+    pos = 8
+    while pos + 8 <= len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        if kind == b"pHYs":
+            return struct.unpack(">IIB", data[pos + 8:pos + 17])
+        if kind == b"IDAT":
+            return None
+        pos += 12 + n
+    return None
 
 
 def run(argv, **kw):
@@ -123,7 +139,8 @@ def check_svg(path, size):
         if r.returncode or r.stderr:
             out.append("rsvg-convert does not render it: " + r.stderr.decode("latin-1"))
     if m:
-        w, h = (math.ceil(float(v) * 96 / 72) + 1 for v in (m[1], m[2]))
+        # A window smaller than 400 x 300 gives a blank screenshot whatever the page.
+        w, h = (max(least, math.ceil(float(v) * 96 / 72) + 1) for v, least in ((m[1], 400), (m[2], 300)))
         out += chromium_screenshot(path, w, h)
     return out
 
@@ -137,6 +154,9 @@ def check_png(path, size):
         want = (round(size[0] * size[2] / 2.54), round(size[1] * size[2] / 2.54))
         if (w, h) != want:
             return [f"image is {w} x {h}, expected {want[0]} x {want[1]}"]
+        ppm = round(size[2] / 0.0254)
+        if png_phys(path) != (ppm, ppm, 1):
+            return [f"resolution recorded {png_phys(path)}, expected {ppm} pixels a metre"]
     return []
 
 
@@ -154,14 +174,34 @@ def gs_render(path, eps):
         return [], (w, h)
 
 
+def dsc_problems(head, size_pt, eps):
+    """The page comments must agree with each other and with the page: whole
+    points rounded up for the boxes and the media, the exact size in the
+    high-resolution box."""
+    whole = [str(math.ceil(v - 1e-9)) for v in size_pt]
+    out = []
+    for m in re.finditer(r"%%(BoundingBox|PageBoundingBox): (\S+) (\S+) (\S+) (\S+)", head):
+        if list(m.groups()[1:]) != ["0", "0"] + whole:
+            out.append(f"{m[1]} {' '.join(m.groups()[1:])}, page {' '.join(whole)}")
+    m = re.search(r"%%DocumentMedia: \S+ (\S+) (\S+)", head)
+    if not eps and (not m or [m[1], m[2]] != whole):
+        out.append(f"%%DocumentMedia {m[1] + ' ' + m[2] if m else 'missing'}, page {' '.join(whole)}")
+    m = re.search(r"%%HiResBoundingBox: 0 0 (\S+) (\S+)", head)
+    if m and not all(near(float(a), b) for a, b in zip(m.groups(), size_pt)):
+        out.append(f"%%HiResBoundingBox {m[1]} {m[2]}")
+    return out
+
+
 def check_ps(path, size, eps):
     out, got = gs_render(path, eps)
     if size and got:
         want = tuple(math.ceil(v * PT_PER_CM - 1e-9) for v in size[:2])
         if abs(got[0] - want[0]) > 1 or abs(got[1] - want[1]) > 1:
             out.append(f"Ghostscript shows {got[0]} x {got[1]} pt, expected {want[0]} x {want[1]}")
+    head = open(path, "rb").read(8000).decode("latin-1")
+    if size:
+        out += dsc_problems(head, [v * PT_PER_CM for v in size[:2]], eps)
     if eps:
-        head = open(path, "rb").read(4000).decode("latin-1")
         m = re.search(r"%%BoundingBox: (\S+) (\S+) (\S+) (\S+)", head)
         if not head.startswith("%!PS-Adobe-3.0 EPSF-3.0") or not m:
             out.append("no EPS header with a bounding box")
@@ -169,6 +209,89 @@ def check_ps(path, size, eps):
                 math.ceil(v * PT_PER_CM - 1e-9) for v in size[:2]):
             out.append("bounding box " + " ".join(m.groups()))
     return out
+
+
+def raster(path, dpi):
+    """(width, height, rows of (r, g, b)) of the picture drawn at dpi on white."""
+    ext = os.path.splitext(path)[1].lower()
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "page.png")
+        if ext == ".pdf":
+            run(["pdftoppm", "-r", str(dpi), "-png", "-singlefile", path, out[:-4]])
+        elif ext == ".svg":
+            run(["rsvg-convert", "-d", str(dpi), "-p", str(dpi), "-b", "white", "-o", out, path])
+        elif ext in (".eps", ".ps"):
+            run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=png16m", f"-r{dpi}",
+                 "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-sOutputFile=" + out]
+                + (["-dEPSCrop"] if ext == ".eps" else []) + [path])
+        else:
+            out = path
+        w, h, rows = png_read(out)
+
+    def on_white(px):
+        a = px[3] / 255
+        return tuple(round(c * a + 255 * (1 - a)) for c in px[:3])
+    return w, h, [[on_white(px) for px in row] for row in rows]
+
+
+def at(picture, dpi, x_cm, y_cm):
+    """The pixel at (x, y) cm from the lower left corner of the picture."""
+    w, h, rows = picture
+    col = min(w - 1, max(0, int(x_cm * dpi / 2.54)))
+    row = min(h - 1, max(0, h - 1 - int(y_cm * dpi / 2.54)))
+    return rows[row][col]
+
+
+def looks(line, folder):
+    try:
+        return look(line, folder)
+    except (OSError, ValueError, zlib.error, struct.error) as e:
+        return [f"cannot look at the picture for {line.strip()}: {e}"]
+
+
+def look(line, folder):
+    """Problems of one check of a case's "looks" file; coordinates are page cm
+    from the lower left corner, so pages of slightly other sizes still align:
+      pixel FILE DPI X Y R G B [TOL]   the pixel at (X, Y) is this colour
+      ink FILE DPI X1 Y1 X2 Y2 MIN MAX  MIN to MAX per cent of the rectangle's pixels are not white
+      alike FILE1 FILE2 DPI PERCENT    at most PERCENT per cent of the pixels differ
+    """
+    f = line.split()
+    kind, name = f[0], os.path.join(folder, f[1])
+    dpi = float(f[3] if kind == "alike" else f[2])
+    if kind == "pixel":
+        x, y = float(f[3]), float(f[4])
+        want = tuple(int(v) for v in f[5:8])
+        tol = int(f[8]) if len(f) > 8 else 2
+        got = at(raster(name, dpi), dpi, x, y)
+        if any(abs(a - b) > tol for a, b in zip(got, want)):
+            return [f"{f[1]} at {x} {y} cm is {got}, expected {want}"]
+        return []
+    if kind == "ink":
+        x1, y1, x2, y2, lo, hi = (float(v) for v in f[3:9])
+        pic = raster(name, dpi)
+        n = inked = 0
+        steps = lambda a, b: [a + (b - a) * (i + 0.5) / max(1, round((b - a) * dpi / 2.54))
+                              for i in range(max(1, round((b - a) * dpi / 2.54)))]
+        for y in steps(y1, y2):
+            for x in steps(x1, x2):
+                n += 1
+                inked += at(pic, dpi, x, y) != (255, 255, 255)
+        share = 100 * inked / n
+        if not lo <= share <= hi:
+            return [f"{f[1]}: {share:.1f} % inked in {x1} {y1} {x2} {y2}, expected {lo} to {hi}"]
+        return []
+    if kind == "alike":
+        other, dpi = os.path.join(folder, f[2]), float(f[3])
+        a, b = raster(name, dpi), raster(other, dpi)
+        w, h = min(a[0], b[0]), min(a[1], b[1])
+        differ = sum(1 for r in range(h) for c in range(w)
+                     if max(abs(p - q) for p, q in zip(a[2][a[1] - 1 - r][c], b[2][b[1] - 1 - r][c])) > 80)
+        share = 100 * differ / (w * h)
+        if share > float(f[4]):
+            return [f"{f[1]} and {f[2]} differ in {share:.2f} % of their pixels"]
+        return []
+    return [f"unknown check: {line.strip()}"]
 
 
 def check(path, size=None):

@@ -15,6 +15,8 @@ A case is a folder:
            writes it: hpgl_listing.py -w expect/NAME.hp)
   pictures optional: "NAME WIDTH HEIGHT [DPI]" lines: pictures the run must
            leave, with their page size in cm (and a PNG's resolution)
+  looks    optional: lines of checks on how the pictures look once drawn by
+           their readers (pixels, ink, two pictures alike: tests/pictures.py looks)
 Everything else in the folder is copied into a fresh working folder first.
 Every HPGL file the run leaves (*.hp) must also be read by hp2xx without
 complaint, when hp2xx is installed, and every PDF, SVG, PNG, EPS and PS
@@ -36,7 +38,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hpgl_listing
 import pictures
 
-CONTROL = {"cmd", "stdin", "env", "stdout", "stderr", "status", "expect", "pictures"}
+CONTROL = {"cmd", "stdin", "env", "stdout", "stderr", "status", "expect", "pictures", "looks"}
 
 
 def show(data):
@@ -155,6 +157,13 @@ def main():
                     for p in problems:
                         sys.stdout.write(f"--- {name}: {p} ---\n")
                     ok &= not problems
+        looks_file = os.path.join(case, "looks")
+        if os.path.exists(looks_file):
+            for line in open(looks_file):
+                if line.strip() and not line.startswith("#"):
+                    for p in pictures.looks(line, work):
+                        sys.stdout.write(f"--- {p} ---\n")
+                        ok = False
         if not ok:
             sys.stdout.write(f"(working folder kept: {work})\n")
             sys.exit(1)

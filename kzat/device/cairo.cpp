@@ -5,6 +5,7 @@
 #include <cairo-ps.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -66,7 +67,8 @@ struct Cairo {
   cairo_surface_t *surface = nullptr; // the page, nullptr when closed
   cairo_t *cr = nullptr;
   double unit = points_per_cm;       // device units per page cm
-  double page_w = 0, page_h = 0;     // page size, device units (y runs down from the top)
+  double page_w = 0, page_h = 0;     // page size, device units
+  double flip_h = 0;                 // where y = 0 lies, device units down from the top (y runs down)
   colortyp color = g_black;          // drawing colour
   colortyp fill = g_black;           // fill colour
   double lwidth = 0;                 // line width, cm
@@ -86,6 +88,7 @@ struct Cairo {
   std::string line;                  // a header line not finished yet
   size_t header_lines = 0;           // header lines seen; the filter stops after the page setup
   bool header_done = false;
+  std::string png_head;              // a PNG's first bytes, held until its resolution follows them
 };
 Cairo cd;
 
@@ -103,7 +106,7 @@ void to_device(double x, double y, double &dx, double &dy) {
   double px, py;
   g_dev(x, y, &px, &py);
   dx = on_sheet(px) * cd.unit;
-  dy = cd.page_h - on_sheet(py) * cd.unit;
+  dy = cd.flip_h - on_sheet(py) * cd.unit;
 }
 
 void current_device(double &dx, double &dy) {
@@ -250,13 +253,20 @@ void put(const char *data, size_t n) {
   if (cd.out.f) outfile_write(cd.out, data, n);
 }
 
-// The PostScript writer states the ink's box; the picture's box is the page.
+// The PostScript writer states the ink's box; the picture's box is the page,
+// in whole points rounded up as its page is, and the media says the same.
 void put_ps_line(const std::string &l) {
   int wi = static_cast<int>(std::ceil(cd.page_w - 1e-9)), hi = static_cast<int>(std::ceil(cd.page_h - 1e-9));
   char t[120];
   if (l.rfind("%%BoundingBox:", 0) == 0 || l.rfind("%%PageBoundingBox:", 0) == 0) {
     std::snprintf(t, sizeof t, "%s 0 0 %d %d\n", l.substr(0, l.find(':') + 1).c_str(), wi, hi);
     put(t, std::strlen(t));
+  } else if (l.rfind("%%DocumentMedia: ", 0) == 0 && l.find(' ', 17) != std::string::npos) {
+    size_t name_end = l.find(' ', 17); // the media's name, then its width and height
+    size_t rest = l.find(' ', l.find(' ', name_end + 1) + 1);
+    std::snprintf(t, sizeof t, " %d %d", wi, hi);
+    std::string fixed = l.substr(0, name_end) + t + (rest == std::string::npos ? "\n" : l.substr(rest));
+    put(fixed.data(), fixed.size());
   } else if (l.rfind("%%HiResBoundingBox:", 0) == 0) {
     std::snprintf(t, sizeof t, "%%%%HiResBoundingBox: 0 0 %.6f %.6f\n", cd.page_w, cd.page_h);
     put(t, std::strlen(t));
@@ -266,9 +276,32 @@ void put_ps_line(const std::string &l) {
   if (l.rfind("%%EndPageSetup", 0) == 0 || ++cd.header_lines > header_lines_max) cd.header_done = true;
 }
 
+// A PNG records the resolution it was drawn at (a pHYs chunk after the
+// header), so that a word processor places it at its size; cairo writes none.
+constexpr size_t png_header_bytes = 8 + 25; // the signature and the IHDR chunk
+
+std::string png_resolution_chunk() {
+  uint32_t ppm = static_cast<uint32_t>(std::lround(picture_dpi() / 0.0254));
+  unsigned char c[21] = {0, 0, 0, 9, 'p', 'H', 'Y', 's'};
+  for (int i = 0; i < 4; i++) c[8 + i] = c[12 + i] = static_cast<unsigned char>(ppm >> (24 - 8 * i));
+  c[16] = 1; // the unit is the metre
+  uLong crc = crc32(crc32(0, nullptr, 0), c + 4, 13);
+  for (int i = 0; i < 4; i++) c[17 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+  return std::string(reinterpret_cast<char *>(c), sizeof c);
+}
+
 cairo_status_t write_stream(void *, const unsigned char *data, unsigned int length) {
   const char *p = reinterpret_cast<const char *>(data);
   size_t n = length;
+  if (cd.format == png && cd.png_head.size() < png_header_bytes) {
+    size_t take = std::min(n, png_header_bytes - cd.png_head.size());
+    cd.png_head.append(p, take);
+    p += take;
+    n -= take;
+    if (cd.png_head.size() < png_header_bytes) return CAIRO_STATUS_SUCCESS;
+    cd.png_head += png_resolution_chunk();
+    put(cd.png_head.data(), cd.png_head.size());
+  }
   if ((cd.format == ps || cd.format == eps) && !cd.header_done) {
     while (n > 0 && !cd.header_done) {
       const char *nl = static_cast<const char *>(std::memchr(p, '\n', n));
@@ -357,6 +390,11 @@ void open_page(Format format, double w, double h) {
   cd.line.clear();
   cd.header_lines = 0;
   cd.header_done = false;
+  cd.png_head.clear();
+  // PostScript pages are whole points, rounded up, with y = 0 at their
+  // bottom: the drawing keeps its distance from the bottom left corner, as
+  // in PDF, rather than from a top edge that moved.
+  cd.flip_h = cd.format == eps || cd.format == ps ? std::ceil(cd.page_h - 1e-9) : cd.page_h;
   switch (cd.format) {
   case pdf: cd.surface = cairo_pdf_surface_create_for_stream(write_stream, nullptr, cd.page_w, cd.page_h); break;
   case svg:
@@ -624,6 +662,7 @@ void free_string(void *p) { delete static_cast<std::string *>(p); }
 // PostScript output carries the file itself: cairo embeds it as an EPS
 // form, so it stays vector and prints exactly as its author made it.
 bool embed_eps(const char *file, const double box[4], double k) {
+  if (!epsdraw_runs(file)) return false;
   auto *data = new std::string(read_file(file));
   if (data->empty()) {
     delete data;

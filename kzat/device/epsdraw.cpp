@@ -22,15 +22,17 @@ namespace {
 int gs_silent(void *, const char *, int len) { return len; }
 int gs_no_input(void *, char *, int) { return 0; }
 
-// Runs Ghostscript's pdfwrite on the file into pdf; true when it finished.
-bool eps_to_pdf(const std::string &eps, const std::string &pdf) {
+// Runs Ghostscript on the file with the given device and output; true when
+// it finished.
+bool run_gs(const std::string &eps, const char *device, const std::string &output) {
   void *gs = nullptr;
   if (gsapi_new_instance(&gs, nullptr) < 0) return false;
   gsapi_set_stdio(gs, gs_no_input, gs_silent, gs_silent);
   gsapi_set_arg_encoding(gs, GS_ARG_ENCODING_UTF8);
-  std::vector<std::string> args = {"kzat",       "-q",        "-dSAFER",       "-dBATCH",
-                                   "-dNOPAUSE",  "-dEPSCrop", "-sDEVICE=pdfwrite", "-sOutputFile=" + pdf,
-                                   "-f",         eps};
+  std::vector<std::string> args = {"kzat",      "-q",        "-dSAFER",  "-dBATCH",
+                                   "-dNOPAUSE", "-dEPSCrop", std::string("-sDEVICE=") + device};
+  if (!output.empty()) args.push_back("-sOutputFile=" + output);
+  args.insert(args.end(), {"-f", eps});
   std::vector<char *> argv;
   for (std::string &a : args) argv.push_back(a.data());
   int code = gsapi_init_with_args(gs, static_cast<int>(argv.size()), argv.data());
@@ -47,7 +49,7 @@ bool epsdraw_vector(cairo_t *cr, const char *file, double w, double h) {
   int fd = ::mkstemps(pdf.data(), 4);
   if (fd < 0) return false;
   ::close(fd);
-  bool ok = eps_to_pdf(eps, pdf);
+  bool ok = run_gs(eps, "pdfwrite", pdf);
   PopplerDocument *doc = nullptr;
   if (ok) {
     gchar *uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
@@ -64,7 +66,8 @@ bool epsdraw_vector(cairo_t *cr, const char *file, double w, double h) {
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_clip(cr);
     cairo_scale(cr, w / pw, h / ph);
-    poppler_page_render(page, cr);
+    // As for printing: the page's own line widths, not widened to a pixel.
+    poppler_page_render_for_printing(page, cr);
     cairo_restore(cr);
     ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   }
@@ -72,6 +75,10 @@ bool epsdraw_vector(cairo_t *cr, const char *file, double w, double h) {
   if (doc) g_object_unref(doc);
   std::filesystem::remove(pdf);
   return ok;
+}
+
+bool epsdraw_runs(const char *file) {
+  return run_gs(std::filesystem::absolute(resolve_input(file)).string(), "nullpage", "");
 }
 
 bool epsdraw_raster(cairo_t *cr, const char *file, double w, double h, double s) {

@@ -11,8 +11,12 @@
 //   stay vector in PDF and SVG.
 // epsdraw_raster(cr, file, w, h, s): Ghostscript (libspectre) renders the file
 //   at s pixels a point and the image is painted.
+// epsdraw_runs(file): true when Ghostscript runs the file to its end; the
+//   formats that carry the file itself check it first, since a file that
+//   stops a reader would cost the whole picture.
 #pragma once
 #include <cairo.h>
 
 bool epsdraw_vector(cairo_t *cr, const char *file, double w, double h);
 bool epsdraw_raster(cairo_t *cr, const char *file, double w, double h, double s);
+bool epsdraw_runs(const char *file);
