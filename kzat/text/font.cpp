@@ -23,6 +23,7 @@ constexpr long long room_low = 60000;    // metrics are given back at or below t
 constexpr size_t name_max = 30;          // longest font name kept
 constexpr int plotter_first = 1, plotter_last = 8;       // fonts the plotter replaces
 constexpr int plotter_spare_first = 82, plotter_spare_last = 85; // and these, keeping metrics
+constexpr int plotter_lm_first = 40, plotter_lm_last = 47; // the Latin Modern text fonts, as 1..8
 
 struct CharRec {
   float width;  // advance width
@@ -278,11 +279,13 @@ void font_plotter() {
   need_list();
   // Glyphs cached from the fonts' old vector files must not be drawn again.
   myfont_reset();
-  for (int a = plotter_first; a <= plotter_last; a++) {
+  auto replace = [](int a) {
     font_unload(a);
     fs.fonts[a].vector = font_plotter_vector;
     fs.fonts[a].metric = font_plotter_metric;
-  }
+  };
+  for (int a = plotter_first; a <= plotter_last; a++) replace(a);
+  for (int a = plotter_lm_first; a <= plotter_lm_last; a++) replace(a);
   for (int a = plotter_spare_first; a <= plotter_spare_last; a++) {
     fs.fonts[a].vector = font_plotter_vector;
     fs.fonts[a].metric = font_plotter_metric;

@@ -24,7 +24,7 @@
 // font_make_room(probe): the same, measuring free memory with probe.
 // font_simple_mode(): from the next reading of the list on, every font uses
 //   PSTR metrics (unless its line names a metric file) and PLSR vectors.
-// font_plotter(): fonts 1..8 and 82..85 take the plotter font's files.
+// font_plotter(): fonts 1..8, 40..47 and 82..85 take the plotter font's files.
 // font_char_box(f, c, x1, y1, x2, y2): character c's box, 0s when unloadable.
 // font_char_width(f, c): character c's advance width, 0 when unloadable.
 // font_has_char(f, c): whether the font has character c (a width or a box).

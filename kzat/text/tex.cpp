@@ -294,6 +294,26 @@ std::vector<std::string> read_args(const std::string &text, size_t &p, int n) {
   return a;
 }
 
+// \rm \it \bf \sf \tt: a shape of the current font's family, Latin
+// Modern when the current font is one of it, else the URW faces as always.
+struct Shape {
+  const char *name, *urw, *lm;
+};
+constexpr Shape shapes[] = {
+    {"rm", "RM", "LMR"}, {"it", "RMI", "LMRI"}, {"bf", "RMB", "LMRB"}, {"sf", "SS", "LMSS"}, {"tt", "TT", "LMTT"},
+};
+
+void set_shape(const std::string &name) {
+  bool lm = font_name(ts.font).rfind("LM", 0) == 0;
+  for (const Shape &s : shapes)
+    if (name == s.name) {
+      ts.font = text_font_number(lm ? s.lm : s.urw);
+      font_load(ts.font);
+      return;
+    }
+  msg_printf("Unknown font shape {%s}, expecting rm, it, bf, sf or tt \n", name.c_str());
+}
+
 void family_font(const std::string &text, size_t &p, int style) {
   auto a = read_args(text, p, 3);
   long f = number(a[0]);          // 16 bits: a negative family is above 15 too
@@ -421,6 +441,10 @@ void run_control(const std::string &name, const std::string &text, size_t &p, st
     p = read_arg(text, p, a);
     ts.font = text_font_number(a.c_str());
     font_load(ts.font);
+    break;
+  case prim_setshape:
+    p = read_arg(text, p, a);
+    set_shape(a);
     break;
   case prim_sethei:
     p = read_arg(text, p, a);

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr std::array<const char *, 7> kinds = {
-    "latin1", "symbol", "texsy", "texmi", "marker", "hershey", "hersheysym",
+constexpr std::array<const char *, 8> kinds = {
+    "latin1", "otf", "symbol", "texsy", "texmi", "marker", "hershey", "hersheysym",
 };
 
 bool known_kind(const std::string &k) {

@@ -2,6 +2,7 @@
 // from them. A recipe line: number, name, kind, source, and a description
 // that ends the line; "#" starts a comment. Kinds:
 //   latin1      Type 1 outline and metric file, ISO Latin-1 codes
+//   otf         OpenType text font, ISO Latin-1 codes
 //   symbol      Type 1 outline and metric file, the font's own codes
 //   texsy texmi the math symbol and math italic layouts of an OpenType font
 //   marker      the marker shapes, made by fontc (source "-")

@@ -208,6 +208,15 @@ void compose(std::map<int, HGlyph> &glyphs, int top, int base) {
   add(0x96, en, -enm, enm);
   auto [em, emm] = dash(32);
   add(0x97, em, -emm, emm);
+  // The true minus is the plus sign's bar.
+  if (glyphs.count('+')) {
+    const HGlyph &plus = glyphs['+'];
+    Box pl = box_of(plus.strokes);
+    double my = (pl.y1 + pl.y2) / 2;
+    HGlyph minus;
+    minus.strokes = {{{pl.x1, my}, {pl.x2, my}}};
+    add(0x9D, minus, plus.left, plus.right);
+  }
   HGlyph dots;
   for (int k = -1; k <= 1; k++) {
     HGlyph d = translated(dot, k * 5 * u - (pb.x1 + pb.x2) / 2, 0);

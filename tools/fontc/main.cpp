@@ -1,6 +1,6 @@
 // fontc: builds kzat's font files from the fonts the system provides.
 //
-//   fontc RECIPES OUTDIR --urw DIR --hershey DIR --math FILE
+//   fontc RECIPES OUTDIR --urw DIR --lm DIR --hershey DIR --math FILE
 //
 // writes NAME.FMT and NAME.FVE for every recipe and, last, font.dat. Any
 // failure ends with a message naming the font and status 1, so that the build
@@ -21,7 +21,7 @@ namespace {
 
 struct Options {
   std::string recipes, out;      // recipe file and output folder
-  std::string urw, hershey, math; // source folders and the math font
+  std::string urw, lm, hershey, math; // source folders and the math font
 };
 
 [[noreturn]] void fail(const std::string &why) {
@@ -35,6 +35,10 @@ std::string build(const Options &o, const Recipe &r, double cap_height, FontData
     f.encoding = r.kind == "latin1" ? 1 : 2;
     std::string base = o.urw + "/" + r.source;
     return textfont_build(base + ".t1", base + ".afm", r.kind == "latin1", f);
+  }
+  if (r.kind == "otf") {
+    f.encoding = 1;
+    return textfont_build_otf(o.lm + "/" + r.source + ".otf", f);
   }
   if (r.kind == "texsy" || r.kind == "texmi") {
     f.encoding = r.kind == "texsy" ? 3 : 4;
@@ -75,14 +79,15 @@ int main(int argc, char **argv) {
       v = argv[++i];
     };
     if (!std::strcmp(argv[i], "--urw")) value(o.urw);
+    else if (!std::strcmp(argv[i], "--lm")) value(o.lm);
     else if (!std::strcmp(argv[i], "--hershey")) value(o.hershey);
     else if (!std::strcmp(argv[i], "--math")) value(o.math);
     else if (o.recipes.empty()) o.recipes = argv[i];
     else if (o.out.empty()) o.out = argv[i];
     else fail(std::string("unexpected argument ") + argv[i]);
   }
-  if (o.out.empty() || o.urw.empty() || o.hershey.empty() || o.math.empty())
-    fail("usage: fontc RECIPES OUTDIR --urw DIR --hershey DIR --math FILE");
+  if (o.out.empty() || o.urw.empty() || o.lm.empty() || o.hershey.empty() || o.math.empty())
+    fail("usage: fontc RECIPES OUTDIR --urw DIR --lm DIR --hershey DIR --math FILE");
 
   std::vector<Recipe> recipes;
   std::string err = fontlist_read(o.recipes, recipes);

@@ -5,6 +5,9 @@
 //
 // outline_open(path, error): the face, null with the reason on failure.
 // outline_close(face): releases it.
+// outline_lean(face): from now on a curve whose control points lie within
+//   half a grid unit of its chord is written as a line (the same drawing in
+//   fewer bytes, for fonts whose outlines would not fit the vector file).
 // outline_by_name(face, name, out) / outline_by_char(face, unicode, out, lift):
 //   the glyph's program and metrics, raised by lift grid units (lowered when
 //   negative); false when the face has no such glyph.
@@ -17,5 +20,6 @@ struct OutlineFace;
 
 OutlineFace *outline_open(const std::string &path, std::string &error);
 void outline_close(OutlineFace *face);
+void outline_lean(OutlineFace *face);
 bool outline_by_name(OutlineFace *face, const std::string &name, FontChar &out);
 bool outline_by_char(OutlineFace *face, unsigned long unicode, FontChar &out, double lift = 0);

@@ -1,9 +1,11 @@
 #include "tools/fontc/textfont.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "tools/fontc/afm.h"
+#include "tools/fontc/opentype.h"
 #include "tools/fontc/outline.h"
 
 namespace {
@@ -30,7 +32,7 @@ constexpr std::array<const char *, 224> latin1 = {
     nullptr, nullptr, nullptr, nullptr, nullptr, "ellipsis", "dagger", "daggerdbl", // 128..
     nullptr, "perthousand", "Scaron", "guilsinglleft", "OE", "quotesinglbase", "Zcaron", "quotedblbase",
     "Euro", nullptr, nullptr, "quotedblleft", "quotedblright", "bullet", "endash", "emdash",
-    nullptr, "trademark", "scaron", "guilsinglright", "oe", nullptr, "zcaron", "Ydieresis", // ..159
+    nullptr, "trademark", "scaron", "guilsinglright", "oe", "minus", "zcaron", "Ydieresis", // ..159
     "space", "exclamdown", "cent", "sterling", "currency", "yen", "brokenbar", "section",
     "dieresis", "copyright", "ordfeminine", "guillemotleft", "logicalnot", "hyphen", "registered", "macron",
     "degree", "plusminus", "twosuperior", "threesuperior", "acute", "mu", "paragraph", "periodcentered",
@@ -87,11 +89,10 @@ void add_ligature(Build &b, FontData &font, const std::string &first, const std:
 
 } // namespace
 
-std::string textfont_build(const std::string &t1, const std::string &afm_path, bool latin,
-                           FontData &font) {
-  Build b;
-  std::string err = afm_read(afm_path, b.afm);
-  if (!err.empty()) return err;
+namespace {
+
+std::string build(const std::string &outlines, Build &b, bool latin, bool lean, FontData &font) {
+  std::string err;
   if (latin) {
     for (int c = 32; c < 256; c++) {
       const char *n = latin1[c - 32];
@@ -114,8 +115,9 @@ std::string textfont_build(const std::string &t1, const std::string &afm_path, b
       add_ligature(b, font, l.first, l.second, l.lig, latin);
     }
 
-  OutlineFace *face = outline_open(t1, err);
+  OutlineFace *face = outline_open(outlines, err);
   if (!face) return err;
+  if (lean) outline_lean(face);
   // A character shared by two codes (hyphen, space) is given to both.
   auto encode = [&](const std::string &name, int c) {
     const AfmChar &a = b.afm.chars.at(name);
@@ -152,4 +154,34 @@ std::string textfont_build(const std::string &t1, const std::string &afm_path, b
   font.header[4] = static_cast<float>(std::tan(-b.afm.italic_angle * 3.14159265358979 / 180));
   for (int i = 0; i < 4; i++) font.header[7 + i] = static_cast<float>(b.afm.bbox[i] / 1000);
   return "";
+}
+
+} // namespace
+
+std::string textfont_build(const std::string &t1, const std::string &afm_path, bool latin,
+                           FontData &font) {
+  Build b;
+  std::string err = afm_read(afm_path, b.afm);
+  return err.empty() ? build(t1, b, latin, false, font) : err;
+}
+
+std::string textfont_build_otf(const std::string &otf, FontData &font) {
+  Build b;
+  std::string err = opentype_metrics(otf, b.afm);
+  // Of the font's own ligatures only the f-ligatures a TeX roman has are
+  // kept: an "ij" or "fk" ligature would surprise in English text. The
+  // font names them with underscores (f_f_i).
+  auto plain = [](std::string n) {
+    std::erase(n, '_');
+    return n;
+  };
+  for (auto &[name, ch] : b.afm.chars)
+    std::erase_if(ch.ligs, [&](const auto &l) {
+      return std::none_of(f_ligatures.begin(), f_ligatures.end(), [&](const FLig &f) {
+        return plain(name) == f.first && plain(l.first) == f.second;
+      });
+    });
+  // Latin Modern's outlines hold many straight curves; as lines its italics
+  // fit the vector file's glyph block.
+  return err.empty() ? build(otf, b, true, true, font) : err;
 }

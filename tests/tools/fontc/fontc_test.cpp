@@ -6,6 +6,7 @@
 
 #include "kzat/device/record.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/text/tex.h"
 #include "tests/kzat/text/font_fixture.h"
 #include "tools/fontc/afm.h"
 #include "tools/fontc/fontfile.h"
@@ -274,7 +275,8 @@ TEST_F(Built, TheListHasTheStableNumbers) {
   };
   const Case cases[] = {
       {1, "RM"},    {4, "RMBI"},   {8, "TT"},    {9, "TEXSY"}, {10, "TEXMI"}, {11, "ZATMARK"},
-      {20, "PSTR"}, {37, "PSSYM"}, {38, "PSZD"}, {60, "PLSR"},  {61, "PLDR"},
+      {20, "PSTR"}, {37, "PSSYM"}, {38, "PSZD"}, {40, "LMR"},   {43, "LMRBI"},
+      {47, "LMTT"}, {60, "PLSR"},  {61, "PLDR"},
   };
   for (const Case &c : cases) EXPECT_EQ(font_name(c.font), c.name) << c.font;
   for (int a = 82; a <= 85; a++) EXPECT_EQ(font_name(a), "") << a;
@@ -350,6 +352,60 @@ TEST_F(Built, RealDataKernsLigaturesAndHeights) {
     EXPECT_GT(myfont_glyph(9, code).size(), 1u) << "TEXSY " << code;
   for (int code : {43, 63}) EXPECT_GT(myfont_glyph(10, code).size(), 1u) << "TEXMI " << code;
   for (int code : {40, 45, 37, 41}) EXPECT_GT(myfont_glyph(38, code).size(), 1u) << "PSZD " << code;
+}
+
+// The Latin Modern fonts take their kerning and ligatures from the
+// OpenType tables: cmr's A-V kern of a ninth of an em, the five
+// f-ligatures and no others, none in the typewriter. Every text font and
+// the plotter's has the true minus at 157, as wide as the plus.
+TEST_F(Built, LatinModernKernsLigaturesAndMinus) {
+  EXPECT_NEAR(font_kern(40, 'A', 'V'), -0.111, 0.001);
+  EXPECT_LT(font_kern(41, 'A', 'V'), -0.05);
+  int c = 'f';
+  int ff = font_ligature(40, c, 'f');
+  EXPECT_GE(ff, 128);
+  c = ff;
+  EXPECT_GE(font_ligature(40, c, 'i'), 128);
+  for (int follower : {'i', 'l'}) {
+    c = 'f';
+    EXPECT_GE(font_ligature(44, c, follower), 128) << follower;
+  }
+  c = 'f';
+  EXPECT_EQ(font_ligature(40, c, 'k'), 0);
+  c = 'i';
+  EXPECT_EQ(font_ligature(40, c, 'j'), 0);
+  c = 'f';
+  EXPECT_EQ(font_ligature(47, c, 'i'), 0);
+  EXPECT_NEAR(font_header(41, 4), std::tan(14.04 * 3.14159265358979 / 180), 0.01); // italic slant
+  for (int f : {1, 20, 40, 41, 47, 60})
+    EXPECT_NEAR(font_char_width(f, 157), font_char_width(f, '+'), 1e-6) << f;
+}
+
+// \setshape (behind \rm \it \bf \sf \tt) keeps to the current font's
+// family; on the plotter the Latin Modern fonts are drawn with PLSR.
+TEST_F(Built, ShapesKeepToTheFamilyAndThePlotterDrawsLatinModernWithPlsr) {
+  struct Case {
+    const char *text;
+    const char *font;
+  };
+  const Case cases[] = {
+      {"\\setfont{LMR}\\setshape{it}", "LMRI"}, {"\\setfont{LMSSI}\\setshape{bf}", "LMRB"},
+      {"\\setfont{LMRB}\\setshape{tt}", "LMTT"}, {"\\setfont{RMB}\\setshape{it}", "RMI"},
+      {"\\setfont{PSH}\\setshape{sf}", "SS"},
+  };
+  for (const Case &c : cases) {
+    text_reset_all();
+    testing::internal::CaptureStdout();
+    text_init();
+    std::vector<int32_t> pc;
+    text_compile(c.text, pc);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.text;
+    EXPECT_EQ(font_name(text_cur_font()), c.font) << c.text;
+  }
+  text_reset_all();
+  font_plotter();
+  for (int f = 40; f <= 47; f++) EXPECT_EQ(font_vector_file(f), "PLSR.FVE") << f;
+  EXPECT_EQ(font_metric_file(44), "PLSR.FMT");
 }
 
 // The stroke fonts have no accented letters of their own: fontc composes
