@@ -233,149 +233,175 @@ void write_line(CompileLine &ln) {
   }
 }
 
+// The compiler's handlers of the verb list (verbs.h): each writes the rest of
+// its verb's record after the code word.
+struct VerbSource {
+  const char *source; // the line as written (TEXT and TEXTDEF keep it)
+  int stored;         // the stored line number the record gets
+};
+using VerbCompiler = void (*)(CompileLine &ln, const VerbSource &v);
+
+void put_ignored(CompileLine &, const VerbSource &) {}
+void put_bare(CompileLine &ln, const VerbSource &) { end_check(ln); }
+void put_num(CompileLine &ln, const VerbSource &) { num(ln); }
+void put_xy(CompileLine &ln, const VerbSource &) { xy(ln); }
+
+void put_num_end(CompileLine &ln, const VerbSource &) {
+  num(ln);
+  end_check(ln);
+}
+
+void put_str_end(CompileLine &ln, const VerbSource &) {
+  str(ln);
+  end_check(ln);
+}
+
+void put_xy_end(CompileLine &ln, const VerbSource &) {
+  xy(ln);
+  end_check(ln);
+}
+
+void put_line(CompileLine &ln, const VerbSource &) {
+  xy(ln);
+  qualifier_area(names_arrow, ln);
+}
+
+void put_arc(CompileLine &ln, const VerbSource &) {
+  num(ln);
+  xy(ln);
+  end_check(ln);
+}
+
+void put_arcto(CompileLine &ln, const VerbSource &) {
+  xy(ln);
+  xy(ln);
+  num(ln);
+  end_check(ln);
+}
+
+void put_begin(CompileLine &ln, const VerbSource &) { begin_line(ln); }
+
+void put_bezier(CompileLine &ln, const VerbSource &) {
+  xy(ln);
+  xy(ln);
+  xy(ln);
+  end_check(ln);
+}
+
+void put_box(CompileLine &ln, const VerbSource &) {
+  xy(ln);
+  qualifier_area(names_box, ln);
+}
+
+void put_circle(CompileLine &ln, const VerbSource &) {
+  num(ln);
+  qualifier_area(names_circle, ln);
+}
+
+void put_closepath(CompileLine &ln, const VerbSource &) {
+  if (ln.ntok >= 2) num(ln);
+}
+
+void put_curve(CompileLine &ln, const VerbSource &) {
+  while (ln.ntok - ln.ct + 1 >= 2) {
+    ln.put_word(curve_point);
+    xy(ln);
+  }
+  ln.put_word(curve_end);
+}
+
+void put_define(CompileLine &ln, const VerbSource &) { define_line(ln); }
+
+void put_dfont(CompileLine &ln, const VerbSource &) {
+  // The rest of the line is one string expression: the device font's name.
+  std::string text;
+  for (int i = 2; i <= ln.ntok; i++) text += std::string(i > 2 ? " " : "") + ln.word(i);
+  ln.put_expr(text, 2);
+}
+
+void put_end(CompileLine &ln, const VerbSource &v) { end_line(ln, v.stored); }
+void put_for(CompileLine &ln, const VerbSource &) { for_line(ln); }
+void put_goto(CompileLine &, const VerbSource &) { msg_printf("Goto IS NOT implemented \n"); }
+
+void put_if(CompileLine &ln, const VerbSource &) {
+  num(ln);
+  expect(ln, "THEN");
+  end_check(ln);
+}
+
+void put_include(CompileLine &ln, const VerbSource &) { include_line(ln); }
+
+void put_join(CompileLine &ln, const VerbSource &) {
+  str(ln);
+  ln.put_word(keyword_choice(names_join_types, ln));
+  str(ln);
+  qualifier_area(names_join, ln);
+}
+
+void put_marker(CompileLine &ln, const VerbSource &) {
+  marker_item(ln);
+  if (!ln.at_end())
+    num(ln);
+  else
+    ln.put_word(0);
+}
+
+void put_pie(CompileLine &ln, const VerbSource &) {
+  num(ln);
+  xy(ln);
+  qualifier_area(names_pie, ln);
+}
+
+void put_region(CompileLine &, const VerbSource &) {
+  msg_printf("Region IS NOT implemented, complain to your local MP   \n");
+}
+
+void put_set(CompileLine &ln, const VerbSource &) { set_line(ln); }
+
+void put_size(CompileLine &ln, const VerbSource &) {
+  xy(ln);
+  qualifier_area(names_size, ln);
+}
+
+void put_sub(CompileLine &ln, const VerbSource &v) { sub_line(ln, v.stored); }
+void put_text(CompileLine &ln, const VerbSource &v) { verb_text(ln, v.source, "TEXT"); }
+void put_until(CompileLine &, const VerbSource &) { msg_printf("Until IS NOT implemented, complain to your local MP  \n"); }
+void put_while(CompileLine &, const VerbSource &) { msg_printf("While IS NOT implemented, complain to your local MP   \n"); }
+void put_write(CompileLine &ln, const VerbSource &) { write_line(ln); }
+void put_call(CompileLine &ln, const VerbSource &) { call_expr(ln, ln.word(2)); }
+
+void put_postscript(CompileLine &ln, const VerbSource &) {
+  str(ln);
+  xy(ln);
+  end_check(ln);
+}
+
+void put_plotter(CompileLine &ln, const VerbSource &) {
+  expect(ln, "FONTS");
+  end_check(ln);
+}
+
+void put_textdef(CompileLine &ln, const VerbSource &v) { verb_text(ln, v.source, "TEXTDEF"); }
+
+void put_defmarker(CompileLine &ln, const VerbSource &) {
+  // defmarker name font code scale dx dy, read as plain numbers.
+  g_defmarker(ln.word(2), ln.word(3), std::atoi(ln.word(4)), std::atof(ln.word(6)),
+              std::atof(ln.word(7)), std::atof(ln.word(5)), 1);
+}
+
+// Indexed by code; code 0 is no verb.
+constexpr VerbCompiler verb_compilers[] = {
+    put_ignored,
+#define ZAT_VERB_COMPILER(id, code, name, compile, run) put_##compile,
+    ZAT_VERBS(ZAT_VERB_COMPILER)
+#undef ZAT_VERB_COMPILER
+};
+static_assert(std::size(verb_compilers) == cmd_count + 1, "a compiler entry for every verb");
+
 void verb_line(CompileLine &ln, int code, const char *source, int stored) {
   ln.put_head(code);
   ln.ct = 2;
-  switch (code) {
-  case cmd_aline:
-  case cmd_rline:
-    xy(ln);
-    qualifier_area(names_arrow, ln);
-    break;
-  case cmd_amove: xy(ln); break;
-  case cmd_arc:
-  case cmd_narc:
-    num(ln);
-    xy(ln);
-    end_check(ln);
-    break;
-  case cmd_arcto:
-    xy(ln);
-    xy(ln);
-    num(ln);
-    end_check(ln);
-    break;
-  case cmd_begin: begin_line(ln); break;
-  case cmd_bezier:
-  case cmd_rbezier:
-  case cmd_print:
-    xy(ln);
-    xy(ln);
-    xy(ln);
-    end_check(ln);
-    break;
-  case cmd_box:
-    xy(ln);
-    qualifier_area(names_box, ln);
-    break;
-  case cmd_circle:
-    num(ln);
-    qualifier_area(names_circle, ln);
-    break;
-  case cmd_closepath:
-    if (ln.ntok >= 2) num(ln);
-    break;
-  case cmd_curve:
-    while (ln.ntok - ln.ct + 1 >= 2) {
-      ln.put_word(curve_point);
-      xy(ln);
-    }
-    ln.put_word(curve_end);
-    break;
-  case cmd_define: define_line(ln); break;
-  case cmd_dfont: {
-    // The rest of the line is one string expression: the device font's name.
-    std::string text;
-    for (int i = 2; i <= ln.ntok; i++) text += std::string(i > 2 ? " " : "") + ln.word(i);
-    ln.put_expr(text, 2);
-    break;
-  }
-  case cmd_end: end_line(ln, stored); break;
-  case cmd_else:
-  case cmd_fclose:
-  case cmd_fill:
-  case cmd_gsave:
-  case cmd_newpath:
-  case cmd_reverse:
-  case cmd_stroke:
-  case cmd_grestore: end_check(ln); break;
-  case cmd_fopen:
-  case cmd_for: for_line(ln); break;
-  case cmd_goto: msg_printf("Goto IS NOT implemented \n"); break;
-  case cmd_icon:
-  case cmd_rmove:
-  case cmd_scale:
-  case cmd_translate:
-    xy(ln);
-    end_check(ln);
-    break;
-  case cmd_if:
-    num(ln);
-    expect(ln, "THEN");
-    end_check(ln);
-    break;
-  case cmd_include: include_line(ln); break;
-  case cmd_input:
-  case cmd_join:
-    str(ln);
-    ln.put_word(keyword_choice(names_join_types, ln));
-    str(ln);
-    qualifier_area(names_join, ln);
-    break;
-  case cmd_marker:
-    marker_item(ln);
-    if (!ln.at_end())
-      num(ln);
-    else
-      ln.put_word(0);
-    break;
-  case cmd_move:
-  case cmd_save:
-  case cmd_draw:
-  case cmd_bigfile:
-    str(ln);
-    end_check(ln);
-    break;
-  case cmd_next:
-  case cmd_rotate:
-    num(ln);
-    end_check(ln);
-    break;
-  case cmd_pie:
-    num(ln);
-    xy(ln);
-    qualifier_area(names_pie, ln);
-    break;
-  case cmd_region: msg_printf("Region IS NOT implemented, complain to your local MP   \n"); break;
-  case cmd_set: set_line(ln); break;
-  case cmd_size:
-    xy(ln);
-    qualifier_area(names_size, ln);
-    break;
-  case cmd_sub: sub_line(ln, stored); break;
-  case cmd_text: verb_text(ln, source, "TEXT"); break;
-  case cmd_until: msg_printf("Until IS NOT implemented, complain to your local MP  \n"); break;
-  case cmd_while: msg_printf("While IS NOT implemented, complain to your local MP   \n"); break;
-  case cmd_write: write_line(ln); break;
-  case cmd_return: num(ln); break;
-  case cmd_call: call_expr(ln, ln.word(2)); break;
-  case cmd_postscript:
-    str(ln);
-    xy(ln);
-    end_check(ln);
-    break;
-  case cmd_plotter:
-    expect(ln, "FONTS");
-    end_check(ln);
-    break;
-  case cmd_textdef: verb_text(ln, source, "TEXTDEF"); break;
-  case cmd_defmarker:
-    // defmarker name font code scale dx dy, read as plain numbers.
-    g_defmarker(ln.word(2), ln.word(3), std::atoi(ln.word(4)), std::atof(ln.word(6)),
-                std::atof(ln.word(7)), std::atof(ln.word(5)), 1);
-    break;
-  default: break; // "!": nothing
-  }
+  if (code > 0 && code <= cmd_count) verb_compilers[code](ln, {source, stored});
 }
 
 // A line inside a raw-text block: stored as text, unless it ends the block.

@@ -14,73 +14,21 @@ constexpr bool name_less(const KeywordEntry &a, const KeywordEntry &b) {
   return std::string_view(a.name) < std::string_view(b.name);
 }
 
-// "Assignment" can never match an upper-cased script word: it only names the
-// assignment statement in messages. The tokenizer ends a line at "!", so the
-// entry "!" never matches an ordinary line either.
-constexpr std::array<KeywordEntry, 62> verbs{{
-    {"!",          cmd_comment},
-    {"ALINE",      cmd_aline},
-    {"AMOVE",      cmd_amove},
-    {"ARC",        cmd_arc},
-    {"ARCTO",      cmd_arcto},
-    {"Assignment", cmd_assign},
-    {"BEGIN",      cmd_begin},
-    {"BEZIER",     cmd_bezier},
-    {"BIGFILE",    cmd_bigfile},
-    {"BOX",        cmd_box},
-    {"CALL",       cmd_call},
-    {"CIRCLE",     cmd_circle},
-    {"CLOSEPATH",  cmd_closepath},
-    {"CURVE",      cmd_curve},
-    {"DEFINE",     cmd_define},
-    {"DEFMARKER",  cmd_defmarker},
-    {"DFONT",      cmd_dfont},
-    {"DRAW",       cmd_draw},
-    {"ELSE",       cmd_else},
-    {"END",        cmd_end},
-    {"FCLOSE",     cmd_fclose},
-    {"FILL",       cmd_fill},
-    {"FOPEN",      cmd_fopen},
-    {"FOR",        cmd_for},
-    {"GOTO",       cmd_goto},
-    {"GRESTORE",   cmd_grestore},
-    {"GSAVE",      cmd_gsave},
-    {"ICON",       cmd_icon},
-    {"IF",         cmd_if},
-    {"INCLUDE",    cmd_include},
-    {"INPUT",      cmd_input},
-    {"JOIN",       cmd_join},
-    {"MARKER",     cmd_marker},
-    {"MOVE",       cmd_move},
-    {"NARC",       cmd_narc},
-    {"NEWPATH",    cmd_newpath},
-    {"NEXT",       cmd_next},
-    {"PIE",        cmd_pie},
-    {"PLOTTER",    cmd_plotter},
-    {"POSTSCRIPT", cmd_postscript},
-    {"PRINT",      cmd_print},
-    {"RBEZIER",    cmd_rbezier},
-    {"REGION",     cmd_region},
-    {"RETURN",     cmd_return},
-    {"REVERSE",    cmd_reverse},
-    {"RLINE",      cmd_rline},
-    {"RMOVE",      cmd_rmove},
-    {"ROT",        cmd_rotate},
-    {"ROTATE",     cmd_rotate},
-    {"SAVE",       cmd_save},
-    {"SCALE",      cmd_scale},
-    {"SET",        cmd_set},
-    {"SIZE",       cmd_size},
-    {"STROKE",     cmd_stroke},
-    {"SUB",        cmd_sub},
-    {"TEXT",       cmd_text},
-    {"TEXTDEF",    cmd_textdef},
-    {"TRAN",       cmd_translate},
-    {"TRANSLATE",  cmd_translate},
-    {"UNTIL",      cmd_until},
-    {"WHILE",      cmd_while},
-    {"WRITE",      cmd_write},
-}};
+// Sorted at compile time from the verb list and its synonyms (verbs.h).
+constexpr auto verbs = [] {
+#define ZAT_VERB_ONE(...) +1
+  std::array<KeywordEntry, 0 ZAT_VERBS(ZAT_VERB_ONE) ZAT_VERB_SYNONYMS(ZAT_VERB_ONE)> t{{
+#undef ZAT_VERB_ONE
+#define ZAT_VERB_ENTRY(id, code, name, compile, run) {name, cmd_##id},
+      ZAT_VERBS(ZAT_VERB_ENTRY)
+#undef ZAT_VERB_ENTRY
+#define ZAT_VERB_SYNONYM(id, name) {name, cmd_##id},
+      ZAT_VERB_SYNONYMS(ZAT_VERB_SYNONYM)
+#undef ZAT_VERB_SYNONYM
+  }};
+  std::sort(t.begin(), t.end(), name_less);
+  return t;
+}();
 static_assert(std::is_sorted(verbs.begin(), verbs.end(), name_less));
 
 // Sorted at compile time from the list in keyword.h; "_" and "sub" share a

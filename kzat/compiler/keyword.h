@@ -1,8 +1,8 @@
-// The two keyword tables of kzat and their lookups: the command verbs, which
-// turn the first word of a script line into the code that heads its statement
-// record (record.h) and name a command in the executor's messages, and the
-// text primitives, which turn a backslash command of the text markup into its
-// primitive code. Both tables are sorted in byte order and searched exactly:
+// The two keyword tables of kzat and their lookups: the command verbs (made
+// from the verb list, verbs.h), which turn the first word of a script line
+// into the code that heads its statement record (record.h) and name a command
+// in the executor's messages, and the text primitives, which turn a backslash
+// command of the text markup into its primitive code. Both tables are sorted in byte order and searched exactly:
 // script words arrive upper-cased, text primitives are written in lower case.
 #pragma once
 #include <cstdint>

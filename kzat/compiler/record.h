@@ -59,27 +59,35 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "kzat/compiler/verbs.h"
 #include "lib/expr/polish.h"
 
 static_assert(sizeof(int32_t) == 4, "a pcode word is 32 bits");
 
-// Command codes (word 0).
-constexpr int32_t cmd_empty = 0, cmd_aline = 1, cmd_amove = 2, cmd_arc = 3, cmd_arcto = 4,
-                  cmd_begin = 5, cmd_bezier = 6, cmd_box = 7, cmd_circle = 8, cmd_closepath = 9,
-                  cmd_curve = 10, cmd_define = 11, cmd_dfont = 12, cmd_else = 13, cmd_end = 14,
-                  cmd_fclose = 15, cmd_fill = 16, cmd_fopen = 17, cmd_for = 18, cmd_goto = 19,
-                  cmd_gsave = 20, cmd_icon = 21, cmd_if = 22, cmd_include = 23, cmd_input = 24,
-                  cmd_join = 25, cmd_marker = 26, cmd_move = 27, cmd_narc = 28, cmd_newpath = 29,
-                  cmd_next = 30, cmd_pie = 31, cmd_print = 32, cmd_rbezier = 33, cmd_region = 34,
-                  cmd_reverse = 35, cmd_rline = 36, cmd_rmove = 37, cmd_rotate = 38, cmd_save = 39,
-                  cmd_scale = 40, cmd_set = 41, cmd_size = 42, cmd_stroke = 43, cmd_sub = 44,
-                  cmd_text = 45, cmd_translate = 46, cmd_until = 47, cmd_while = 48, cmd_write = 49,
-                  cmd_return = 50, cmd_assign = 51, cmd_call = 52, cmd_comment = 53,
-                  cmd_grestore = 54, cmd_postscript = 55, cmd_draw = 56, cmd_plotter = 57,
-                  cmd_bigfile = 58, cmd_textdef = 59, cmd_defmarker = 60;
-constexpr int32_t cmd_max = 60; // codes above this are not commands
+// Command codes (word 0): cmd_empty for an empty line or an unknown verb,
+// then one a verb, from the verb list.
+constexpr int32_t cmd_empty = 0;
+#define ZAT_VERB_CODE(id, code, name, compile, run) constexpr int32_t cmd_##id = code;
+ZAT_VERBS(ZAT_VERB_CODE)
+#undef ZAT_VERB_CODE
+
+namespace verbs_detail {
+#define ZAT_VERB_CODE(id, code, name, compile, run) code,
+constexpr int32_t codes[] = {ZAT_VERBS(ZAT_VERB_CODE)};
+#undef ZAT_VERB_CODE
+constexpr bool in_order() {
+  for (size_t k = 0; k < std::size(codes); k++)
+    if (codes[k] != static_cast<int32_t>(k) + 1) return false;
+  return true;
+}
+} // namespace verbs_detail
+static_assert(verbs_detail::in_order(), "the verb codes run 1, 2, 3, ... in the order of the list");
+// The number of verbs: codes 1 .. cmd_count are commands, tables indexed by
+// code have cmd_count + 1 entries.
+constexpr int32_t cmd_count = static_cast<int32_t>(std::size(verbs_detail::codes));
 
 // Block types (BEGIN's word 1, END's slot 1, a block line's word 1).
 constexpr int32_t blk_none = 0, blk_path = 1, blk_box = 2, blk_scale = 3, blk_rotate = 4,

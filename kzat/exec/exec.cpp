@@ -1,6 +1,7 @@
 #include "kzat/exec/exec.h"
 
 #include <algorithm>
+#include <utility>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -635,188 +636,212 @@ void do_line(int code, const int32_t *rec, int len, int &pos) {
 
 // --- one command --------------------------------------------------------------
 
-void run(int code, int &line, const int32_t *rec, int len, int &pos) {
+// The executor's handlers of the verb list (verbs.h). Each gets the verb's
+// code, the line counter (which control statements move), the record and the
+// word reached in it.
+using VerbRunner = void (*)(int code, int &line, const int32_t *rec, int len, int &pos);
+
+// The current point, which relative verbs start from.
+std::pair<double, double> current_point() {
   double cx, cy;
   g_get_xy(&cx, &cy);
-  switch (code) {
-  case cmd_comment: break;
-  case cmd_aline:
-  case cmd_rline: do_line(code, rec, len, pos); break;
-  case cmd_amove:
-  case cmd_rmove: {
-    double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
-    if (code == cmd_rmove) g_move(cx + x, cy + y);
-    else g_move(x, y);
-    break;
-  }
-  case cmd_arc:
-  case cmd_narc: {
-    double r = num_at(rec, len, pos), a1 = num_at(rec, len, pos), a2 = num_at(rec, len, pos);
-    if (code == cmd_arc) g_arc(r, a1, a2, cx, cy);
-    else g_narc(r, a1, a2, cx, cy);
-    break;
-  }
-  case cmd_arcto: {
-    double x1 = num_at(rec, len, pos), y1 = num_at(rec, len, pos);
-    double x2 = num_at(rec, len, pos), y2 = num_at(rec, len, pos);
-    double r = num_at(rec, len, pos);
-    g_arcto(cx + x1, cy + y1, cx + x1 + x2, cy + y1 + y2, r);
-    break;
-  }
-  case cmd_begin: do_begin(line, rec, len, pos); break;
-  case cmd_bezier:
-  case cmd_rbezier: {
-    double v[6];
-    for (double &d : v) d = num_at(rec, len, pos);
-    if (code == cmd_rbezier)
-      for (int i = 0; i < 6; i += 2) {
-        v[i] += cx;
-        v[i + 1] += cy;
-      }
-    g_bezier(v[0], v[1], v[2], v[3], v[4], v[5]);
-    break;
-  }
-  case cmd_box: do_box(rec, len, pos); break;
-  case cmd_circle: do_circle(rec, len, pos); break;
-  case cmd_closepath: g_closepath(); break;
-  case cmd_curve:
-    g_curve_begin();
-    // Once the store is full the rest of the list is not even evaluated.
-    while (rec_word(rec, len, pos) == curve_point && !g_curve_full()) {
-      pos++;
-      double dx = num_at(rec, len, pos), dy = num_at(rec, len, pos);
-      g_curve_add(dx, dy);
+  return {cx, cy};
+}
+
+void run_ignored(int, int &, const int32_t *, int, int &) {} // done at compile time, or nothing to do
+void run_unknown(int, int &, const int32_t *, int, int &) { msg_printf("Not a recognized command \n"); }
+void run_line(int code, int &, const int32_t *rec, int len, int &pos) { do_line(code, rec, len, pos); }
+
+void run_move_to(int code, int &, const int32_t *rec, int len, int &pos) {
+  auto [cx, cy] = current_point();
+  double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
+  if (code == cmd_rmove) g_move(cx + x, cy + y);
+  else g_move(x, y);
+}
+
+void run_arc(int code, int &, const int32_t *rec, int len, int &pos) {
+  auto [cx, cy] = current_point();
+  double r = num_at(rec, len, pos), a1 = num_at(rec, len, pos), a2 = num_at(rec, len, pos);
+  if (code == cmd_arc) g_arc(r, a1, a2, cx, cy);
+  else g_narc(r, a1, a2, cx, cy);
+}
+
+void run_arcto(int, int &, const int32_t *rec, int len, int &pos) {
+  auto [cx, cy] = current_point();
+  double x1 = num_at(rec, len, pos), y1 = num_at(rec, len, pos);
+  double x2 = num_at(rec, len, pos), y2 = num_at(rec, len, pos);
+  double r = num_at(rec, len, pos);
+  g_arcto(cx + x1, cy + y1, cx + x1 + x2, cy + y1 + y2, r);
+}
+
+void run_begin(int, int &line, const int32_t *rec, int len, int &pos) { do_begin(line, rec, len, pos); }
+
+void run_bezier(int code, int &, const int32_t *rec, int len, int &pos) {
+  auto [cx, cy] = current_point();
+  double v[6];
+  for (double &d : v) d = num_at(rec, len, pos);
+  if (code == cmd_rbezier)
+    for (int i = 0; i < 6; i += 2) {
+      v[i] += cx;
+      v[i + 1] += cy;
     }
-    g_curve_end();
-    pos = len;
-    break;
-  case cmd_dfont: g_dfont(text_at(rec, len, pos).c_str()); break; // compiled as one string expression
-  case cmd_else: ex.skip_endif = true; break;
-  case cmd_end: do_end(rec, len); break;
-  case cmd_fill: g_fill(); break;
-  case cmd_fopen:
-    // FOPEN is compiled as FOR; it only runs its timing test first.
-    do_fopen();
-    do_for(line, rec, len);
-    break;
-  case cmd_for: do_for(line, rec, len); break;
-  case cmd_gsave: g_gsave(); break;
-  case cmd_if: {
-    double cond = num_at(rec, len, pos);
-    if (trace()) msg_printf("If expression = %f \n", cond);
-    if (cond == 0) ex.skip_else = true;
-    break;
+  g_bezier(v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+void run_box(int, int &, const int32_t *rec, int len, int &pos) { do_box(rec, len, pos); }
+void run_circle(int, int &, const int32_t *rec, int len, int &pos) { do_circle(rec, len, pos); }
+void run_closepath(int, int &, const int32_t *, int, int &) { g_closepath(); }
+
+void run_curve(int, int &, const int32_t *rec, int len, int &pos) {
+  g_curve_begin();
+  // Once the store is full the rest of the list is not even evaluated.
+  while (rec_word(rec, len, pos) == curve_point && !g_curve_full()) {
+    pos++;
+    double dx = num_at(rec, len, pos), dy = num_at(rec, len, pos);
+    g_curve_add(dx, dy);
   }
-  case cmd_input: // INPUT is another name for JOIN, compiled the same way
-  case cmd_join: {
-    std::string n1 = text_at(rec, len, pos);
-    int type = rec_word(rec, len, pos++);
-    std::string n2 = text_at(rec, len, pos);
-    int area = pos;
-    int heads = slot(rec, len, area, area_join, slot_join_arrow);
-    if (type >= join_hv) {
-      double r = opt_present(rec, len, area, area_join, slot_join_round)
-                     ? opt_value(rec, len, area, area_join, slot_join_round).num
-                     : 0;
-      join_elbow(n1, n2, type, heads, r);
-    } else {
-      // ARROW adds heads to those the straight join's type gives.
-      constexpr int32_t by_heads[4] = {join_plain, join_left, join_right, join_both};
-      constexpr int32_t heads_of[5] = {0, arrow_end, arrow_start, arrow_both, 0};
-      if (heads != 0 && type >= 1) type = by_heads[(heads | heads_of[type]) & 3];
-      join(n1, n2, type);
-    }
-    pos = len;
-    break;
+  g_curve_end();
+  pos = len;
+}
+
+// Compiled as one string expression.
+void run_dfont(int, int &, const int32_t *rec, int len, int &pos) { g_dfont(text_at(rec, len, pos).c_str()); }
+void run_else(int, int &, const int32_t *, int, int &) { ex.skip_endif = true; }
+void run_end(int, int &, const int32_t *rec, int len, int &) { do_end(rec, len); }
+void run_fill(int, int &, const int32_t *, int, int &) { g_fill(); }
+
+// FOPEN is compiled as FOR; it only runs its timing test first.
+void run_fopen(int, int &line, const int32_t *rec, int len, int &) {
+  do_fopen();
+  do_for(line, rec, len);
+}
+
+void run_for(int, int &line, const int32_t *rec, int len, int &) { do_for(line, rec, len); }
+void run_gsave(int, int &, const int32_t *, int, int &) { g_gsave(); }
+
+void run_if(int, int &, const int32_t *rec, int len, int &pos) {
+  double cond = num_at(rec, len, pos);
+  if (trace()) msg_printf("If expression = %f \n", cond);
+  if (cond == 0) ex.skip_else = true;
+}
+
+// INPUT is another name for JOIN, compiled the same way.
+void run_join(int, int &, const int32_t *rec, int len, int &pos) {
+  std::string n1 = text_at(rec, len, pos);
+  int type = rec_word(rec, len, pos++);
+  std::string n2 = text_at(rec, len, pos);
+  int area = pos;
+  int heads = slot(rec, len, area, area_join, slot_join_arrow);
+  if (type >= join_hv) {
+    double r = opt_present(rec, len, area, area_join, slot_join_round)
+                   ? opt_value(rec, len, area, area_join, slot_join_round).num
+                   : 0;
+    join_elbow(n1, n2, type, heads, r);
+  } else {
+    // ARROW adds heads to those the straight join's type gives.
+    constexpr int32_t by_heads[4] = {join_plain, join_left, join_right, join_both};
+    constexpr int32_t heads_of[5] = {0, arrow_end, arrow_start, arrow_both, 0};
+    if (heads != 0 && type >= 1) type = by_heads[(heads | heads_of[type]) & 3];
+    join(n1, n2, type);
   }
-  case cmd_marker: {
-    int number = word_at(rec, len, pos);
-    double factor = 1;
-    if (rec_word(rec, len, pos) != 0) factor = num_at(rec, len, pos);
-    g_marker(number, factor * g_get_hei(), 1.0);
-    break;
-  }
-  case cmd_move: {
-    double x1, y1, x2, y2;
-    if (name_lookup(text_at(rec, len, pos), x1, y1, x2, y2)) g_move(x1, y1);
-    break;
-  }
-  case cmd_newpath: g_newpath(); break;
-  case cmd_next: do_next(line); break;
-  case cmd_reverse: g_reverse(); break;
-  case cmd_rotate: g_rotate(num_at(rec, len, pos)); break;
-  case cmd_save: name_object(text_at(rec, len, pos), cx, cy, cx, cy); break;
-  case cmd_scale: {
-    double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
-    g_scale(x, y);
-    break;
-  }
-  case cmd_set: do_set(rec, len, pos); break;
-  case cmd_size: {
-    double w = num_at(rec, len, pos), h = num_at(rec, len, pos);
-    bool box = slot(rec, len, pos, area_size, slot_size_box) != 0;
-    g_open(w, h);
-    ex.picture_open = true;
-    if (box) {
-      g_get_xy(&cx, &cy);
-      g_box_stroke(cx, cy, w, h);
-    }
-    break;
-  }
-  case cmd_stroke: g_stroke(); break;
-  case cmd_sub: {
-    // The body runs only when called. A SUB refused while compiling has no
-    // index and passes over nothing; one without END SUB has no end line, and
-    // its body is the rest of the script. The counter never goes back.
-    int index = rec_word(rec, len, pos);
-    if (index == 0) break;
-    int start = 0, end = 0;
-    sub_get_startend(index, &start, &end);
-    line = end > line ? end : std::max(line, program_lines());
-    break;
-  }
-  case cmd_text: g_text(rec_text(rec, len, pos).c_str()); break;
-  case cmd_translate: {
-    double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
-    g_translate(x, y);
-    break;
-  }
-  case cmd_write: do_write(rec, len, pos); break;
-  case cmd_return: sub_set_return(num_at(rec, len, pos)); break;
-  case cmd_assign: {
-    int var = rec_word(rec, len, pos++);
-    Value v = value_at(rec, len, pos);
-    if (v.type == 2) var_setstr(var, v.text.c_str());
-    else var_set(var, v.num);
-    break;
-  }
-  case cmd_call: value_at(rec, len, pos); break;
-  case cmd_grestore: g_grestore(); break;
-  case cmd_postscript: {
-    std::string file = text_at(rec, len, pos);
-    double w = num_at(rec, len, pos), h = num_at(rec, len, pos);
-    g_postscript(file.c_str(), w, h);
-    break;
-  }
-  case cmd_plotter: font_plotter(); break;
-  case cmd_bigfile:
-    if (ex.bigfile) ex.bigfile(text_at(rec, len, pos).c_str());
-    break;
-  case cmd_textdef: text_define(rec_text(rec, len, pos).c_str()); break;
-  case cmd_define:
-  case cmd_fclose:
-  case cmd_goto:
-  case cmd_icon:
-  case cmd_include:
-  case cmd_pie:
-  case cmd_print:
-  case cmd_region:
-  case cmd_until:
-  case cmd_while:
-  case cmd_defmarker: break; // done at compile time, or nothing to do
-  default: msg_printf("Not a recognized command \n"); break; // DRAW and unknown codes
+  pos = len;
+}
+
+void run_marker(int, int &, const int32_t *rec, int len, int &pos) {
+  int number = word_at(rec, len, pos);
+  double factor = 1;
+  if (rec_word(rec, len, pos) != 0) factor = num_at(rec, len, pos);
+  g_marker(number, factor * g_get_hei(), 1.0);
+}
+
+void run_move(int, int &, const int32_t *rec, int len, int &pos) {
+  double x1, y1, x2, y2;
+  if (name_lookup(text_at(rec, len, pos), x1, y1, x2, y2)) g_move(x1, y1);
+}
+
+void run_newpath(int, int &, const int32_t *, int, int &) { g_newpath(); }
+void run_next(int, int &line, const int32_t *, int, int &) { do_next(line); }
+void run_reverse(int, int &, const int32_t *, int, int &) { g_reverse(); }
+void run_rotate(int, int &, const int32_t *rec, int len, int &pos) { g_rotate(num_at(rec, len, pos)); }
+
+void run_save(int, int &, const int32_t *rec, int len, int &pos) {
+  auto [cx, cy] = current_point();
+  name_object(text_at(rec, len, pos), cx, cy, cx, cy);
+}
+
+void run_scale(int, int &, const int32_t *rec, int len, int &pos) {
+  double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
+  g_scale(x, y);
+}
+
+void run_set(int, int &, const int32_t *rec, int len, int &pos) { do_set(rec, len, pos); }
+
+void run_size(int, int &, const int32_t *rec, int len, int &pos) {
+  double w = num_at(rec, len, pos), h = num_at(rec, len, pos);
+  bool box = slot(rec, len, pos, area_size, slot_size_box) != 0;
+  g_open(w, h);
+  ex.picture_open = true;
+  if (box) {
+    auto [cx, cy] = current_point();
+    g_box_stroke(cx, cy, w, h);
   }
 }
+
+void run_stroke(int, int &, const int32_t *, int, int &) { g_stroke(); }
+
+void run_sub(int, int &line, const int32_t *rec, int len, int &pos) {
+  // The body runs only when called. A SUB refused while compiling has no
+  // index and passes over nothing; one without END SUB has no end line, and
+  // its body is the rest of the script. The counter never goes back.
+  int index = rec_word(rec, len, pos);
+  if (index == 0) return;
+  int start = 0, end = 0;
+  sub_get_startend(index, &start, &end);
+  line = end > line ? end : std::max(line, program_lines());
+}
+
+void run_text(int, int &, const int32_t *rec, int len, int &pos) { g_text(rec_text(rec, len, pos).c_str()); }
+
+void run_translate(int, int &, const int32_t *rec, int len, int &pos) {
+  double x = num_at(rec, len, pos), y = num_at(rec, len, pos);
+  g_translate(x, y);
+}
+
+void run_write(int, int &, const int32_t *rec, int len, int &pos) { do_write(rec, len, pos); }
+void run_return(int, int &, const int32_t *rec, int len, int &pos) { sub_set_return(num_at(rec, len, pos)); }
+
+void run_assign(int, int &, const int32_t *rec, int len, int &pos) {
+  int var = rec_word(rec, len, pos++);
+  Value v = value_at(rec, len, pos);
+  if (v.type == 2) var_setstr(var, v.text.c_str());
+  else var_set(var, v.num);
+}
+
+void run_call(int, int &, const int32_t *rec, int len, int &pos) { value_at(rec, len, pos); }
+void run_grestore(int, int &, const int32_t *, int, int &) { g_grestore(); }
+
+void run_postscript(int, int &, const int32_t *rec, int len, int &pos) {
+  std::string file = text_at(rec, len, pos);
+  double w = num_at(rec, len, pos), h = num_at(rec, len, pos);
+  g_postscript(file.c_str(), w, h);
+}
+
+void run_plotter(int, int &, const int32_t *, int, int &) { font_plotter(); }
+
+void run_bigfile(int, int &, const int32_t *rec, int len, int &pos) {
+  if (ex.bigfile) ex.bigfile(text_at(rec, len, pos).c_str());
+}
+
+void run_textdef(int, int &, const int32_t *rec, int len, int &pos) { text_define(rec_text(rec, len, pos).c_str()); }
+
+// Indexed by code; code 0 never gets here (do_pcode passes over it).
+constexpr VerbRunner verb_runners[] = {
+    run_ignored,
+#define ZAT_VERB_RUNNER(id, code, name, compile, run) run_##run,
+    ZAT_VERBS(ZAT_VERB_RUNNER)
+#undef ZAT_VERB_RUNNER
+};
+static_assert(std::size(verb_runners) == cmd_count + 1, "an executor entry for every verb");
 
 // Both kept out of do_pcode, which runs for every line: their strings and
 // buffers would be set up for every line too.
@@ -868,15 +893,8 @@ void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
     ex.picture_open = true;
     return;
   }
-  // The commands of a drawing loop go to their own small helpers rather than
-  // through run, whose frame holds what every other command needs.
-  switch (code) {
-  case cmd_aline:
-  case cmd_rline: do_line(code, rec, len, pos); break;
-  case cmd_for: do_for(line, rec, len); break;
-  case cmd_next: do_next(line); break;
-  default: run(code, line, rec, len, pos); break;
-  }
+  if (code < 0 || code > cmd_count) run_unknown(code, line, rec, len, pos);
+  else verb_runners[code](code, line, rec, len, pos);
 }
 
 void exec_set_bigfile(void (*fn)(const char *name)) { ex.bigfile = fn; }

@@ -4,7 +4,7 @@
 Every ```zat example of doc/language.md runs through kzat (after "size 10
 10" when it opens no page of its own) with no message, exit status 0 and a
 picture; the gallery page shows every gallery script exactly as it is, with
-its picture; and the reference names every verb of kzat's keyword table.
+its picture; and the reference names every verb of kzat's verb list.
 
 usage: check_docs.py SOURCE_DIR BIN_DIR
 """
@@ -16,6 +16,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+from check_editors import verb_names
 
 EPS = """%!PS-Adobe-3.0 EPSF-3.0
 %%BoundingBox: 0 0 100 80
@@ -81,9 +83,7 @@ def main():
     errors = [] if blocks else ["doc/language.md has no zat example"]
     errors += run_examples(source, os.path.join(bindir, "kzat"), blocks)
     errors += check_gallery(source)
-    table = open(os.path.join(source, "kzat", "compiler", "keyword.cpp")).read()
-    table = table[table.index("verbs{{"):table.index("}};", table.index("verbs{{"))]
-    for verb in re.findall(r'\{"([A-Z]+)",', table):
+    for verb in (v for v in verb_names(source) if re.fullmatch("[A-Z]+", v)):
         if f"`{verb}`" not in text and f"`{verb} " not in text:
             errors.append(f"doc/language.md does not describe {verb}")
     for e in errors:

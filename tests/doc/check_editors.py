@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The editor files cover the language: the TextMate grammar is valid JSON
 whose patterns all compile, and both it and the Vim syntax name every verb
-of kzat's keyword table and every SET item of its name table (read from the
+of kzat's verb list and every SET item of its name table (read from the
 sources, so a new verb must be added to the editors too). With vim
 installed, the Vim syntax is also run on a sample and the groups it gives
 are checked.
@@ -22,6 +22,12 @@ def table(path, name):
     text = open(path).read()
     start = text.index(name + "{{")
     return re.findall(r'\{"([^"]+)",', text[start:text.index("}};", start)])
+
+
+def verb_names(source):
+    """The names of kzat's verb list (kzat/compiler/verbs.h), further names included."""
+    text = open(os.path.join(source, "kzat/compiler/verbs.h")).read()
+    return re.findall(r'\b[XS]\(\w+,[^"\n]*"([^"]+)"', text)
 
 
 def alternatives(pattern):
@@ -98,8 +104,7 @@ def vim_probe(source):
 
 def main():
     source = sys.argv[1]
-    verbs = {v for v in table(os.path.join(source, "kzat/compiler/keyword.cpp"), "verbs")
-             if v.isalpha() and v.isupper()}  # "!" and "Assignment" are no script words
+    verbs = {v for v in verb_names(source) if v.isalpha() and v.isupper()}  # "!" and "Assignment" are no script words
     setitems = set(table(os.path.join(source, "kzat/compiler/names.cpp"), "set"))
     errors = []
 
