@@ -7,6 +7,7 @@
 #include "kzat/base/msg.h"
 #include "kzat/graph/axis.h"
 #include "kzat/graph/bars.h"
+#include "kzat/graph/gcontour.h"
 #include "kzat/graph/graph.h"
 #include "kzat/graph/key.h"
 #include "kzat/graph/thin.h"
@@ -66,8 +67,19 @@ void choose_range(graph_state &g) {
   g.gxmax = g.dxmax;
   g.gymin = g.dymin;
   g.gymax = g.dymax;
-  if (!g.axes[1].log) nice_range(g.gxmin, g.gxmax);
-  if (!g.axes[2].log) nice_range(g.gymin, g.gymax);
+  // Grids fill the axes box edge to edge: alone they give the range as it
+  // is; beside data sets the range holds both and is rounded as for data.
+  double x1, x2, y1, y2;
+  bool grids = gcontour_extent(x1, x2, y1, y2);
+  bool data = g.dxmin <= g.dxmax && g.dymin <= g.dymax;
+  if (grids) {
+    g.gxmin = std::min(g.gxmin, x1);
+    g.gxmax = std::max(g.gxmax, x2);
+    g.gymin = std::min(g.gymin, y1);
+    g.gymax = std::max(g.gymax, y2);
+  }
+  if (!g.axes[1].log && (data || !grids)) nice_range(g.gxmin, g.gxmax);
+  if (!g.axes[2].log && (data || !grids)) nice_range(g.gymin, g.gymax);
   auto settle = [&](int a, int a2, double &lo, double &hi) {
     if (g.axes[a].min_given) lo = g.axes[a].min;
     g.axes[a].min = lo;
@@ -383,6 +395,8 @@ void graph_draw() {
   mark("step2 ");
   bars_draw();
   mark("step3 ");
+  g_move(cx, cy);
+  gcontour_draw_lines();
   g_move(cx, cy);
   draw_curves(g);
   mark("step4 ");

@@ -8,6 +8,7 @@
 #include "kzat/compiler/names.h"
 #include "kzat/base/debug.h"
 #include "kzat/base/msg.h"
+#include "kzat/graph/gcontour.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/grid/grid_read.h"
 #include "kzat/text/font.h"
@@ -57,18 +58,6 @@ int font_arg(const std::vector<std::string> &toks, int &k) {
   return text_font_number(graph_tok(toks, ++k).c_str());
 }
 
-// Splits a word at commas.
-std::vector<std::string> split_commas(const std::string &w) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t c = w.find(',', start);
-    parts.push_back(w.substr(start, c == std::string::npos ? std::string::npos : c - start));
-    if (c == std::string::npos) break;
-    start = c + 1;
-  }
-  return parts;
-}
 
 void bar_command(const std::vector<std::string> &toks) {
   if (static_cast<int>(gs.bars.size()) >= graph_max_bars) {
@@ -78,7 +67,7 @@ void bar_command(const std::vector<std::string> &toks) {
   gs.bars.emplace_back();
   bar_rec &b = gs.bars.back();
   const std::string &arg = graph_tok(toks, 2);
-  for (auto &p : split_commas(arg)) {
+  for (auto &p : graph_split_commas(arg)) {
     if (p.empty() || p[0] != 'D') continue;
     if (b.ngrp >= graph_max_groups) {
       msg_printf("Too many groups in bar command (at most %d), %s ignored \n", graph_max_groups, p.c_str());
@@ -104,11 +93,11 @@ void bar_command(const std::vector<std::string> &toks) {
     else if (w == "LSTYLE") b.lstyle[0] = word_arg(toks, k);
     else if (w == "FROM") {
       int j = 0;
-      for (auto &p : split_commas(graph_tok(toks, ++k)))
+      for (auto &p : graph_split_commas(graph_tok(toks, ++k)))
         if (!p.empty() && p[0] == 'D' && j < graph_max_groups) b.from[j++] = graph_number_after(p);
     } else if (w == "COLOR" || w == "FILL") {
       int j = 0;
-      for (auto &p : split_commas(graph_tok(toks, ++k))) {
+      for (auto &p : graph_split_commas(graph_tok(toks, ++k))) {
         if (j >= graph_max_groups) break;
         colortyp c = static_cast<colortyp>(color_by_name(p.c_str()));
         if (w == "COLOR") b.color[j++] = c;
@@ -126,7 +115,7 @@ void fill_command(const std::vector<std::string> &toks) {
   gs.fills.emplace_back();
   fill_rec &f = gs.fills.back();
   const std::string &arg = graph_tok(toks, 2);
-  auto parts = split_commas(arg);
+  auto parts = graph_split_commas(arg);
   std::string first = parts[0], second = parts.size() > 1 ? parts[1] : std::string();
   if (first == "X1") {
     f.kind = fill_below;
@@ -378,6 +367,7 @@ void graph_line(const std::string &line, const std::vector<std::string> &toks) {
     gs.hscale = gs.vscale = 1;
     gs.nobox = 1;
   } else if (w == "TITLE") title_command(gs.axes[3], toks, true);
+  else if (w == "CONTOUR") gcontour_command(toks);
   else {
     for (auto &aw : axis_words)
       if (has(w, aw.word)) {
@@ -431,6 +421,18 @@ std::string graph_unquote(const std::string &word) {
   if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
   if (!word.empty() && word.front() == '"') return word.substr(1);
   return word;
+}
+
+std::vector<std::string> graph_split_commas(const std::string &w) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t c = w.find(',', start);
+    parts.push_back(w.substr(start, c == std::string::npos ? std::string::npos : c - start));
+    if (c == std::string::npos) break;
+    start = c + 1;
+  }
+  return parts;
 }
 
 void graph_skip_blank(const std::vector<std::string> &toks, int &k) {
@@ -508,6 +510,7 @@ void graph_free_data() {
   gs.fills.clear();
   gs.lets.clear();
   grid_forget();
+  gcontour_forget();
   gs.values.clear();
   gs.values.shrink_to_fit();
   gs.vmiss.clear();

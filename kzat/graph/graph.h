@@ -158,6 +158,8 @@ int graph_whole_number(const char *text);
 int graph_number_after(const std::string &word);
 // A quoted word without its quotes.
 std::string graph_unquote(const std::string &word);
+// The pieces of a word between its commas ("D1,D2" D1 D2; "" one empty piece).
+std::vector<std::string> graph_split_commas(const std::string &word);
 // Steps k over one word that begins with a blank.
 void graph_skip_blank(const std::vector<std::string> &toks, int &k);
 // The next word's numeric value: k advances by one (debug_graph traces it).

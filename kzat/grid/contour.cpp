@@ -326,17 +326,6 @@ std::vector<ContourLine> contour_region(const Grid &g, double level) {
   return rings;
 }
 
-bool contour_z_range(const Grid &g, double &zmin, double &zmax) {
-  zmin = INFINITY;
-  zmax = -INFINITY;
-  for (double v : g.z)
-    if (!std::isnan(v)) {
-      zmin = std::min(zmin, v);
-      zmax = std::max(zmax, v);
-    }
-  return zmin <= zmax;
-}
-
 std::vector<double> contour_round_levels(double zmin, double zmax, int n) {
   std::vector<double> levels;
   if (!(zmin < zmax) || n < 1 || !std::isfinite(zmax - zmin)) return levels;

@@ -40,7 +40,3 @@ std::vector<ContourLine> contour_region(const Grid &g, double level);
 //   times a power of ten) strictly inside zmin..zmax, the step the smallest
 //   that gives at most n of them; none when zmin >= zmax or n < 1.
 std::vector<double> contour_round_levels(double zmin, double zmax, int n);
-
-// contour_z_range(g, zmin, zmax): the least and the greatest value of g
-//   outside holes; false when every point is a hole.
-bool contour_z_range(const Grid &g, double &zmin, double &zmax);

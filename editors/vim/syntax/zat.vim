@@ -72,6 +72,8 @@ syn keyword zatGraphWord contained xlabels xmax xmin xnames xplaces xside xsubti
 syn keyword zatGraphWord contained xtitle y2axis y2labels y2names y2places y2side y2subticks
 syn keyword zatGraphWord contained y2ticks y2title yaxis ylabels ymax ymin ynames yplaces yside
 syn keyword zatGraphWord contained ysubticks yticks ytitle
+" Contour plots of grids.
+syn keyword zatGraphWord contained contour format levels nlevels
 syn match   zatDataSet "\<[dg]\d\+\>" contained
 syn region  zatGraphBlock matchgroup=zatBlock start="^\s*begin\s\+\(graph\|key\)\>"
       \ end="^\s*end\s\+\(graph\|key\)\>"

@@ -155,16 +155,4 @@ TEST(Contour, RoundLevels) {
   }
 }
 
-TEST(Contour, ZRangeSkipsHoles) {
-  Grid g;
-  g.nx = g.ny = 2;
-  g.z = {NAN, 3, -1, NAN};
-  double lo, hi;
-  ASSERT_TRUE(contour_z_range(g, lo, hi));
-  EXPECT_EQ(lo, -1);
-  EXPECT_EQ(hi, 3);
-  g.z = {NAN, NAN, NAN, NAN};
-  EXPECT_FALSE(contour_z_range(g, lo, hi));
-}
-
 } // namespace
