@@ -1,6 +1,5 @@
 #include "kzat/compiler/compile.h"
 
-#include <cassert>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "kzat/graphics/markers.h"
 #include "lib/expr/sub.h"
 #include "lib/expr/var.h"
+#include "lib/platform/check.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ void begin_line(CompileLine &ln) {
 
 void end_line(CompileLine &ln, int stored) {
   int area = ln.size();
-  assert(area == rec_end_area && "the executor reads END's area from word 1");
+  ZAT_CHECK(area == rec_end_area, "the executor reads END's area from word 1");
   qualifier_area(names_blocks, ln);
   if (ln.rec[static_cast<size_t>(area + slot_end_type - 1)] == blk_sub) {
     // Without a SUB being defined there is no extent to record.

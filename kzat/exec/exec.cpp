@@ -1,11 +1,10 @@
 #include "kzat/exec/exec.h"
 
 #include <algorithm>
-#include <utility>
-#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "kzat/compiler/keyword.h"
 #include "kzat/compiler/record.h"
@@ -28,6 +27,7 @@
 #include "lib/expr/eval.h"
 #include "lib/expr/sub.h"
 #include "lib/expr/var.h"
+#include "lib/platform/check.h"
 #include "lib/platform/console.h"
 
 namespace {
@@ -111,20 +111,19 @@ Value item_at(const int32_t *rec, int len, int &pos) {
 // An item the verb's layout places at pos. The compiler writes every element
 // of a layout, a failed argument as the empty expression (record.h), so the
 // item is there, whole; a record cut short or laid out otherwise would read
-// as zeros, which the asserts catch instead of absorbing.
-void assert_item(const int32_t *rec, int len, int pos) {
-  assert(pos >= 0 && pos < len && "the layout places an item here");
-  assert((rec[pos] == rec_expression || rec[pos] == rec_constant) && "an item starts with its marker");
-  assert(pos + rec_item_words(rec, len, pos) <= len && "the item ends inside the record");
-  (void)rec, (void)len, (void)pos;
+// as zeros, which the checks catch instead of absorbing.
+void check_item(const int32_t *rec, int len, int pos) {
+  ZAT_CHECK(pos >= 0 && pos < len, "the layout places an item here");
+  ZAT_CHECK(rec[pos] == rec_expression || rec[pos] == rec_constant, "an item starts with its marker");
+  ZAT_CHECK(pos + rec_item_words(rec, len, pos) <= len, "the item ends inside the record");
 }
 Value value_at(const int32_t *rec, int len, int &pos) {
-  assert_item(rec, len, pos);
+  check_item(rec, len, pos);
   return item_at(rec, len, pos);
 }
 // A number needs no Value: the text goes to one scratch string, read by nobody.
 double num_at(const int32_t *rec, int len, int &pos) {
-  assert_item(rec, len, pos);
+  check_item(rec, len, pos);
   if (pos >= len) return 0;
   return eval_num(rec, len, pos);
 }
@@ -134,9 +133,8 @@ std::string text_at(const int32_t *rec, int len, int &pos) { return value_at(rec
 // Slot k of an area of n slots at word area; the compiler reserves the whole
 // area, whatever options the line gave.
 int32_t slot(const int32_t *rec, int len, int area, int n, int k) {
-  assert(k >= 1 && k <= n && "the slot is one of the area's");
-  assert(area >= 1 && area + n <= len && "the area lies inside the record");
-  (void)n;
+  ZAT_CHECK(k >= 1 && k <= n, "the slot is one of the area's");
+  ZAT_CHECK(area >= 1 && area + n <= len, "the area lies inside the record");
   return rec_slot(rec, len, area, k);
 }
 
@@ -248,7 +246,7 @@ void do_for(int line, const int32_t *rec, int len) {
   // lone numbers are not read again at all.
   double limit = lv.limit;
   if (!lv.fixed || !eval_numbers_quiet()) {
-    assert_item(rec, len, pos);
+    check_item(rec, len, pos);
     if (pos < len && !eval_skip_number(rec, len, pos)) eval_num(rec, len, pos);
     limit = num_at(rec, len, pos);
   }

@@ -16,6 +16,7 @@
 #include "kzat/exec/exec.h"
 #include "kzat/exec/objects.h"
 #include "kzat/graphics/graphics.h"
+#include "lib/platform/check.h"
 
 namespace {
 
@@ -267,7 +268,8 @@ TEST_F(Exec, ATextLineRunAsBeginTextReadsTheRestOfTheBlock) {
 }
 
 // The executor holds a record to the layout the compiler writes; one cut
-// short would read as zeros, and is caught where asserts are on.
+// short would read as zeros, and is caught where the checks are on (Debug,
+// the sanitizer and fuzz builds).
 TEST_F(Exec, ARecordCutShortIsCaught) {
   load({"size 10 10", "box 2 1 fill red"});
   run();
@@ -276,11 +278,12 @@ TEST_F(Exec, ARecordCutShortIsCaught) {
     std::vector<int32_t> r(box.begin(), box.begin() + cut);
     auto run_cut = [&r] {
       int line = 2, pos = 0;
-      testing::internal::CaptureStdout(); // without asserts it reads zeros, and says so
+      testing::internal::CaptureStdout(); // without checks it reads zeros, and says so
       do_pcode(line, r.data(), static_cast<int>(r.size()), pos);
       testing::internal::GetCapturedStdout();
     };
-    EXPECT_DEBUG_DEATH(run_cut(), "") << cut;
+    if (check_on) EXPECT_DEATH(run_cut(), "internal check failed: .*exec.cpp") << cut;
+    else run_cut();
   }
 }
 
