@@ -380,11 +380,15 @@ void graph_draw() {
   if (g.xlength < g.ylength) g.hei = g.xlength / 23;
   g_set_hei(g.hei);
   if (!g.nobox) {
-    g_move(cx, cy);
-    g_line(cx + g.xsize, cy);
-    g_line(cx + g.xsize, cy + g.ysize);
-    g_line(cx, cy + g.ysize);
-    g_line(cx, cy);
+    // The border of a graph as large as the page lies on its edge: in a
+    // picture it is drawn wholly on the page, not cut in half.
+    double x1 = cx, y1 = cy, x2 = cx + g.xsize, y2 = cy + g.ysize;
+    g_inside_page(x1, y1, x2, y2);
+    g_move(x1, y1);
+    g_line(x2, y1);
+    g_line(x2, y2);
+    g_line(x1, y2);
+    g_line(x1, y1);
   }
   dr.win = {g.box_x, g.box_x + g.xlength, g.box_y, g.box_y + g.ylength,
             g.gxmin, g.gxmax, g.gymin, g.gymax, g.axes[1].log, g.axes[2].log};

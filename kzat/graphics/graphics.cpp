@@ -1,6 +1,7 @@
 // The graphics state and the g_ operations that forward primitives to the device.
 #include "kzat/graphics/graphics.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -118,6 +119,28 @@ void g_set_usersize(double width, double height) {
 }
 int g_page_open() { return gs.page_open; }
 std::string g_get_type() { return d_get_type(); }
+
+void g_inside_page(double &x1, double &y1, double &x2, double &y2) {
+  if (d_get_type().find("CAIRO") == std::string::npos) return;
+  double px1, py1, px2, py2, qx, qy;
+  g_dev(x1, y1, &px1, &py1);
+  g_dev(x2, y2, &px2, &py2);
+  g_dev(x1, y2, &qx, &qy);
+  if (qx != px1 || qy != py2) return; // a turned rectangle keeps its sides
+  double lw = g_get_line_width();
+  double half = (lw > 0 && std::isfinite(lw) ? lw : 0.02) / 2; // 0.02: the finest line drawn
+  double pw, ph;
+  g_get_usersize(&pw, &ph);
+  auto inside = [&](double &lo, double &hi, double size) {
+    if (!(lo < hi)) return;
+    lo = std::max(lo, half);
+    hi = std::min(hi, size - half);
+  };
+  inside(px1, px2, pw);
+  inside(py1, py2, ph);
+  g_undev(px1, py1, &x1, &y1);
+  g_undev(px2, py2, &x2, &y2);
+}
 void g_comment(const char *text) { d_comment(text); }
 bool g_keeps_comments() { return d_keeps_comments(); }
 void g_set_thin(double columns_per_cm) { gs.thin_per_cm = columns_per_cm > 0 ? columns_per_cm : 0; }

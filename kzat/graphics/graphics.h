@@ -56,6 +56,12 @@ void g_get_usersize(double *width, double *height);
 void g_set_usersize(double width, double height); // the device confirms the page size
 int g_page_open();
 std::string g_get_type();        // the device description
+// g_inside_page(x1, y1, x2, y2): on a device whose picture ends at the page
+// edge (every picture format; the plotter draws a line on the edge whole),
+// moves the sides of the upright rectangle that would lie on or beyond the
+// edge inward, so that a line of the current width round it lies wholly on
+// the page.
+void g_inside_page(double &x1, double &y1, double &x2, double &y2);
 void g_comment(const char *text); // a trace line for the device
 bool g_keeps_comments();           // whether the device reads g_comment's lines
 // g_set_thin(n): the device has n columns per page cm, and curves of more
