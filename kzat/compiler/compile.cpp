@@ -195,6 +195,7 @@ void set_line(CompileLine &ln) {
     case set_color: color_item(ln); break;
     case set_join: ln.put_word(keyword_choice(names_set_join, ln)); break;
     case set_cap: ln.put_word(keyword_choice(names_set_cap, ln)); break;
+    case set_minus: ln.put_word(keyword_choice(names_set_bool, ln)); break;
     default: break; // unknown: the next token is taken as the next option name
     }
   }

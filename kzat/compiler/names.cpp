@@ -192,7 +192,7 @@ constexpr std::array<NameEntry, area_join> join_options{{
     {"ROUND", opt_number, slot_join_round, 0},
 }};
 
-constexpr std::array<NameEntry, 13> set{{
+constexpr std::array<NameEntry, 14> set{{
     {"HEI",        0, 0, set_hei},
     {"FONT",       0, 0, set_font},
     {"JUSTIFY",    0, 0, set_just},
@@ -206,6 +206,12 @@ constexpr std::array<NameEntry, 13> set{{
     {"JOIN",       0, 0, set_join},
     {"CAP",        0, 0, set_cap},
     {"FONTLWIDTH", 0, 0, set_fontlwidth},
+    {"MINUS",      0, 0, set_minus},
+}};
+
+constexpr std::array<NameEntry, 2> set_bool_names{{
+    {"FALSE", 0, 0, 0},
+    {"TRUE",  0, 0, 1},
 }};
 
 constexpr std::array<NameEntry, 3> set_join_names{{
@@ -228,7 +234,8 @@ template <size_t N> constexpr bool all_named(const std::array<NameEntry, N> &t) 
   return true;
 }
 static_assert(all_named(colors) && all_named(justify) && all_named(arrow_ends) && all_named(join_types) &&
-              all_named(set) && all_named(set_join_names) && all_named(set_cap_names));
+              all_named(set) && all_named(set_join_names) && all_named(set_cap_names) &&
+              all_named(set_bool_names));
 
 // Every slot of an option table is in 1 .. size, so its area holds it.
 template <size_t N> constexpr bool slots_fit(const std::array<NameEntry, N> &t) {
@@ -296,6 +303,7 @@ const NameTable names_join{join_options};
 const NameTable names_set{set};
 const NameTable names_set_join{set_join_names};
 const NameTable names_set_cap{set_cap_names};
+const NameTable names_set_bool{set_bool_names};
 
 int names_find(NameTable table, const char *word) {
   for (size_t i = 0; i < table.size(); i++)

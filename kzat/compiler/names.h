@@ -50,6 +50,7 @@ extern const NameTable names_join;        // JOIN options: ARROW, ROUND
 extern const NameTable names_set;         // SET options (value = option type)
 extern const NameTable names_set_join;    // SET JOIN: MITRE ROUND BEVEL
 extern const NameTable names_set_cap;     // SET CAP: BUTT ROUND SQUARE
+extern const NameTable names_set_bool;    // SET MINUS: FALSE TRUE
 
 // Index of the first entry named word, -1 when none.
 int names_find(NameTable table, const char *word);

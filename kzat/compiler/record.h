@@ -144,7 +144,8 @@ constexpr int32_t curve_point = 111, curve_end = 999;
 // SET items: the word set_item + option type, then the option's value.
 constexpr int32_t set_item = 500;
 constexpr int32_t set_hei = 1, set_font = 2, set_just = 3, set_color = 4, set_dashlen = 5,
-                  set_lstyle = 6, set_lwidth = 7, set_join = 8, set_cap = 9, set_fontlwidth = 10;
+                  set_lstyle = 6, set_lwidth = 7, set_join = 8, set_cap = 9, set_fontlwidth = 10,
+                  set_minus = 11;
 // WRITE item: cmd_write, the compiled type, the expression.
 
 // Word pos of a record, 0 past its end.

@@ -341,6 +341,7 @@ void do_set(const int32_t *rec, int len, int &pos) {
     case set_join: g_set_line_join(rec_word(rec, len, pos++)); break;
     case set_cap: g_set_line_cap(rec_word(rec, len, pos++)); break;
     case set_fontlwidth: g_set_font_width(num_at(rec, len, pos)); break;
+    case set_minus: graph_set_minus(rec_word(rec, len, pos++) == 1); break;
     default: msg_printf("Not a valid set sub command {%d} i=%d \n", item, at); break;
     }
   }

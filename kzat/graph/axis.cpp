@@ -143,21 +143,32 @@ void draw_ticks(Axis &x, double ticklen, double sublen) {
   g_grestore();
 }
 
+// A number's minus signs as the true minus (MINUS TRUE).
+std::string true_minus(const std::string &s) {
+  std::string out;
+  for (char c : s) out += c == '-' ? std::string("\\minus ") : std::string(1, c);
+  return out;
+}
+
 void make_labels(Axis &x, double lhei) {
   axis_rec &a = x.a;
   if (!a.names.empty()) return;
+  bool minus = graph_get().minus != 0;
   char buf[64];
   bool dense = a.log && (std::log10(x.max) - std::log10(x.min)) < 5;
   for (double t : a.places) {
     if (a.log) {
       if (power_of_ten(t)) {
         std::snprintf(buf, sizeof buf, "10\\sup {%d}", static_cast<int>(std::floor(std::log10(t) + 0.5)));
-        a.names.push_back(buf);
+        a.names.push_back(minus ? true_minus(buf) : buf);
       } else if (dense) {
         std::snprintf(buf, sizeof buf, "{\\sethei{%g}%d}", lhei * 0.7, leading_digit(t));
         a.names.push_back(buf);
       } else a.names.push_back("");
-    } else a.names.push_back(axis_label(t, x.dticks, a.dpoints));
+    } else {
+      std::string label = axis_label(t, x.dticks, a.dpoints);
+      a.names.push_back(minus ? true_minus(label) : label);
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 namespace {
 
 graph_state gs; // the graph block being run, or the one run last
+bool minus_default = false; // SET MINUS, taken by every graph at its start
 
 // The kinds of axis command, in the order their words are searched for.
 enum AxisSet { set_axis, set_labels, set_side, set_subticks, set_ticks };
@@ -353,6 +354,11 @@ void graph_line(const std::string &line, const std::vector<std::string> &toks) {
     int k = 1;
     gs.hscale = graph_value(toks, k);
   } else if (w == "LET") let_command(line);
+  else if (w == "MINUS") {
+    const std::string &v = graph_tok(toks, 2);
+    if (v == "TRUE" || v == "FALSE") gs.minus = v == "TRUE";
+    else msg_printf("MINUS expects TRUE or FALSE, not {%s} \n", v.c_str());
+  }
   else if (w == "NOBOX" || w == "NOBORDER") gs.nobox = 1;
   else if (w == "SIZE") {
     int k = 1;
@@ -386,6 +392,8 @@ void graph_line(const std::string &line, const std::vector<std::string> &toks) {
 } // namespace
 
 graph_state &graph_get() { return gs; }
+
+void graph_set_minus(bool on) { minus_default = on; }
 
 void graph_cut(const std::string &line, std::vector<std::string> &toks) {
   token_space(); // block lines are cut at blanks only, like script lines
@@ -523,6 +531,7 @@ void graph_free_data() {
 
 void graph_reset() {
   graph_free_data();
+  gs.minus = minus_default;
   gs.key_offx = gs.key_offy = gs.key_hei = 0;
   gs.key_pos.clear();
   gs.key_nobox = 0;

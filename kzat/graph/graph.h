@@ -131,12 +131,17 @@ struct graph_state {
   double gymin = 0, gymax = 0;   // y range of the graph
   int lines_drawn = 0;           // 1 once something was drawn from a data set
   int quiet = 0;                 // 1 while an option set reads the line again silently
+  int minus = 0;                 // 1 = numbers written with a true minus (MINUS TRUE, SET MINUS TRUE)
   std::vector<double> values;    // value buffer: DATA values, fill outline segments
   std::vector<int16_t> vmiss;    // value buffer: missing flags
 };
 
 // The graph state of the block being run (or last run).
 graph_state &graph_get();
+
+// SET MINUS: whether the numbers of later graphs take a true minus (a
+// graph's MINUS line changes it for that graph only).
+void graph_set_minus(bool on);
 
 // BEGIN GRAPH: runs the block's lines (read by the executor from the stored
 // program), then draws the graph, its messages about the block's end line.

@@ -27,7 +27,7 @@ constexpr int plotter_lm_first = 40, plotter_lm_last = 47; // the Latin Modern t
 
 struct CharRec {
   float width;  // advance width
-  float unused; // second value of the record
+  float italic; // italic correction of a math font, 0 in a text font
   float x1, y1, x2, y2; // box
 };
 static_assert(sizeof(CharRec) == font_char_bytes);
@@ -40,6 +40,11 @@ struct KernLig {
   uint8_t *kern_amount; // 8-byte items, parallel to kern_next
 };
 
+struct FontVariantsRec {
+  uint32_t unicode; // the character
+  int first, count; // codes first .. first + count - 1, growing
+};
+
 struct FontEntry {
   std::string name;                   // upper case
   std::string metric;                 // metric file name
@@ -48,6 +53,8 @@ struct FontEntry {
   CharRec *chars = nullptr;           // 256 records; loaded when non-zero
   KernLig *kernlig = nullptr;         // 256 records
   uint8_t header[font_header_bytes] = {}; // the metric file's header as read
+  std::vector<float> math;            // math parameters, empty for a text font
+  std::vector<FontVariantsRec> variants; // size variants of a math font
 };
 
 struct FontState {
@@ -133,9 +140,40 @@ void free_lists(KernLig &k) {
 // Reads the kern and ligature sections. A section cut short by the end of
 // the file is reported and dropped whole, so that no list lacks its partner;
 // a later section for the same character replaces an earlier one.
+// The math block after the sections; a block cut short is dropped whole.
+void read_math(FontEntry &e, FILE *f) {
+  char tag[4];
+  if (std::fread(tag, 1, 4, f) != 4 || std::memcmp(tag, font_math_tag, 4) != 0) return;
+  auto u16 = [&](bool &ok) {
+    int lo = std::fgetc(f), hi = std::fgetc(f);
+    ok = ok && hi != EOF;
+    return ok ? lo | hi << 8 : 0;
+  };
+  bool ok = true;
+  std::vector<float> math(static_cast<size_t>(u16(ok)));
+  for (float &v : math) {
+    uint8_t b[4];
+    ok = ok && std::fread(b, 1, 4, f) == 4;
+    v = ok ? le_float(b) : 0;
+  }
+  std::vector<FontVariantsRec> variants(static_cast<size_t>(u16(ok)));
+  for (FontVariantsRec &v : variants) {
+    int lo = u16(ok), hi = u16(ok), first = std::fgetc(f), count = std::fgetc(f);
+    ok = ok && count != EOF;
+    v = {static_cast<uint32_t>(lo) | static_cast<uint32_t>(hi) << 16, first, count};
+  }
+  if (!ok) {
+    msg_printf("(Warning) Font metric file {%s} ends inside its math parameters \n", e.metric.c_str());
+    return;
+  }
+  e.math = std::move(math);
+  e.variants = std::move(variants);
+}
+
 void read_sections(FontEntry &e, FILE *f) {
   for (;;) {
     int c = std::fgetc(f);
+    if (c == 0) read_math(e, f);
     if (c == 0 || c == EOF) return;
     KernLig k{};
     int m = std::fgetc(f);
@@ -258,6 +296,8 @@ void font_unload(int a) {
   mem_free(e.kernlig, "font kern");
   e.chars = nullptr;
   e.kernlig = nullptr;
+  e.math.clear();
+  e.variants.clear();
 }
 
 void font_make_room() { font_make_room(free_memory); }
@@ -370,4 +410,31 @@ void font_reset() {
   }
   fs.highest = 0;
   fs.simple = false;
+}
+
+double font_math(int font, FontMathParam k) {
+  FontEntry *e = loaded(font);
+  return e && k >= 0 && static_cast<size_t>(k) < e->math.size() ? e->math[static_cast<size_t>(k)] : 0.0;
+}
+
+bool font_has_math(int font) {
+  FontEntry *e = loaded(font);
+  return e && e->math.size() >= fm_count;
+}
+
+bool font_variants(int font, uint32_t u, int &first, int &count) {
+  FontEntry *e = loaded(font);
+  if (!e) return false;
+  for (const FontVariantsRec &v : e->variants)
+    if (v.unicode == u) {
+      first = v.first;
+      count = v.count;
+      return true;
+    }
+  return false;
+}
+
+double font_char_italic(int font, int c) {
+  FontEntry *e = c >= 0 && c < font_chars ? loaded(font) : nullptr;
+  return e ? e->chars[c].italic : 0.0;
 }

@@ -314,6 +314,22 @@ void set_shape(const std::string &name) {
   msg_printf("Unknown font shape {%s}, expecting rm, it, bf, sf or tt \n", name.c_str());
 }
 
+// The true minus: the text font's own (code 157) when it has one, else the
+// symbol family's.
+void emit_true_minus(std::vector<int32_t> &pc) {
+  font_load(ts.font);
+  if (font_has_char(ts.font, text_minus_code)) {
+    emit_char(pc, ts.font, text_minus_code, font_char_width(ts.font, text_minus_code) * ts.hei);
+    return;
+  }
+  int sy = ts.fam_font[2][0];
+  if (sy > 0 && font_has_char(sy, text_math_minus_code)) {
+    emit_char(pc, sy, text_math_minus_code, font_char_width(sy, text_math_minus_code) * ts.hei);
+    return;
+  }
+  emit_char(pc, ts.font, '-', font_char_width(ts.font, '-') * ts.hei);
+}
+
 void family_font(const std::string &text, size_t &p, int style) {
   auto a = read_args(text, p, 3);
   long f = number(a[0]);          // 16 bits: a negative family is above 15 too
@@ -442,6 +458,7 @@ void run_control(const std::string &name, const std::string &text, size_t &p, st
     ts.font = text_font_number(a.c_str());
     font_load(ts.font);
     break;
+  case prim_minus: emit_true_minus(pc); break;
   case prim_setshape:
     p = read_arg(text, p, a);
     set_shape(a);

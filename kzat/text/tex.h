@@ -135,6 +135,8 @@ enum TexCat : uint8_t {
   cat_para = 11,       // paragraph break
 };
 
+constexpr int text_minus_code = 157;      // the true minus of the text fonts
+constexpr int text_math_minus_code = 128; // and of the math symbol font
 constexpr int tex_expand_limit = 300;   // replacements in one text before "Loop in text macros"
 constexpr size_t tex_text_max = 65536;  // characters of an expanded text; beyond, it is cut
 constexpr int tex_chains = 101;         // hash chains of the macro and math-character tables

@@ -42,7 +42,7 @@ std::string fontfile_fmt(const FontData &f, std::vector<uint8_t> &b) {
     auto it = f.chars.find(c);
     FontChar none;
     const FontChar &ch = it == f.chars.end() ? none : it->second;
-    for (float v : {ch.width, 0.0f, ch.x1, ch.y1, ch.x2, ch.y2}) put_float(b, v);
+    for (float v : {ch.width, ch.italic, ch.x1, ch.y1, ch.x2, ch.y2}) put_float(b, v);
   }
   static const std::vector<FontLig> no_ligs;
   static const std::vector<FontKern> no_kerns;
@@ -79,6 +79,19 @@ std::string fontfile_fmt(const FontData &f, std::vector<uint8_t> &b) {
   for (const auto &[c, v] : f.kerns)
     if (!valid_code(c)) return bad_code(f, "kern start", c);
   b.push_back(0);
+  if (f.math.empty() && f.variants.empty()) return "";
+  b.insert(b.end(), font_math_tag, font_math_tag + 4);
+  put16(b, static_cast<unsigned>(f.math.size()));
+  for (float v : f.math) put_float(b, v);
+  put16(b, static_cast<unsigned>(f.variants.size()));
+  for (const FontVariants &v : f.variants) {
+    if (!valid_code(v.first) || v.count < 1 || !valid_code(v.first + v.count - 1))
+      return bad_code(f, "variant", v.first + v.count - 1);
+    put16(b, v.unicode & 0xffff);
+    put16(b, v.unicode >> 16);
+    b.push_back(static_cast<uint8_t>(v.first));
+    b.push_back(static_cast<uint8_t>(v.count));
+  }
   return "";
 }
 

@@ -5,6 +5,9 @@
 // byte), more than 255 ligatures or kerns for one character, and a glyph data
 // block over 65535 bytes.
 //
+// A math font's parameters and size variants follow the metric file's
+// terminating zero (kzat/text/font.h draws the block).
+//
 // fontfile_fmt(font, bytes) / fontfile_fve(font, bytes): the file's bytes;
 //   "" on success, else the reason.
 // fontfile_write(path, bytes): writes a file; "" on success, else the reason.
@@ -18,6 +21,7 @@ struct FontChar {
   float width = 0;                 // advance, per unit of text height
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0; // box, per unit of text height
   std::vector<uint8_t> program;    // glyph program with its end command
+  float italic = 0;                // italic correction (math fonts), the record's second value
 };
 
 struct FontLig {
@@ -30,6 +34,14 @@ struct FontKern {
   float amount; // added to the first character's width
 };
 
+// Glyphs of growing size that stand for one character (math delimiters and
+// operators): count codes from first.
+struct FontVariants {
+  uint32_t unicode; // the character
+  int first;        // code of the smallest
+  int count;        // how many
+};
+
 struct FontData {
   std::string name;                     // font name, for messages
   int16_t encoding = 0;                 // header word, see fontc's recipes
@@ -37,6 +49,8 @@ struct FontData {
   std::map<int, FontChar> chars;        // by character code
   std::map<int, std::vector<FontLig>> ligs;   // by first character
   std::map<int, std::vector<FontKern>> kerns; // by first character
+  std::vector<float> math;              // math font parameters, none in a text font
+  std::vector<FontVariants> variants;   // size variants of a math font
 };
 
 std::string fontfile_fmt(const FontData &f, std::vector<uint8_t> &bytes);

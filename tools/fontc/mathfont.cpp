@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "kzat/text/myfont.h"
+#include "kzat/text/font.h"
+#include "tools/fontc/opentype.h"
 #include "tools/fontc/outline.h"
 
 namespace {
@@ -62,6 +64,47 @@ constexpr double axis = 0.25; // ems above the baseline
 constexpr std::array<int, 14> symbol_markers = {2, 3, 8, 9, 10, 12, 52, 120, 121, 122, 124, 125, 126, 127};
 constexpr std::array<int, 2> italic_markers = {43, 63};
 
+// Beyond the classic layout the symbol font holds, from code 128 on, what
+// the math typesetter needs: the minus, the accents, then for each
+// delimiter, the radical and the big operators its glyphs of growing size
+// (the first the character itself), which the MATH table lists.
+constexpr int ext_first = 128;
+constexpr unsigned long ext_singles[] = {0x2212, 0x0302, 0x0304, 0x20D7, 0x0307, 0x0303};
+constexpr unsigned long ext_sized[] = {0x0028, 0x0029, 0x005B, 0x005D, 0x007B, 0x007D, 0x007C,
+                                       0x27E8, 0x27E9, 0x221A, 0x2211, 0x220F, 0x222B};
+
+// The symbol font's extension and its math parameters.
+std::string build_extension(OutlineFace *face, const OpentypeMath &m, FontData &font) {
+  int code = ext_first;
+  for (unsigned long u : ext_singles) {
+    FontChar ch;
+    if (!outline_by_char(face, u, ch)) return "font " + font.name + " has no glyph for U+" + std::to_string(u);
+    font.chars[code++] = ch;
+  }
+  for (unsigned long u : ext_sized) {
+    unsigned g = outline_glyph_index(face, u);
+    auto it = m.variants.find(g);
+    std::vector<unsigned> sizes = it == m.variants.end() ? std::vector<unsigned>{g} : it->second;
+    FontVariants v{static_cast<uint32_t>(u), code, 0};
+    for (unsigned vg : sizes) {
+      FontChar ch;
+      if (code > 255 || !outline_by_index(face, vg, ch)) break;
+      auto ic = m.italic.find(vg);
+      if (ic != m.italic.end()) ch.italic = static_cast<float>(ic->second / 1000);
+      font.chars[code++] = ch;
+      v.count++;
+    }
+    if (v.count == 0) return "font " + font.name + " has no glyph for U+" + std::to_string(u);
+    font.variants.push_back(v);
+  }
+  for (int k = 0; k < opentype_math_constants; k++) {
+    bool percent = k == fm_script_percent_scale_down || k == fm_script_script_percent_scale_down ||
+                   k == fm_radical_degree_bottom_raise_percent;
+    font.math.push_back(static_cast<float>(percent ? m.constants[k] : m.constants[k] / 1000));
+  }
+  return "";
+}
+
 } // namespace
 
 std::string mathfont_build(const std::string &otf, bool sym, FontData &font) {
@@ -69,9 +112,17 @@ std::string mathfont_build(const std::string &otf, bool sym, FontData &font) {
   OutlineFace *face = outline_open(otf, err);
   if (!face) return err;
   const unsigned long *layout = sym ? symbols : italics;
+  OpentypeMath m;
+  if (!(err = opentype_math(otf, m)).empty()) {
+    outline_close(face);
+    return err;
+  }
   for (int c = 1; c < 128; c++) {
     FontChar ch;
-    if (layout[c] && outline_by_char(face, layout[c], ch)) font.chars[c] = ch;
+    if (!layout[c] || !outline_by_char(face, layout[c], ch)) continue;
+    auto ic = m.italic.find(outline_glyph_index(face, layout[c]));
+    if (ic != m.italic.end()) ch.italic = static_cast<float>(ic->second / 1000);
+    font.chars[c] = ch;
   }
   for (int c : on_axis) {
     auto it = font.chars.find(c);
@@ -82,7 +133,9 @@ std::string mathfont_build(const std::string &otf, bool sym, FontData &font) {
   }
   FontChar space;
   bool have_space = outline_by_char(face, ' ', space);
+  if (sym) err = build_extension(face, m, font);
   outline_close(face);
+  if (!err.empty()) return err;
   for (int c : sym ? std::vector<int>(symbol_markers.begin(), symbol_markers.end())
                    : std::vector<int>(italic_markers.begin(), italic_markers.end()))
     if (!font.chars.count(c))

@@ -20,7 +20,7 @@
 // The MATH table's constants in the table's order (scriptPercentScaleDown
 // first, radicalDegreeBottomRaisePercent last): percentages as they stand,
 // lengths in 1000ths of the em.
-constexpr int opentype_math_constants = 56;
+constexpr int opentype_math_constants = 56; // as kzat/text/font.h's FONT_MATH_PARAMS
 
 struct OpentypeMath {
   double constants[opentype_math_constants] = {};

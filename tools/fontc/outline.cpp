@@ -165,3 +165,7 @@ bool outline_by_name(OutlineFace *f, const std::string &name, FontChar &out) {
 bool outline_by_char(OutlineFace *f, unsigned long unicode, FontChar &out, double lift) {
   return load(f, FT_Get_Char_Index(f->face, unicode), out, lift);
 }
+
+unsigned outline_glyph_index(OutlineFace *f, unsigned long unicode) { return FT_Get_Char_Index(f->face, unicode); }
+
+bool outline_by_index(OutlineFace *f, unsigned index, FontChar &out) { return load(f, index, out, 0); }

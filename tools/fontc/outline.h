@@ -11,6 +11,8 @@
 // outline_by_name(face, name, out) / outline_by_char(face, unicode, out, lift):
 //   the glyph's program and metrics, raised by lift grid units (lowered when
 //   negative); false when the face has no such glyph.
+// outline_glyph_index(face, unicode): the face's glyph of a character, 0 for none.
+// outline_by_index(face, index, out): glyph number index of the face.
 #pragma once
 #include <string>
 
@@ -23,3 +25,5 @@ void outline_close(OutlineFace *face);
 void outline_lean(OutlineFace *face);
 bool outline_by_name(OutlineFace *face, const std::string &name, FontChar &out);
 bool outline_by_char(OutlineFace *face, unsigned long unicode, FontChar &out, double lift = 0);
+unsigned outline_glyph_index(OutlineFace *face, unsigned long unicode);
+bool outline_by_index(OutlineFace *face, unsigned index, FontChar &out);

@@ -50,7 +50,7 @@ syn region  zatTextLine matchgroup=zatVerb start="^\s*\<\(text\|textdef\)\>" end
 
 " SET items.
 syn keyword zatSetItem contained hei font justify just color dashlen ldist dash lstyle lwidth
-syn keyword zatSetItem contained join cap fontlwidth
+syn keyword zatSetItem contained join cap fontlwidth minus
 syn region  zatSetLine matchgroup=zatVerb start="^\s*\<\(set\)\>" end="$" oneline keepend
       \ contains=zatSetItem,zatOption,zatColor,zatNumber,zatString,zatComment
 
@@ -63,7 +63,7 @@ syn keyword zatGraphWord contained axis bar base bigfile color data dist dpoints
 syn keyword zatGraphWord contained dticks err errdown errup errwidth fill font from fullsize
 syn keyword zatGraphWord contained grid hei herr herrleft herrright herrwidth hscale key
 syn keyword zatGraphWord contained keyfill labels length let line log lstyle lwidth marker max
-syn keyword zatGraphWord contained mdata min mscale msize names noborder nobox nofirst nolast
+syn keyword zatGraphWord contained mdata min minus mscale msize names noborder nobox nofirst nolast
 syn keyword zatGraphWord contained nomiss nomissing nsubticks nticks off offset on places pos
 syn keyword zatGraphWord contained points position rot rotate shift side size smooth smoothm step
 syn keyword zatGraphWord contained subticks text ticks title to vscale width x2axis x2labels

@@ -215,3 +215,38 @@ TEST_F(AxisDrawing, AnAxisEndingOnAWholeStepDrawsItsLastTickAndLabel) {
 }
 
 } // namespace
+
+namespace {
+
+// MINUS TRUE (or SET MINUS TRUE before the graph) writes the labels' minus
+// signs as the true minus, a graph's own MINUS line winning; without either
+// they keep the hyphen.
+TEST_F(AxisDrawing, MinusTrueWritesTheTrueMinusInLabels) {
+  struct Case {
+    bool set_minus;
+    const char *line; // a graph line, or ""
+    const char *first_label;
+  };
+  const Case cases[] = {
+      {false, "", "-1.0"},
+      {false, "MINUS TRUE", "\\minus 1.0"},
+      {true, "", "\\minus 1.0"},
+      {true, "MINUS FALSE", "-1.0"},
+  };
+  for (const Case &c : cases) {
+    graph_set_minus(c.set_minus);
+    graph_reset();
+    if (*c.line) graph_command(c.line);
+    axis_rec &a = axis(1);
+    a.off[axis_off_labels] = 0;
+    drawn(a, -1, 1, 5, 0.5, 2, 3);
+    ASSERT_FALSE(a.names.empty());
+    EXPECT_EQ(a.names.front(), c.first_label) << c.set_minus << " " << c.line;
+  }
+  graph_set_minus(false);
+  testing::internal::CaptureStdout();
+  graph_command("MINUS MAYBE");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "0: MINUS expects TRUE or FALSE, not {MAYBE} \n");
+}
+
+} // namespace

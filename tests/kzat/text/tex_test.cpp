@@ -43,6 +43,8 @@ const Case compiled[] = {
      "# (p_hei 1.000) \n# (p_hei 0.500) \n# A[0.3](p_hei 1.000) \n# a[0.5]\n"},
     // A family is a number like any other: "$" makes it hexadecimal.
     {"", "\\tfont{$1}{mi}{0.5}\\mathchar{$141}", "# (p_hei 1.000) \n# (p_hei 0.500) \n# A[0.3](p_hei 1.000) \n# \n"},
+    // The true minus is the text font's code 157.
+    {"", "\\minus 1", "# (p_hei 1.000) \n# \x9d[0.5]1[0.5]\n"},
     {"", "\\setfont{MI}a\\setstretch{0.5} b", "# (p_hei 1.000) \n# a[0.6][sp 0.300 0.500 0.500] \n# b[0.6]\n"},
 };
 
