@@ -396,16 +396,31 @@ namespace {
 
 namespace {
 
+// The body length of the expression at cp, -1 when no expression lies there
+// whole.
+inline int expression_at(const int32_t *pcode, int plen, int cp) {
+  if (cp < 0 || cp + 1 >= plen || pcode[cp] != pcode_expression) return -1;
+  int n = pcode_body_length(pcode[cp + 1]);
+  return cp + 2 + n <= plen ? n : -1;
+}
+
+// The one test of a lone number: the expression at cp, of body length n
+// (expression_at), is a single number item; v is the number's own eight bytes.
+inline bool lone_number(const int32_t *pcode, int cp, int n, double &v) {
+  if (n != 3 || pcode[cp + 2] != item_number) return false;
+  v = polish_join(pcode[cp + 3], pcode[cp + 4]);
+  return true;
+}
+
 // Most arguments are one number or one variable: their value without the
-// stack machinery, and just as the items would give it (the number's own
-// eight bytes, the variable's value). False for anything else.
-inline bool simple_value(const int32_t *pcode, int plen, int cp, double &oval) {
-  if (cp < 0 || cp + 1 >= plen || pcode[cp] != pcode_expression || es.nstk >= eval_stack_max) return false;
-  int n = pcode[cp + 1] & 0xFFFF;
-  if (cp + 2 + n > plen) return false;
-  if (n == 3 && pcode[cp + 2] == item_number) oval = polish_join(pcode[cp + 3], pcode[cp + 4]);
-  else if (n == 2 && pcode[cp + 2] == item_variable) oval = var_get(pcode[cp + 3]);
-  else return false;
+// stack machinery, and just as the items would give it (the number itself,
+// the variable's value). n is the body length; false for anything else.
+inline bool simple_value(const int32_t *pcode, int plen, int cp, int &n, double &oval) {
+  n = expression_at(pcode, plen, cp);
+  if (n < 0 || es.nstk >= eval_stack_max) return false;
+  if (lone_number(pcode, cp, n, oval)) return true;
+  if (n != 2 || pcode[cp + 2] != item_variable) return false;
+  oval = var_get(pcode[cp + 3]);
   return true;
 }
 
@@ -413,10 +428,11 @@ inline bool simple_value(const int32_t *pcode, int plen, int cp, double &oval) {
 
 void eval(const int32_t *pcode, int plen, int &cp, double &oval, std::string &ostr, int &otyp) {
   bool trace = general_debug(debug_eval);
-  if (!trace && simple_value(pcode, plen, cp, oval)) {
+  int n = 0;
+  if (!trace && simple_value(pcode, plen, cp, n, oval)) {
     ostr.clear();
     otyp = 1;
-    cp += (pcode[cp + 1] & 0xFFFF) + 2;
+    cp += n + 2;
     return;
   }
   eval_items(pcode, plen, cp, oval, ostr, otyp, trace);
@@ -436,29 +452,25 @@ namespace {
 
 double eval_num(const int32_t *pcode, int plen, int &cp) {
   double v = 0;
-  if (!general_debug(debug_eval) && simple_value(pcode, plen, cp, v)) {
-    cp += (pcode[cp + 1] & 0xFFFF) + 2;
+  int n = 0;
+  if (!general_debug(debug_eval) && simple_value(pcode, plen, cp, n, v)) {
+    cp += n + 2;
     return v;
   }
   return num_items(pcode, plen, cp);
 }
 
 bool eval_skip_number(const int32_t *pcode, int plen, int &cp) {
-  // The same shape simple_value takes for a number, where evaluating shows
-  // nothing and changes nothing; anything else is left to be evaluated.
-  if (general_debug(debug_eval) || cp < 0 || cp + 1 >= plen || pcode[cp] != pcode_expression || es.nstk >= eval_stack_max) return false;
-  int n = pcode[cp + 1] & 0xFFFF;
-  if (n != 3 || cp + 2 + n > plen || pcode[cp + 2] != item_number) return false;
-  cp += n + 2;
+  // A lone number, where evaluating shows nothing and changes nothing;
+  // anything else is left to be evaluated.
+  double v;
+  if (!eval_numbers_quiet() || !eval_is_number(pcode, plen, cp, v)) return false;
+  cp += pcode_body_length(pcode[cp + 1]) + 2;
   return true;
 }
 
 bool eval_is_number(const int32_t *pcode, int plen, int cp, double &v) {
-  if (cp < 0 || cp + 1 >= plen || pcode[cp] != pcode_expression) return false;
-  int n = pcode[cp + 1] & 0xFFFF;
-  if (n != 3 || cp + 2 + n > plen || pcode[cp + 2] != item_number) return false;
-  v = polish_join(pcode[cp + 3], pcode[cp + 4]);
-  return true;
+  return lone_number(pcode, cp, expression_at(pcode, plen, cp), v);
 }
 
 bool eval_numbers_quiet() { return !general_debug(debug_eval) && es.nstk < eval_stack_max; }
