@@ -12,6 +12,7 @@
 #include "kzat/base/msg.h"
 #include "kzat/graphics/markers.h"
 #include "lib/expr/sub.h"
+#include "lib/expr/token.h"
 #include "lib/expr/var.h"
 #include "lib/platform/check.h"
 
@@ -77,6 +78,12 @@ void verb_text(CompileLine &ln, const char *source, const char *verb) {
   size_t from = at + std::strlen(verb) + 1;
   ln.put_text(from < upper.size() ? std::string(source + from) : std::string());
   ln.ct = ln.ntok + 1;
+}
+
+// A word read by plain conversion rather than as an expression: a lookalike
+// (1.2.3, 4Q) is still read as before, but said.
+void plain_number_check(const char *word) {
+  if (token_lookalike(word)) msg_printf("Not a number {%s}, read as %g \n", word, std::atof(word));
 }
 
 // --- verbs with more to do ------------------------------------------------------
@@ -386,6 +393,7 @@ void put_textdef(CompileLine &ln, const VerbSource &v) { verb_text(ln, v.source,
 
 void put_defmarker(CompileLine &ln, const VerbSource &) {
   // defmarker name font code scale dx dy, read as plain numbers.
+  for (int k = 4; k <= 7; k++) plain_number_check(ln.word(k));
   g_defmarker(ln.word(2), ln.word(3), std::atoi(ln.word(4)), std::atof(ln.word(6)),
               std::atof(ln.word(7)), std::atof(ln.word(5)), 1);
 }

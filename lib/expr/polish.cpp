@@ -72,12 +72,6 @@ bool trace() { return general_debug(debug_expr_compiler); }
 
 const char *type_name(int t) { return t >= 0 && t <= 2 ? type_names[t] : "?"; }
 
-bool isnumber(const std::string &s) {
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == 'E')) return false;
-  return true;
-}
-
 bool lastchar(const std::string &s, char c) { return !s.empty() && s.back() == c; }
 
 // The text inside the quotes: the last character (the closing quote) is dropped.
@@ -229,7 +223,7 @@ void Compiler::unknown_word(const std::string &cts) {
 void Compiler::operand(const std::string &cts_in) {
   const ExprVariant &v = general_variant();
   std::string cts = cts_in;
-  if (cts != "E" && cts != "-" && isnumber(cts)) {
+  if (cts != "E" && cts != "-" && token_isnumber(cts)) {
     // The tokenizer cut an exponent at its sign: 1.5E-3 arrives as 1.5E, -, 3.
     while (lastchar(cts, 'E')) {
       std::string buff = cts;
@@ -243,12 +237,24 @@ void Compiler::operand(const std::string &cts_in) {
       cts = buff;
     }
     if (trace()) general_msg("Found number {%s}\n", cts.c_str());
-    add_f(p, std::strtod(cts.c_str(), nullptr));
+    double value = std::strtod(cts.c_str(), nullptr);
+    // Read as ever (the longest number in front), but no longer in silence.
+    // The joined exponent of "1E" at the line's end brings a blank along;
+    // "2E+3" is joined only up to its "+" (the 3 is left over): the message
+    // shows the word as written.
+    std::string word = cts.substr(0, cts.find_last_not_of(' ') + 1);
+    if (token_lookalike(word)) {
+      if (lastchar(word, '+') && ps.ct < ps.ntk) word += tok(ps.ct + 1);
+      general_msg("Not a number {%s}, read as %g \n", word.c_str(), value);
+    }
+    add_f(p, value);
     if (last_typ == 2) general_msg("Expecting string {%s} \n", cts.c_str());
     last_typ = 1;
     unary = 2;
     return;
   }
+  // 4Q or 0X: digits going on in letters make a name, which reads as 0.
+  if (token_lookalike(cts)) general_msg("Not a number {%s} \n", cts.c_str());
   const FnEntry &fn = find_un(cts.c_str());
   if (fn.code >= 61 && fn.code <= 63) {
     stack_op(fn.code, curpri + prefix_priority, true);

@@ -229,3 +229,40 @@ std::vector<std::string> token_words(const std::string &line) { return cut_words
 std::vector<std::string> token_data_words(const std::string &line) {
   return cut_words(line, [](char *lin, char **tok, int *ntok, char *out) { token_data(lin, tok, ntok, out); });
 }
+
+bool token_isnumber(const std::string &word) {
+  for (char c : word)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == 'E')) return false;
+  return true;
+}
+
+size_t token_number_length(const std::string &word) {
+  auto digits = [&](size_t i) {
+    while (i < word.size() && word[i] >= '0' && word[i] <= '9') i++;
+    return i;
+  };
+  size_t i = digits(0);
+  bool mantissa = i > 0;
+  if (i < word.size() && word[i] == '.') {
+    size_t j = digits(i + 1);
+    mantissa = mantissa || j > i + 1;
+    i = j;
+  }
+  if (!mantissa) return 0;
+  // An exponent counts only with its digits: "1E" is the number 1 and an E.
+  if (i < word.size() && (word[i] == 'E' || word[i] == 'e')) {
+    size_t j = i + 1;
+    if (j < word.size() && (word[j] == '-' || word[j] == '+')) j++;
+    size_t k = digits(j);
+    if (k > j) i = k;
+  }
+  return i;
+}
+
+bool token_lookalike(const std::string &word) {
+  if (word.empty()) return false;
+  // E alone or EE is a name; a word that starts with a digit or "." is meant
+  // as a number.
+  if (!((word[0] >= '0' && word[0] <= '9') || word[0] == '.')) return false;
+  return token_number_length(word) != word.size();
+}

@@ -47,6 +47,19 @@ void token_data(const char *line, char **tok, int *ntok, char *outbuff);
 // separator set in force, token_data_words those of token_data.
 std::vector<std::string> token_words(const std::string &line);
 std::vector<std::string> token_data_words(const std::string &line);
+// The number test of the expression compiler: every character of word a
+// digit, "." or "E" (upper case; words are upper-cased). It lets through
+// words that are no number at all, which token_lookalike catches.
+bool token_isnumber(const std::string &word);
+// How many characters at the start of word make one decimal number (digits
+// with at most one ".", then an E, a sign and digits); 0 when it starts with
+// none. Upper or lower case E.
+size_t token_number_length(const std::string &word);
+// Whether word looks like a number but is not one whole number: it starts
+// with a digit or "." and leaves characters over: 1.2.3, 1O, 2..5, 1E, 4Q,
+// 0X, and "." alone. Every place that takes a number word reports these; the
+// word is still read as before.
+bool token_lookalike(const std::string &word);
 // First character of text that is neither blank nor tab (or the text end).
 char *find_non_space(char *text);
 // Last character of the token that begins at start (start - 1 for an empty token).

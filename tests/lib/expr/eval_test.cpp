@@ -37,7 +37,8 @@ TEST_F(EvalTest, OperatorsAndNumericFunctions) {
     EXPECT_DOUBLE_EQ(r.value, c.value) << c.text;
     EXPECT_EQ(r.type, 1) << c.text;
   }
-  EXPECT_EQ(messages, "");
+  // 2E+3 is cut at its "+" and reads as 2: no longer in silence.
+  EXPECT_EQ(messages, "Not a number {2E+3}, read as 2 \n");
 }
 
 TEST_F(EvalTest, DivideByZeroKeepsTheDividend) {

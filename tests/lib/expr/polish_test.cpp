@@ -73,8 +73,9 @@ TEST_F(PolishTest, PostfixOrderAndItems) {
       {"B$+1", 1, "EXPR 6: SVAR 4 NUM 1 SOP +"},
   };
   for (const Listed &c : cases) EXPECT_EQ(listing(c.text, c.expect), c.items) << c.text;
-  // Only the last case warns: a number after a string operator.
-  EXPECT_EQ(messages, "Expecting string {1} \n");
+  // The number lookalikes warn, and the last case: a number after a string
+  // operator.
+  EXPECT_EQ(messages, "Not a number {2E+3}, read as 2 \nNot a number {.}, read as 0 \nExpecting string {1} \n");
 }
 
 TEST_F(PolishTest, ResultTypes) {

@@ -51,7 +51,7 @@ TEST_F(VariantTest, CompilerChecksDifferPerProgram) {
       {"T+1", 1, "EXPR 6: VAR 2 NUM 1 OP +", "EXPR 6: VAR 2 NUM 1 OP +",
        "Found undefined variable {T} \nAborting expression parsing. \n"},
       {"2E+3", 1, "EXPR 3: NUM 2", "EXPR 3: NUM 2",
-       "Illegal binary operator {3} \nAborting expression parsing. \n"},
+       "Not a number {2E+3}, read as 2 \nIllegal binary operator {3} \nAborting expression parsing. \n"},
       {"F(2)", 1, "EXPR 6: ARG 3: NUM 2 SUB 1", "EXPR 6: ARG 3: NUM 2 SUB 1",
        "Found undefined variable {F} \nAborting expression parsing. \n"},
       {"POW(2,3)", 1, "EXPR 2: VAR 2", "EXPR 2: VAR 2", "EXPR 11: ARG 3: NUM 2 ARG 3: NUM 3 FN POW"},
