@@ -90,6 +90,10 @@ void msg_out(const char *text) {
   }
 }
 
+void msg_break() {
+  if (ms.prefix_printed) msg_out("\n");
+}
+
 void msg_reset() {
   ms.errors = 0;
   ms.last_reported = 0;

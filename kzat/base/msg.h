@@ -7,6 +7,8 @@
 // msg_note(fmt, ...): as msg_printf, but about the program rather than the
 //   script (the growth of its own tables): it does not count as an error.
 // msg_out(text): appends to the pending text and prints completed lines.
+// msg_break(): ends an output line that a message left open (one without
+//   "\n"), so that the next message starts a line of its own.
 // msg_reset(): clears the error count and the last reported line.
 // msg_error_count(): output lines since the last msg_reset.
 // status_line(text): the status line (nothing once the fatal path started).
@@ -27,6 +29,7 @@ extern int zat_trace; // echo each source line while compiling and running
 void msg_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void msg_note(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void msg_out(const char *text);
+void msg_break();
 void msg_reset();
 int msg_error_count();
 

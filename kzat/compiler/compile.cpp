@@ -1,8 +1,10 @@
 #include "kzat/compiler/compile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "kzat/compiler/keyword.h"
 #include "kzat/compiler/names.h"
@@ -20,8 +22,23 @@ namespace {
 
 constexpr size_t listing_width = 76; // debug listing lines stay within a message
 
+// A construct left open until its closing line: IF, FOR, SUB, and every
+// BEGIN whose END the executor pairs with it. They nest, so they are checked
+// on one stack in the compiling pass itself; a raw-text block (its lines are
+// never compiled) stands beside it in `block`.
+struct OpenConstruct {
+  int verb;         // cmd_if, cmd_for (or cmd_fopen), cmd_sub, cmd_begin
+  int type;         // BEGIN's block type, else 0
+  int line;         // stored line that opened it
+  std::string word; // as written: the block type (ROT), the loop variable
+};
+
 struct Compiler {
   int block = blk_none; // open raw-text block type
+  int block_start = 0;  // stored line of its BEGIN
+  std::string block_word; // its type as written (GRAPH, XAXIS, ...)
+  std::vector<OpenConstruct> open; // IF, FOR, SUB and BEGIN not closed yet, innermost last
+  bool checks = true;   // pair them (off for a big file's lines, run one by one)
   bool in_sub = false;  // a SUB is being defined
   int sub = 0;          // the subroutine being defined
   int sub_start = 0;    // stored line of its SUB line
@@ -80,6 +97,111 @@ void verb_text(CompileLine &ln, const char *source, const char *verb) {
   ln.ct = ln.ntok + 1;
 }
 
+// --- constructs that open and close ------------------------------------------------
+
+void open_construct(int verb, int type, int stored, const std::string &word) {
+  if (cs.checks) cs.open.push_back({verb, type, stored, word});
+}
+
+// The message names the line that opened the construct, and is about it.
+void report_unclosed(const OpenConstruct &c) {
+  int here = msg_line;
+  msg_break();
+  msg_line = c.line;
+  switch (c.verb) {
+  case cmd_if: msg_printf("IF at line %d has no END IF\n", c.line); break;
+  case cmd_for: msg_printf("FOR at line %d has no NEXT\n", c.line); break;
+  case cmd_fopen: msg_printf("FOPEN at line %d has no NEXT\n", c.line); break;
+  case cmd_sub: msg_printf("SUB at line %d has no END SUB\n", c.line); break;
+  default:
+    msg_printf("BEGIN %s at line %d has no END %s\n", c.word.c_str(), c.line, c.word.c_str());
+    break;
+  }
+  msg_line = here;
+}
+
+bool is_loop(const OpenConstruct &c) { return c.verb == cmd_for || c.verb == cmd_fopen; }
+
+bool closes(const OpenConstruct &c, int verb, int type) {
+  if (verb == cmd_next) return is_loop(c);
+  return c.verb == verb && c.type == type;
+}
+
+// Closes the innermost construct of that kind: what was opened inside it and
+// is still open has no end of its own. Returns it, or nothing (a stray end)
+// when none is open; then nothing is closed.
+std::optional<OpenConstruct> close_construct(int verb, int type) {
+  auto it = std::find_if(cs.open.rbegin(), cs.open.rend(),
+                         [&](const OpenConstruct &c) { return closes(c, verb, type); });
+  if (it == cs.open.rend()) return std::nullopt;
+  size_t at = cs.open.size() - 1 - static_cast<size_t>(it - cs.open.rbegin());
+  for (size_t k = at + 1; k < cs.open.size(); k++) report_unclosed(cs.open[k]);
+  OpenConstruct c = cs.open[at];
+  cs.open.resize(at);
+  return c;
+}
+
+// BEGIN types the executor pairs with an END of the same type (IF, SUB and
+// CURVE are no blocks there: BEGIN reports them and opens nothing).
+bool begin_pairs(int type) {
+  return type != blk_none && type != blk_if && type != blk_sub && type != blk_curve;
+}
+
+// The raw-text blocks, whose lines are stored as text up to their END.
+bool block_type(int type) {
+  switch (type) {
+  case blk_text:
+  case blk_graph:
+  case blk_xaxis:
+  case blk_yaxis:
+  case blk_x2axis:
+  case blk_y2axis:
+  case blk_key:
+  case blk_table: return true;
+  default: return false;
+  }
+}
+
+void open_block(int type, int stored, const std::string &word) {
+  cs.block = type;
+  cs.block_start = stored;
+  cs.block_word = word;
+}
+
+void end_checked(CompileLine &ln, int type) {
+  if (!cs.checks || type == blk_none) return;
+  if (type == blk_if) {
+    if (!close_construct(cmd_if, 0)) msg_printf("END IF without IF\n");
+  } else if (type == blk_sub) {
+    if (!close_construct(cmd_sub, 0)) msg_printf("END SUB without SUB\n");
+  } else if (begin_pairs(type) && !close_construct(cmd_begin, type)) {
+    msg_printf("END %s without BEGIN %s\n", ln.word(2), ln.word(2));
+  }
+}
+
+void next_checked(CompileLine &ln) {
+  if (!cs.checks) return;
+  // A NEXT inside an IF of the loop goes on with the next turn at once (the
+  // loop's own NEXT comes later): it closes nothing.
+  auto inner = std::find_if(cs.open.rbegin(), cs.open.rend(),
+                            [](const OpenConstruct &c) { return c.verb != cmd_if; });
+  std::optional<OpenConstruct> c;
+  if (inner != cs.open.rbegin() && inner != cs.open.rend() && is_loop(*inner))
+    c = *inner;
+  else
+    c = close_construct(cmd_next, 0);
+  if (!c) {
+    msg_printf("NEXT without FOR\n");
+  } else if (ln.ntok >= 2 && c->word != ln.word(2)) {
+    // The executor continues the innermost loop whatever NEXT names.
+    msg_printf("NEXT %s does not close FOR %s at line %d\n", ln.word(2), c->word.c_str(), c->line);
+  }
+}
+
+void else_checked() {
+  if (cs.checks && (cs.open.empty() || cs.open.back().verb != cmd_if)) msg_printf("ELSE without IF\n");
+}
+
 // A word read by plain conversion rather than as an expression: a lookalike
 // (1.2.3, 4Q) is still read as before, but said.
 void plain_number_check(const char *word) {
@@ -97,7 +219,7 @@ void assignment(CompileLine &ln, const std::string &name, const std::string &val
   ln.put_expr(value, type == 2 ? 2 : 1);
 }
 
-void for_line(CompileLine &ln) {
+void for_line(CompileLine &ln, int stored) {
   std::string var = ln.word(2), start;
   size_t eq = var.find('=');
   ln.ct = 3;
@@ -111,15 +233,18 @@ void for_line(CompileLine &ln) {
   }
   int type = 1;
   ln.put_word(var_findadd(var.c_str(), &type));
+  open_construct(is(ln.word(1), "FOPEN") ? cmd_fopen : cmd_for, 0, stored, var);
   ln.put_expr(start, 1);
   expect(ln, "TO");
   num(ln);
   qualifier_area(names_step, ln);
 }
 
-void begin_line(CompileLine &ln) {
+void begin_line(CompileLine &ln, int stored) {
+  std::string word = ln.cur();
   int type = keyword_choice(names_blocks, ln);
   ln.put_word(type);
+  if (begin_pairs(type) && !block_type(type)) open_construct(cmd_begin, type, stored, word);
   switch (type) {
   case blk_path: qualifier_area(names_begin_path, ln); break;
   case blk_box: qualifier_area(names_begin_box, ln); break;
@@ -137,7 +262,7 @@ void begin_line(CompileLine &ln) {
   case blk_text:
     qualifier_area(names_begin_text, ln);
     ln.put_word(0);
-    cs.block = type;
+    open_block(type, stored, word);
     break;
   case blk_graph:
   case blk_xaxis:
@@ -147,7 +272,7 @@ void begin_line(CompileLine &ln) {
   case blk_key:
   case blk_table:
     ln.put_word(0);
-    cs.block = type;
+    open_block(type, stored, word);
     break;
   default: break; // IF, CURVE, ORIGIN, CLIP and an unknown type: nothing more
   }
@@ -157,7 +282,9 @@ void end_line(CompileLine &ln, int stored) {
   int area = ln.size();
   ZAT_CHECK(area == rec_end_area, "the executor reads END's area from word 1");
   qualifier_area(names_blocks, ln);
-  if (ln.rec[static_cast<size_t>(area + slot_end_type - 1)] == blk_sub) {
+  int type = ln.rec[static_cast<size_t>(area + slot_end_type - 1)];
+  end_checked(ln, type);
+  if (type == blk_sub) {
     // Without a SUB being defined there is no extent to record.
     if (cs.in_sub) sub_set_startend(cs.sub, cs.sub_start, stored);
     var_clear_local();
@@ -172,6 +299,7 @@ void sub_line(CompileLine &ln, int stored) {
     return;
   }
   cs.in_sub = true;
+  open_construct(cmd_sub, 0, stored, ln.word(2));
   const char *name = ln.word(2);
   cs.sub = sub_def(name);
   var_set_local();
@@ -287,7 +415,7 @@ void put_arcto(CompileLine &ln, const VerbSource &) {
   end_check(ln);
 }
 
-void put_begin(CompileLine &ln, const VerbSource &) { begin_line(ln); }
+void put_begin(CompileLine &ln, const VerbSource &v) { begin_line(ln, v.stored); }
 
 void put_bezier(CompileLine &ln, const VerbSource &) {
   xy(ln);
@@ -328,10 +456,22 @@ void put_dfont(CompileLine &ln, const VerbSource &) {
 }
 
 void put_end(CompileLine &ln, const VerbSource &v) { end_line(ln, v.stored); }
-void put_for(CompileLine &ln, const VerbSource &) { for_line(ln); }
+void put_for(CompileLine &ln, const VerbSource &v) { for_line(ln, v.stored); }
+
+void put_else(CompileLine &ln, const VerbSource &) {
+  else_checked();
+  end_check(ln);
+}
+
+void put_next(CompileLine &ln, const VerbSource &) {
+  next_checked(ln);
+  num(ln);
+  end_check(ln);
+}
 void put_goto(CompileLine &, const VerbSource &) { msg_printf("Goto IS NOT implemented \n"); }
 
-void put_if(CompileLine &ln, const VerbSource &) {
+void put_if(CompileLine &ln, const VerbSource &v) {
+  open_construct(cmd_if, 0, v.stored, "");
   num(ln);
   expect(ln, "THEN");
   end_check(ln);
@@ -420,6 +560,7 @@ void block_line(CompileLine &ln, const char *source) {
   if (i >= 0 && names_blocks[static_cast<size_t>(i)].value == cs.block) {
     ln.put_word(0);
     cs.block = blk_none;
+    cs.block_start = 0;
     return;
   }
   ln.put_word(cs.block);
@@ -484,10 +625,22 @@ void compile_line(int stored, const char *source, const std::vector<std::string>
 }
 
 void compile_eof_check() {
-  if (cs.block != blk_none) msg_printf("END OF FILE while in block type %d \n", cs.block);
+  // Each at the line that opened it, in the order of the script.
+  std::vector<OpenConstruct> left = cs.open;
+  if (cs.block != blk_none) left.push_back({cmd_begin, cs.block, cs.block_start, cs.block_word});
+  std::stable_sort(left.begin(), left.end(),
+                   [](const OpenConstruct &a, const OpenConstruct &b) { return a.line < b.line; });
+  for (const OpenConstruct &c : left) report_unclosed(c);
+  cs.open.clear();
   cs.block = blk_none;
-  // An unterminated SUB is not reported, but the next script starts outside it.
-  cs.in_sub = false;
+  cs.block_start = 0;
+  cs.in_sub = false; // the next script starts outside it
+}
+
+bool compile_set_checks(bool on) {
+  bool was = cs.checks;
+  cs.checks = on;
+  return was;
 }
 
 void markers_reset() { g_markers_reset(); }

@@ -10,8 +10,14 @@
 //   line (token_words in the statement set; source is the line's text) for
 //   stored line `stored`, appending to rec, which ends up holding at least one
 //   word (0 for an empty line). Sets msg_line.
-// compile_eof_check(): reports a block left open at the end of the script and
-//   leaves the compiler ready for a new script.
+// IF, FOR, SUB and BEGIN are paired with their ends while compiling: an end
+// that closes nothing ("NEXT without FOR") is reported at its line, and a
+// construct with no end ("FOR at line 3 has no NEXT") at the line that opened
+// it, once an outer end closes it or at the end of the script.
+// compile_eof_check(): reports the constructs and the block left open at the
+//   end of the script and leaves the compiler ready for a new script.
+// compile_set_checks(on): whether the pairing is done; returns the setting it
+//   replaces. Off for a big file, whose lines run one by one and pair nothing.
 // markers_reset(): the built-in markers only, before a new script.
 // compile_listing(): readable listing of the record compile_line made last;
 //   empty unless debug bit 8 is set or compile_keep_listing(true) asked for it.
@@ -25,6 +31,7 @@
 
 void compile_line(int stored, const char *source, const std::vector<std::string> &tok, std::vector<int32_t> &rec);
 void compile_eof_check();
+bool compile_set_checks(bool on);
 void markers_reset();
 const std::string &compile_listing();
 void compile_keep_listing(bool on);

@@ -36,7 +36,7 @@
   X(curve,       10,  "CURVE",      curve,       curve)                \
   X(define,      11,  "DEFINE",     define,      ignored)              \
   X(dfont,       12,  "DFONT",      dfont,       dfont)                \
-  X(else,        13,  "ELSE",       bare,        else)                 \
+  X(else,        13,  "ELSE",       else,       else)                 \
   X(end,         14,  "END",        end,         end)                  \
   X(fclose,      15,  "FCLOSE",     bare,        ignored)              \
   X(fill,        16,  "FILL",       bare,        fill)                 \
@@ -53,7 +53,7 @@
   X(move,        27,  "MOVE",       str_end,     move)                 \
   X(narc,        28,  "NARC",       arc,         arc)                  \
   X(newpath,     29,  "NEWPATH",    bare,        newpath)              \
-  X(next,        30,  "NEXT",       num_end,     next)                 \
+  X(next,        30,  "NEXT",       next,        next)                 \
   X(pie,         31,  "PIE",        pie,         ignored)              \
   X(print,       32,  "PRINT",      bezier,      ignored)              \
   X(rbezier,     33,  "RBEZIER",    bezier,      bezier)               \

@@ -111,6 +111,7 @@ void run_bigfile(const char *name) {
   FILE *f = open_reported(name, "Unable to open bigfile {%s} \n");
   if (!f) return;
   dv.bigfile_depth++;
+  bool checks = compile_set_checks(false); // its lines run one by one: nothing pairs
   std::vector<int32_t> rec;
   std::string line;
   bool outer_utf8 = charset_utf8_texts();
@@ -124,6 +125,7 @@ void run_bigfile(const char *name) {
     int scratch = program_lines() + 1, pos = 0; // the big file's lines are not stored
     do_pcode(scratch, rec.data(), static_cast<int>(rec.size()), pos);
   }
+  compile_set_checks(checks);
   dv.bigfile_depth--;
   charset_set_utf8(outer_utf8);
   std::fclose(f);

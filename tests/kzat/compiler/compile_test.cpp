@@ -181,9 +181,61 @@ TEST_F(Records, RawTextBlocks) {
 TEST_F(Records, EndOfFileInsideABlock) {
   line("begin text");
   line("never closed");
-  EXPECT_EQ(eof(), "2: END OF FILE while in block type 9 \n");
+  EXPECT_EQ(eof(), "1: BEGIN TEXT at line 1 has no END TEXT\n");
   EXPECT_EQ(line("amove 1 2"), "AMOVE | " + num("1") + " | " + num("2")); // the block is closed
   EXPECT_EQ(eof(), "");
+}
+
+// IF, FOR, SUB and BEGIN are paired in the compiling pass: an end that
+// closes nothing is reported at its own line, a construct never closed at the
+// line that opened it (when an outer end closes it, or at the end).
+TEST_F(Records, ConstructsArePairedWithTheirEnds) {
+  struct Pairing {
+    std::vector<std::string> script;
+    std::string messages;
+  };
+  const Pairing cases[] = {
+      {{"if 1 then", "for i = 1 to 2", "next i", "else", "end if"}, ""},
+      {{"for i = 1 to 3", "if i=2 then", "next i", "end if", "next i"}, ""}, // NEXT in an IF: next turn
+      {{"sub f a", "begin box", "end box", "end sub"}, ""},
+      {{"begin rot 30", "begin path", "end path", "end rotate", "begin name \"a\"", "end name"}, ""},
+      {{"amove 1 1", "if 1 then", "amove 2 2"}, "2: IF at line 2 has no END IF\n"},
+      {{"for i = 1 to 3", "circle i"}, "1: FOR at line 1 has no NEXT\n"},
+      {{"fopen i = 1 to 3"}, "1: FOPEN at line 1 has no NEXT\n"},
+      {{"sub g", "aline 1 1"}, "1: SUB at line 1 has no END SUB\n"},
+      {{"begin graph", "d1 line"}, "1: BEGIN GRAPH at line 1 has no END GRAPH\n"},
+      {{"begin tran 1 1", "begin box"},
+       "1: BEGIN TRAN at line 1 has no END TRAN\n2: BEGIN BOX at line 2 has no END BOX\n"},
+      {{"for i = 1 to 2", "next j"}, "2: NEXT J does not close FOR I at line 1\n"},
+      {{"if 1 then", "for i = 1 to 2", "end if"}, "2: FOR at line 2 has no NEXT\n"},
+      {{"sub h", "if 1 then", "end sub"}, "2: IF at line 2 has no END IF\n"},
+      {{"next i"}, "1: NEXT without FOR\n"},
+      {{"else"}, "1: ELSE without IF\n"},
+      {{"for i = 1 to 2", "else", "next i"}, "2: ELSE without IF\n"},
+      {{"end if"}, "1: END IF without IF\n"},
+      {{"end sub"}, "1: END SUB without SUB\n"},
+      {{"begin box", "end path", "end box"}, "2: END PATH without BEGIN PATH\n"},
+      {{"begin scale 2 2", "end scale", "end scale"}, "3: END SCALE without BEGIN SCALE\n"},
+  };
+  for (const Pairing &c : cases) {
+    stored = 0;
+    out.clear();
+    sub_clear();
+    for (const std::string &l : c.script) line(l);
+    out += eof();
+    std::string script;
+    for (const std::string &l : c.script) script += l + " / ";
+    EXPECT_EQ(out, c.messages) << script;
+  }
+}
+
+// A big file's lines run one at a time: nothing in them pairs.
+TEST_F(Records, BigFileLinesAreNotPaired) {
+  bool was = compile_set_checks(false);
+  line("next i");
+  line("if 1 then");
+  compile_set_checks(was);
+  EXPECT_EQ(out + eof(), "");
 }
 
 TEST_F(Records, IncludeOpensTheFileAtCompileTime) {

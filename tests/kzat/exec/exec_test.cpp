@@ -77,9 +77,12 @@ protected:
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
   }
-  std::string run(const std::vector<std::string> &script) {
+  std::string run(const std::vector<std::string> &script) { return run(script, ""); }
+  // A script with ends the compiler pairs with nothing: it says so, and the
+  // lines still run.
+  std::string run(const std::vector<std::string> &script, const std::string &compiled) {
     load(script);
-    EXPECT_EQ(out, "") << "the script compiles without a message";
+    EXPECT_EQ(out, compiled) << "the compiler's messages";
     return run();
   }
   static double s() { return var_get(var("S")); }
@@ -125,7 +128,8 @@ TEST_F(Exec, IfElseSkippingHonoursNesting) {
                          "if 1 then", digit(6),
                          "else", digit(7), "end path",
                          "end if",
-                         digit(8)});
+                         digit(8)},
+                         "8: END PATH without BEGIN PATH\n21: END PATH without BEGIN PATH\n");
   EXPECT_EQ(s(), 3568);
   // Only the END PATH in the skipped ELSE part is reported (line 21).
   EXPECT_NE(said.find("21: Wrong end 1 \n"), std::string::npos) << said;
@@ -156,10 +160,15 @@ TEST_F(Exec, ATwentyNinthLoopNestsAndAThirtiethIsPassedOver) {
 // loop from it (its levels held records the end of that run freed).
 TEST_F(Exec, ARunStartsWithNoLevelsOfAnEarlierOne) {
   std::vector<std::string> open = {"size 10 10", "begin path", "begin box"};
-  for (int k = 0; k < 29; k++) open.push_back("for v" + std::to_string(k) + " = 1 to 2");
-  run(open);
+  std::string unclosed = "2: BEGIN PATH at line 2 has no END PATH\n3: BEGIN BOX at line 3 has no END BOX\n";
+  for (int k = 0; k < 29; k++) {
+    open.push_back("for v" + std::to_string(k) + " = 1 to 2");
+    unclosed += std::to_string(k + 4) + ": FOR at line " + std::to_string(k + 4) + " has no NEXT\n";
+  }
+  run(open, unclosed);
   fresh();
-  std::string said = run({"size 10 10", "for i = 1 to 2", digit(1), "next i", "end path", "end box"});
+  std::string said = run({"size 10 10", "for i = 1 to 2", digit(1), "next i", "end path", "end box"},
+                         "5: END PATH without BEGIN PATH\n6: END BOX without BEGIN BOX\n");
   EXPECT_EQ(s(), 11);
   EXPECT_EQ(said.find("Too many nested FOR"), std::string::npos) << said;
   // No path or box is open either.
@@ -173,7 +182,7 @@ TEST_F(Exec, PathAndBoxLevelsBeyondTheirLimitsAreRefusedAndPaired) {
   for (int k = 0; k < 5; k++) script.push_back("end path");
   for (int k = 0; k < 10; k++) script.push_back("begin box");
   for (int k = 0; k < 11; k++) script.push_back("end box");
-  std::string said = run(script);
+  std::string said = run(script, "10: END PATH without BEGIN PATH\n31: END BOX without BEGIN BOX\n");
   EXPECT_NE(said.find("Too many nested paths"), std::string::npos) << said;
   EXPECT_NE(said.find("10: Too many end path's \n"), std::string::npos) << said;
   EXPECT_NE(said.find("Too many nested boxes"), std::string::npos) << said;
@@ -182,7 +191,7 @@ TEST_F(Exec, PathAndBoxLevelsBeyondTheirLimitsAreRefusedAndPaired) {
 }
 
 TEST_F(Exec, NextWithoutForIsReportedAndTheRunGoesOn) {
-  std::string said = run({"size 10 10", "next i", digit(1)});
+  std::string said = run({"size 10 10", "next i", digit(1)}, "2: NEXT without FOR\n");
   EXPECT_NE(said.find("2: Next without for\n"), std::string::npos) << said;
   EXPECT_EQ(s(), 1);
 }
