@@ -324,7 +324,8 @@ void set_line(CompileLine &ln) {
     case set_dashlen:
     case set_lstyle:
     case set_lwidth:
-    case set_fontlwidth: num(ln); break;
+    case set_fontlwidth:
+    case set_seed: num(ln); break;
     case set_font: font_item(ln); break;
     case set_just: just_item(ln); break;
     case set_color: color_item(ln); break;
@@ -334,6 +335,27 @@ void set_line(CompileLine &ln) {
     default: break; // unknown: the next token is taken as the next option name
     }
   }
+}
+
+// PRINT a, b$, ...: the rest of the line is a list of expressions of any
+// type, parted by commas outside quotes and brackets.
+void print_line(CompileLine &ln) {
+  std::string text;
+  for (int i = 2; i <= ln.ntok; i++) text += std::string(i > 2 ? " " : "") + ln.word(i);
+  std::vector<std::string> items(1);
+  int depth = 0;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == '(') depth++;
+    if (!quoted && c == ')') depth--;
+    if (!quoted && depth == 0 && c == ',') items.emplace_back();
+    else items.back() += c;
+  }
+  if (items.size() == 1 && items[0].find_first_not_of(' ') == std::string::npos) items.clear();
+  ln.put_word(static_cast<int32_t>(items.size()));
+  for (const std::string &item : items) ln.put_expr(item, 0);
+  ln.ct = ln.ntok + 1;
 }
 
 void define_line(CompileLine &ln) {
@@ -417,6 +439,7 @@ void put_arcto(CompileLine &ln, const VerbSource &) {
 
 void put_begin(CompileLine &ln, const VerbSource &v) { begin_line(ln, v.stored); }
 
+void put_print(CompileLine &ln, const VerbSource &) { print_line(ln); }
 void put_bezier(CompileLine &ln, const VerbSource &) {
   xy(ln);
   xy(ln);

@@ -192,7 +192,7 @@ constexpr std::array<NameEntry, area_join> join_options{{
     {"ROUND", opt_number, slot_join_round, 0},
 }};
 
-constexpr std::array<NameEntry, 14> set{{
+constexpr std::array<NameEntry, 15> set{{
     {"HEI",        0, 0, set_hei},
     {"FONT",       0, 0, set_font},
     {"JUSTIFY",    0, 0, set_just},
@@ -207,6 +207,7 @@ constexpr std::array<NameEntry, 14> set{{
     {"CAP",        0, 0, set_cap},
     {"FONTLWIDTH", 0, 0, set_fontlwidth},
     {"MINUS",      0, 0, set_minus},
+    {"SEED",       0, 0, set_seed},
 }};
 
 constexpr std::array<NameEntry, 2> set_bool_names{{

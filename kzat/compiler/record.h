@@ -24,7 +24,8 @@
 //   AMOVE RMOVE ICON SCALE TRAN   x y
 //   ARC / NARC      n(radius) x y(angles)
 //   ARCTO           x y x y n(radius)
-//   BEZIER RBEZIER PRINT   x y x y x y
+//   BEZIER RBEZIER  x y x y x y
+//   PRINT           count ?...             one expression per item, count of them first
 //   BOX             x y area[7]            slots: 1 justify, 2 nostroke, 3 fill, 4 name(s)
 //   CIRCLE          n area[5]              slots as BOX
 //   CLOSEPATH       [n]
@@ -145,7 +146,7 @@ constexpr int32_t curve_point = 111, curve_end = 999;
 constexpr int32_t set_item = 500;
 constexpr int32_t set_hei = 1, set_font = 2, set_just = 3, set_color = 4, set_dashlen = 5,
                   set_lstyle = 6, set_lwidth = 7, set_join = 8, set_cap = 9, set_fontlwidth = 10,
-                  set_minus = 11;
+                  set_minus = 11, set_seed = 12;
 // WRITE item: cmd_write, the compiled type, the expression.
 
 // Word pos of a record, 0 past its end.

@@ -55,7 +55,7 @@
   X(newpath,     29,  "NEWPATH",    bare,        newpath)              \
   X(next,        30,  "NEXT",       next,        next)                 \
   X(pie,         31,  "PIE",        pie,         ignored)              \
-  X(print,       32,  "PRINT",      bezier,      ignored)              \
+  X(print,       32,  "PRINT",      print,       print)                \
   X(rbezier,     33,  "RBEZIER",    bezier,      bezier)               \
   X(region,      34,  "REGION",     region,      ignored)              \
   X(reverse,     35,  "REVERSE",    bare,        reverse)              \

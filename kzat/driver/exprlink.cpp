@@ -6,6 +6,7 @@
 #include "kzat/base/program.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graph/gdraw.h"
+#include "kzat/graph/graph.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/charset.h"
 #include "kzat/text/text.h"
@@ -43,6 +44,23 @@ void run_line(int &line) {
   msg_line = caller;
 }
 
+void page_size(double &w, double &h) { g_get_usersize(&w, &h); }
+
+// The graph being run, or the one run last: its axes box is set from SIZE on.
+void graph_box(double &w, double &h) {
+  const graph_state &g = graph_get();
+  w = g.xlength;
+  h = g.ylength;
+}
+
+void graph_range(double &xmin, double &xmax, double &ymin, double &ymax) {
+  const graph_window_rec &w = graph_window();
+  xmin = w.gxmin;
+  xmax = w.gxmax;
+  ymin = w.gymin;
+  ymax = w.gymax;
+}
+
 } // namespace
 
 void exprlink_install() {
@@ -59,5 +77,8 @@ void exprlink_install() {
   v.hooks.current_point = current_point;
   v.hooks.map_x = graph_xg;
   v.hooks.map_y = graph_yg;
+  v.hooks.page_size = page_size;
+  v.hooks.graph_box = graph_box;
+  v.hooks.graph_range = graph_range;
   general_install(v);
 }

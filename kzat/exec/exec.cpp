@@ -25,6 +25,7 @@
 #include "kzat/text/text.h"
 #include "kzat/text/textblock.h"
 #include "lib/expr/eval.h"
+#include "lib/expr/rng.h"
 #include "lib/expr/sub.h"
 #include "lib/expr/var.h"
 #include "lib/platform/check.h"
@@ -342,9 +343,35 @@ void do_set(const int32_t *rec, int len, int &pos) {
     case set_cap: g_set_line_cap(rec_word(rec, len, pos++)); break;
     case set_fontlwidth: g_set_font_width(num_at(rec, len, pos)); break;
     case set_minus: graph_set_minus(rec_word(rec, len, pos++) == 1); break;
+    case set_seed: {
+      // Any number is a seed: its whole part, taken as 64 bits.
+      double v = num_at(rec, len, pos);
+      rng_seed(std::isfinite(v) ? static_cast<uint64_t>(static_cast<int64_t>(std::clamp(v, -9.2e18, 9.2e18))) : 0);
+      break;
+    }
     default: msg_printf("Not a valid set sub command {%d} i=%d \n", item, at); break;
     }
   }
+}
+
+// PRINT: the values on one line of standard output, parted by a blank:
+// numbers as %g, strings as they are. It is the script's own output, not a
+// message: no line number, and the run's status does not count it.
+void do_print(const int32_t *rec, int len, int &pos) {
+  int n = pos < len ? rec[pos++] : 0;
+  std::string out;
+  for (int i = 0; i < n && pos < len; i++) {
+    Value v = value_at(rec, len, pos);
+    if (i > 0) out += ' ';
+    if (v.type == 2) out += v.text;
+    else {
+      char num[32];
+      std::snprintf(num, sizeof num, "%g", v.num);
+      out += num;
+    }
+  }
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 void do_write(const int32_t *rec, int len, int &pos) {
@@ -774,6 +801,7 @@ void run_scale(int, int &, const int32_t *rec, int len, int &pos) {
 }
 
 void run_set(int, int &, const int32_t *rec, int len, int &pos) { do_set(rec, len, pos); }
+void run_print(int, int &, const int32_t *rec, int len, int &pos) { do_print(rec, len, pos); }
 
 void run_size(int, int &, const int32_t *rec, int len, int &pos) {
   double w = num_at(rec, len, pos), h = num_at(rec, len, pos);

@@ -1,15 +1,19 @@
 #include "lib/expr/eval.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "lib/expr/caltime.h"
 #include "lib/expr/fn.h"
 #include "lib/expr/general.h"
 #include "lib/expr/polish.h"
+#include "lib/expr/rng.h"
 #include "lib/expr/sub.h"
 #include "lib/expr/var.h"
 
@@ -50,6 +54,24 @@ std::string format_number(const char *fmt, double v) {
   char text[64];
   std::snprintf(text, sizeof text, fmt, v);
   return text;
+}
+
+// VAL: the decimal number at the start of s (blanks before it skipped); 0,
+// said, when s starts with none.
+double number_at_start(const std::string &s) {
+  size_t k = s.find_first_not_of(" \t");
+  const char *p = s.c_str() + (k == std::string::npos ? s.size() : k);
+  const char *end = s.c_str() + s.size();
+  bool plus = *p == '+';
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(p + (plus ? 1 : 0), end, v);
+  char first = plus ? p[1] : *p == '-' ? p[1] : *p;
+  if (ptr == p + (plus ? 1 : 0) || !(std::isdigit(static_cast<unsigned char>(first)) || first == '.')) {
+    general_msg("No number at the start of {%s}, VAL gives 0 \n", s.c_str());
+    return 0;
+  }
+  if (ec == std::errc::result_out_of_range) return std::strtod(p, nullptr);
+  return v;
 }
 
 // One evaluation of one expression body.
@@ -239,6 +261,59 @@ void Run::builtin(const FnEntry &fn, int position) {
     pop();
     t -= 1;
     number(r);
+    break;
+  }
+  case FnOp::trunc:
+  case FnOp::sgn:
+  case FnOp::lnot: number(fn_math(fn.op)->value(x)); break;
+  case FnOp::val: number(number_at_start(str(t))); break;
+  case FnOp::rnd:
+    if (x > 0) number(x * rng_uniform());
+    else {
+      general_msg("RND needs a number above 0, got %g \n", x);
+      number(0);
+    }
+    break;
+  case FnOp::rndn: {
+    double r = num(t - 1) + x * rng_normal();
+    pop();
+    t -= 1;
+    number(r);
+    break;
+  }
+  case FnOp::datenum: {
+    double r = caltime_from_civil(num(t - 5), num(t - 4), num(t - 3), num(t - 2), num(t - 1), x);
+    pop(5);
+    t -= 5;
+    number(r);
+    break;
+  }
+  case FnOp::format: {
+    std::string r = caltime_format(num(t - 1), str(t));
+    pop();
+    text(t - 1, r);
+    break;
+  }
+  case FnOp::pagewidth:
+  case FnOp::pageheight:
+  case FnOp::width:
+  case FnOp::height: {
+    double w = 0, hh = 0;
+    bool page = fn.op == FnOp::pagewidth || fn.op == FnOp::pageheight;
+    if (page && h.page_size) h.page_size(w, hh);
+    if (!page && h.graph_box) h.graph_box(w, hh);
+    push_number(fn.op == FnOp::pagewidth || fn.op == FnOp::width ? w : hh);
+    otyp_ = 1;
+    break;
+  }
+  case FnOp::xmin:
+  case FnOp::xmax:
+  case FnOp::ymin:
+  case FnOp::ymax: {
+    double r[4] = {};
+    if (h.graph_range) h.graph_range(r[0], r[1], r[2], r[3]);
+    push_number(r[static_cast<int>(fn.op) - static_cast<int>(FnOp::xmin)]);
+    otyp_ = 1;
     break;
   }
   }

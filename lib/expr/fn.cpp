@@ -10,7 +10,8 @@ namespace {
 using enum FnOp;
 constexpr int16_t N = 1, S = 2, A = 0; // parameter types: number, string, anything
 
-// kzat's table; the code is 60 + the entry's stored number.
+// kzat's table; the code is 60 + the entry's stored number, and from 130 on
+// for the functions added since (DATE, FORMAT$, RNDN).
 constexpr FnEntry kzat_table[] = {
     {"",           0,   0, 0, {},        none},
     {"+",          61,  1, 1, {N},       plus},
@@ -25,26 +26,29 @@ constexpr FnEntry kzat_table[] = {
     {"CVTINT",     106, 1, 1, {N},       cvtint},
     {"CVTMARKER",  108, 1, 1, {S},       cvtmarker},
     {"CVTRGB",     107, 1, 3, {N, N, N}, cvtrgb},
+    {"DATE",       130, 1, 6, {N, N, N, N, N, N}, datenum},
     {"DATE$",      66,  2, 0, {},        date},
     {"DEVICE$",    111, 2, 0, {},        device},
     {"EXP",        67,  1, 1, {N},       exp},
     {"FIX",        68,  1, 1, {N},       fix},
-    {"HEIGHT",     69,  1, 1, {A},       keep},
-    {"INT",        70,  1, 1, {N},       keep},
+    {"FORMAT$",    131, 2, 2, {N, S},    format},
+    {"HEIGHT",     69,  1, 1, {A},       height},
+    {"INT",        70,  1, 1, {N},       trunc},
     {"LEFT$",      71,  2, 2, {S, N},    left},
     {"LEN",        72,  1, 1, {S},       len},
     {"LOG",        73,  1, 1, {N},       log},
     {"LOG10",      74,  1, 1, {N},       log10},
-    {"NOT",        75,  1, 1, {N},       keep},
+    {"NOT",        75,  1, 1, {N},       lnot},
     {"NUM$",       76,  2, 1, {N},       num},
     {"NUM1$",      77,  2, 1, {N},       num1},
-    {"PAGEHEIGHT", 78,  1, 1, {A},       keep},
-    {"PAGEWIDTH",  79,  1, 1, {A},       keep},
+    {"PAGEHEIGHT", 78,  1, 1, {A},       pageheight},
+    {"PAGEWIDTH",  79,  1, 1, {A},       pagewidth},
     {"POS",        80,  1, 3, {S, S, N}, pos},
     {"RIGHT$",     81,  2, 2, {S, N},    right},
-    {"RND",        82,  1, 1, {N},       keep},
+    {"RND",        82,  1, 1, {N},       rnd},
+    {"RNDN",       132, 1, 2, {N, N},    rndn},
     {"SEG$",       83,  2, 3, {S, N, N}, seg},
-    {"SGN",        84,  1, 1, {N},       keep},
+    {"SGN",        84,  1, 1, {N},       sgn},
     {"SIN",        85,  1, 1, {N},       sin},
     {"SQR",        86,  1, 1, {N},       sqr},
     {"SQRT",       87,  1, 1, {N},       sqrt},
@@ -53,19 +57,19 @@ constexpr FnEntry kzat_table[] = {
     {"THEIGHT",    90,  1, 1, {S},       theight},
     {"TIME$",      91,  2, 0, {},        time},
     {"TWIDTH",     92,  1, 1, {S},       twidth},
-    {"VAL",        93,  1, 1, {S},       keep},
-    {"WIDTH",      94,  1, 1, {A},       keep},
+    {"VAL",        93,  1, 1, {S},       val},
+    {"WIDTH",      94,  1, 1, {A},       width},
     {"XEND",       95,  1, 1, {A},       xend},
     {"XG",         96,  1, 1, {N},       xgraph},
     {"XGRAPH",     96,  1, 1, {N},       xgraph},
-    {"XMAX",       97,  1, 1, {A},       keep},
-    {"XMIN",       98,  1, 1, {A},       keep},
+    {"XMAX",       97,  1, 1, {A},       xmax},
+    {"XMIN",       98,  1, 1, {A},       xmin},
     {"XPOS",       99,  1, 1, {A},       xpos},
     {"YEND",       100, 1, 1, {A},       yend},
     {"YG",         101, 1, 1, {N},       ygraph},
     {"YGRAPH",     101, 1, 1, {N},       ygraph},
-    {"YMAX",       102, 1, 1, {A},       keep},
-    {"YMIN",       103, 1, 1, {A},       keep},
+    {"YMAX",       102, 1, 1, {A},       ymax},
+    {"YMIN",       103, 1, 1, {A},       ymin},
     {"YPOS",       104, 1, 1, {A},       ypos},
 };
 
@@ -121,7 +125,7 @@ constexpr auto surfgen_table = make_surfgen_table();
 constexpr bool by_name(const FnEntry &a, const FnEntry &b) {
   return std::string_view(a.name) < std::string_view(b.name);
 }
-static_assert(std::size(kzat_table) == 55);
+static_assert(std::size(kzat_table) == 58);
 static_assert(std::size(eqmatch_table) == 30);
 static_assert(std::size(surfgen_table) == 31);
 static_assert(std::is_sorted(std::begin(kzat_table), std::end(kzat_table), by_name));

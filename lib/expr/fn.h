@@ -20,6 +20,8 @@ enum class FnOp : uint8_t {
   tan, tdepth, theight, time, twidth, xend, xgraph, xpos, yend, ygraph, ypos,
   drop_top,    // removes the top entry: the first of two arguments is the result
   pow,
+  trunc, sgn, lnot, val, rnd, rndn, datenum, format, pagewidth, pageheight, width, height,
+  xmin, xmax, ymin, ymax,
 };
 
 // What each numeric built-in of one argument computes, with its slope. The
@@ -46,6 +48,9 @@ inline constexpr FnMath fn_math_table[] = {
     {FnOp::sqrt,   [](double x) { return std::sqrt(x); },   [](double, double fx) { return 0.5 / fx; }},
     {FnOp::sqr,    [](double x) { return std::pow(x, 2.0); }, [](double x, double) { return 2 * x; }},
     {FnOp::fix,    [](double x) { return std::floor(x); },  [](double, double) { return 0.0; }},
+    {FnOp::trunc,  [](double x) { return std::trunc(x); },  [](double, double) { return 0.0; }},
+    {FnOp::sgn,    [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }, [](double, double) { return 0.0; }},
+    {FnOp::lnot,   [](double x) { return x == 0 ? 1.0 : 0.0; }, [](double, double) { return 0.0; }},
 };
 // The rule of op, null when op is no numeric function of one argument.
 constexpr const FnMath *fn_math(FnOp op) {
@@ -59,9 +64,26 @@ struct FnEntry {
   int16_t code;     // the pcode code
   int16_t result;   // result type: 1 number, 2 string
   int16_t nargs;    // largest argument count
-  int16_t ptype[5]; // type of each parameter: 1 number, 2 string, 0 anything
+  int16_t ptype[6]; // type of each parameter: 1 number, 2 string, 0 anything
   FnOp op;          // the evaluator's operation
 };
+
+// Built-ins whose last arguments may be left out: the fewest a call must
+// give. The compiler writes 0 for each argument left out, so the evaluator
+// always finds nargs of them (DATE(2024,1,31) is DATE(2024,1,31,0,0,0)).
+struct FnOptional {
+  FnOp op;
+  int16_t fewest;
+};
+inline constexpr FnOptional fn_optional_table[] = {
+    {FnOp::datenum, 3},
+};
+// The fewest arguments of op, -1 when every argument must be given.
+constexpr int fn_fewest_args(FnOp op) {
+  for (const FnOptional &o : fn_optional_table)
+    if (o.op == op) return o.fewest;
+  return -1;
+}
 
 struct FnTable {
   const FnEntry *entries; // entry 0 first

@@ -31,6 +31,9 @@ struct ExprHooks {
   double (*map_y)(double y);                    // YG, YGRAPH: graph y to page y
   void (*current_point)(double &x, double &y);  // XPOS, YPOS
   void (*run_line)(int &line);                  // runs stored line `line` of a subroutine body
+  void (*page_size)(double &w, double &h);      // PAGEWIDTH, PAGEHEIGHT: the page SIZE, cm
+  void (*graph_box)(double &w, double &h);      // WIDTH, HEIGHT: the current graph's axes box, cm
+  void (*graph_range)(double &xmin, double &xmax, double &ymin, double &ymax); // XMIN .. YMAX of the last graph
 };
 
 enum class ExprProgram { kzat, eqmatch, surfgen };

@@ -150,10 +150,10 @@ bool Compiler::call(int code, int result, int nargs, int sub, const char *bracke
     fail();
     return false;
   }
+  int nparam = 0;
   if (tok(ps.ct + 1) == ")") {
     ps.ct++;
   } else {
-    int nparam = 0;
     // A bracket never closed leaves the slots past the last token, which read
     // as a blank: each round then takes one more (empty) argument until there
     // are too many, so the loop ends and the call is refused.
@@ -161,7 +161,7 @@ bool Compiler::call(int code, int result, int nargs, int sub, const char *bracke
       nparam++;
       int vtype = 0;
       if (sub) vtype = sub_param_type(sub, nparam);
-      else if (fn && nparam <= 5) vtype = fn->ptype[nparam - 1];
+      else if (fn && nparam <= static_cast<int>(std::size(fn->ptype))) vtype = fn->ptype[nparam - 1];
       std::vector<int32_t> fcode;
       int flen = 0;
       ps.ct++;
@@ -179,6 +179,14 @@ bool Compiler::call(int code, int result, int nargs, int sub, const char *bracke
       }
       p.insert(p.end(), fcode.begin(), fcode.begin() + flen);
     }
+  }
+  if (int fewest = fn ? fn_fewest_args(fn->op) : -1; fewest >= 0 && nparam < nargs) {
+    if (nparam < fewest) {
+      general_msg("Too few paramters got=%d want=%d \n", nparam, fewest);
+      fail();
+      return false;
+    }
+    for (; nparam < nargs; nparam++) add_f(p, 0);
   }
   if (sub) {
     if (result == 1 || result == 2) last_typ = result;

@@ -50,7 +50,7 @@ syn region  zatTextLine matchgroup=zatVerb start="^\s*\<\(text\|textdef\)\>" end
 
 " SET items.
 syn keyword zatSetItem contained hei font justify just color dashlen ldist dash lstyle lwidth
-syn keyword zatSetItem contained join cap fontlwidth minus
+syn keyword zatSetItem contained join cap fontlwidth minus seed
 syn region  zatSetLine matchgroup=zatVerb start="^\s*\<\(set\)\>" end="$" oneline keepend
       \ contains=zatSetItem,zatOption,zatColor,zatNumber,zatString,zatComment
 
@@ -74,6 +74,8 @@ syn keyword zatGraphWord contained y2ticks y2title yaxis ylabels ymax ymin yname
 syn keyword zatGraphWord contained ysubticks yticks ytitle
 " Contour plots of grids.
 syn keyword zatGraphWord contained contour format levels nlevels
+" Histograms, step lines and time axes.
+syn keyword zatGraphWord contained bins density hist steps time
 syn match   zatDataSet "\<[dg]\d\+\>" contained
 syn region  zatGraphBlock matchgroup=zatBlock start="^\s*begin\s\+\(graph\|key\)\>"
       \ end="^\s*end\s\+\(graph\|key\)\>"

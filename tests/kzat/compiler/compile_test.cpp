@@ -293,7 +293,7 @@ TEST_F(Messages, ReportedWithTheirLayout) {
        "Found {=>} expecting one of: \n\t\t->, <-, <->, \n\t\t-, -|, |-, \n\t\t-|-, |-|, \n"},
       {"set wobble hei 2", "SET | 500 | 501 | " + n2,
        "Found {WOBBLE} expecting one of: \n\t\tHEI, FONT, JUSTIFY, \n\t\tJUST, COLOR, DASHLEN, \n"
-       "\t\tLDIST, DASH, LSTYLE, \n\t\tLWIDTH, JOIN, CAP, \n\t\tFONTLWIDTH, MINUS, \n"},
+       "\t\tLDIST, DASH, LSTYLE, \n\t\tLWIDTH, JOIN, CAP, \n\t\tFONTLWIDTH, MINUS, SEED, \n"},
       {"define marker m", "DEFINE", "Expecting {subroutine name} found {} 4 \n"},
       {"a$ = 3", "Assignment | 1 | " + num("3"), "Expecting string {3} \n"},
       {"=3", "0", "Unrecognized command verb {=3}   0 \n"},

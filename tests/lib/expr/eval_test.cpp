@@ -7,6 +7,7 @@
 
 #include "expr_fixture.h"
 #include "lib/expr/fn.h"
+#include "lib/expr/rng.h"
 
 namespace {
 
@@ -16,6 +17,28 @@ struct Numeric {
   const char *text;
   double value;
 };
+
+// What the random and text-reading functions give, and what they say.
+TEST_F(EvalTest, RandomNumbersAndValReportWhatTheyCannotDo) {
+  rng_seed(5);
+  double a = run("RND(10)", 1).value;
+  double n = run("RNDN(100,0.5)", 1).value;
+  rng_seed(5);
+  EXPECT_EQ(run("RND(10)", 1).value, a);
+  EXPECT_EQ(run("RNDN(100,0.5)", 1).value, n);
+  EXPECT_GE(a, 0);
+  EXPECT_LT(a, 10);
+  EXPECT_NEAR(n, 100, 5);
+  EXPECT_EQ(messages, "");
+  EXPECT_EQ(run("RND(0)", 1).value, 0);
+  EXPECT_EQ(messages, "RND needs a number above 0, got 0 \n");
+  messages.clear();
+  EXPECT_EQ(run("VAL(\"x1\")", 1).value, 0);
+  EXPECT_EQ(messages, "No number at the start of {x1}, VAL gives 0 \n");
+  messages.clear();
+  EXPECT_EQ(run("DATE(2024,1)", 1).type, 0);
+  EXPECT_EQ(messages.substr(0, 30), "Too few paramters got=2 want=3");
+}
 
 TEST_F(EvalTest, OperatorsAndNumericFunctions) {
   int type = 1;
@@ -27,10 +50,14 @@ TEST_F(EvalTest, OperatorsAndNumericFunctions) {
       {"--3", 3},         {"-ABS(-2)", -2},    {"ABS -3", 3},        {"2<3", 1},
       {"3<=3", 1},        {"4>=5", 0},         {"2>1", 1},           {"1<>2", 1},
       {"1 .AND. 0", 0},   {"0 .OR. 2", 1},     {"A=1 .OR. B=2", 0},  {"(A=1) .OR. (B=2)", 1},
-      {"1.5E-3*1000", 1.5}, {"2E+3", 2},       {"INT(2.7)", 2.7},    {"FIX(-2.5)", -3},
+      {"1.5E-3*1000", 1.5}, {"2E+3", 2},       {"INT(2.7)", 2},      {"FIX(-2.5)", -3},
       {"SQR(3)", 9},      {"SQRT(16)", 4},     {"SIN(0)", 0},        {"COS(0)", 1},
       {"EXP(0)", 1},      {"LOG10(100)", 2},   {"ATN(0)", 0},        {"LEN(\"ABC\")", 3},
       {"LEN(\"\")", 0},   {"\"A\"=\"A\"", 1},  {"\"A\"=\"B\"", 0},
+      {"INT(-2.7)", -2},  {"SGN(-3)", -1},     {"SGN(0)", 0},        {"SGN(0.1)", 1},
+      {"NOT(0)", 1},      {"NOT(-2)", 0},      {"VAL(\" 12.5ab\")", 12.5}, {"VAL(\"-.5e1\")", -5},
+      {"DATE(2024,1,31)", 1706659200}, {"DATE(2024,1,31,12,30,5)", 1706704205},
+      {"LEN(FORMAT$(DATE(2024,3,1),\"%b %Y\"))", 8},
   };
   for (const Numeric &c : cases) {
     Result r = run(c.text, 1);

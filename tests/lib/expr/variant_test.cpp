@@ -105,7 +105,7 @@ struct Evaluated {
 TEST_F(VariantTest, EvaluatorDiffersPerProgram) {
   const char *int_unknown = "Unrecognezed pcode exp prim 69 at position=7 \n";
   const Evaluated cases[] = {
-      {"INT(2.7)", true, 1, {2.7, 2.7, 2.7}, {"", int_unknown, int_unknown}},
+      {"INT(2.7)", true, 1, {2, 2.7, 2.7}, {"", int_unknown, int_unknown}},
       {"MISS(1,2)", false, 1, {0, 1, 1}, {"", "", ""}},
       {"CELL(5,6)", false, 1, {0, 6, 5}, {"", "", ""}},
       {"POS(\"AB\",1)", false, 1, {0, 1, 1}, {"", "", ""}},
