@@ -29,7 +29,7 @@ struct segment {
 void fill_outline(const fill_rec &f, const dataset_rec &da, const graph_points &a,
                   const graph_points *b, double level, std::vector<segment> &out) {
   const double x0 = a.x[0], y0 = a.y[0];
-  const int last = a.np - 1;
+  const int last = a.np() - 1;
   auto add = [&](double x1, double y1, double x2, double y2) { out.push_back({x1, y1, x2, y2}); };
   switch (f.kind) {
   case fill_below:
@@ -41,7 +41,7 @@ void fill_outline(const fill_rec &f, const dataset_rec &da, const graph_points &
     break;
   case fill_between: {
     for (int k = 0; k < last; k++) add(a.x[k], a.y[k], a.x[k + 1], a.y[k + 1]);
-    const int blast = b->np - 1;
+    const int blast = b->np() - 1;
     add(a.x[last], a.y[last], b->x[blast], b->y[blast]);
     for (int k = blast; k >= 1; k--) add(b->x[k], b->y[k], b->x[k - 1], b->y[k - 1]);
     add(b->x[0], b->y[0], x0, y0);
@@ -101,8 +101,7 @@ void bar_draw(double left, double width, double bottom, double top) {
 // the same spacing as increasing ones, so the distance is taken either way.
 double bar_spacing(const dataset_rec &d) {
   double spacing = 1e30;
-  int np = std::min(d.np, static_cast<int>(d.x.size()));
-  for (int k = 0; k + 1 < np; k++) {
+  for (int k = 0; k + 1 < d.np(); k++) {
     double diff = std::fabs(d.x[k + 1] - d.x[k]);
     if (diff > 0 && diff < spacing) spacing = diff;
   }
@@ -126,13 +125,9 @@ bool bar_group(bar_rec &b, int j, const dataset_rec &d0, double span) {
     msg_printf("No data in bargraph dataset. d(%d) \n", b.dn[j]);
     return false;
   }
-  auto count = [](const dataset_rec *d) {
-    return std::min({d->np, static_cast<int>(d->x.size()), static_cast<int>(d->y.size()),
-                     static_cast<int>(d->miss.size())});
-  };
-  const int n0 = std::min(d0.np, static_cast<int>(d0.x.size()));
-  const int ntop = count(top);
-  const int nfrom = from->has_xy ? count(from) : n0;
+  const int n0 = d0.np();
+  const int ntop = top->np();
+  const int nfrom = from->has_xy ? from->np() : n0;
   if (ntop < n0 || nfrom < n0)
     msg_printf("Bar data set d%d has fewer points than d%d, bars beyond them left out \n",
                ntop < n0 ? b.dn[j] : b.from[j], b.dn[0]);
@@ -191,8 +186,7 @@ bool err_length(const err_spec &e, int k, double v, double &len) {
   if (!e.present) return false;
   if (e.from_set) {
     const dataset_rec *d = dataset_get(e.dataset);
-    if (k < 0 || k >= d->np || k >= static_cast<int>(d->y.size())) return false;
-    if (k < static_cast<int>(d->miss.size()) && d->miss[k]) return false;
+    if (k < 0 || k >= d->np() || d->miss[k]) return false;
     len = d->y[k];
     return true;
   }
@@ -263,9 +257,8 @@ bool vbars_draw(dataset_rec &d) {
     for (int k = 0; bigfile_next(x, y, miss); k++)
       if (!miss) vbars_at(up, down, k, x, y, d.err_width);
   } else if (ok) {
-    int np = std::min({d.np, static_cast<int>(d.x.size()), static_cast<int>(d.y.size())});
-    for (int k = 0; k < np; k++)
-      if (k >= static_cast<int>(d.miss.size()) || !d.miss[k]) vbars_at(up, down, k, d.x[k], d.y[k], d.err_width);
+    for (int k = 0; k < d.np(); k++)
+      if (!d.miss[k]) vbars_at(up, down, k, d.x[k], d.y[k], d.err_width);
   }
   if (streaming) bigfile_close();
   gdraw_range_restore();
@@ -276,9 +269,8 @@ bool vbars_draw(dataset_rec &d) {
 bool hbars_draw(dataset_rec &d) {
   err_spec left, right;
   bool ok = err_begin(d, d.herr_width, d.herr_left, d.herr_right, left, right);
-  int np = ok ? std::min({d.np, static_cast<int>(d.x.size()), static_cast<int>(d.y.size())}) : 0;
-  for (int k = 0; k < np; k++) {
-    if (k < static_cast<int>(d.miss.size()) && d.miss[k]) continue;
+  for (int k = 0; ok && k < d.np(); k++) {
+    if (d.miss[k]) continue;
     double len;
     if (err_length(left, k, d.x[k], len)) hbar(d.x[k], d.y[k], len, d.herr_width);
     if (err_length(right, k, d.x[k], len)) hbar(d.x[k], d.y[k], -len, d.herr_width);
@@ -310,7 +302,7 @@ void fills_draw() {
       return;
     }
     graph_points a = graph_points_of(f.da, da);
-    if (!da->has_xy || a.np == 0) {
+    if (!da->has_xy || a.np() == 0) {
       msg_printf("No data in fill dataset \n");
       fill_end();
       return;
@@ -321,8 +313,8 @@ void fills_draw() {
       dataset_rec *db = f.db > 0 ? dataset_get(f.db) : nullptr;
       if (!db) msg_printf("No data in fill dataset at all \n");
       else b = graph_points_of(f.db, db);
-      if (db && (!db->has_xy || b.np == 0)) msg_printf("No data in fill dataset \n");
-      if (!db || b.np == 0) {
+      if (db && (!db->has_xy || b.np() == 0)) msg_printf("No data in fill dataset \n");
+      if (!db || b.np() == 0) {
         fill_end();
         continue;
       }

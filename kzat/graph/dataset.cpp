@@ -26,6 +26,7 @@
 #include "lib/expr/polish.h"
 #include "lib/expr/token.h"
 #include "lib/expr/var.h"
+#include "lib/platform/check.h"
 #include "lib/platform/files.h"
 
 namespace {
@@ -248,7 +249,7 @@ void let_points(const std::string &line, int n, bool from_mode,
       msg_printf("No data in data set d%d used by LET {%s}\n", dsv[0].n, line.c_str());
       return;
     }
-    count = src->np;
+    count = src->np();
   } else if (xlog) {
     if (s < 9 || s > 300) {
       s = 60;
@@ -288,7 +289,7 @@ void let_points(const std::string &line, int n, bool from_mode,
       for (auto &v : dsv) {
         // A data set with fewer points (or none) leaves this point out.
         const dataset_rec *dj = dataset_get(v.n);
-        if (!dj || k >= dj->np) {
+        if (!dj || k >= dj->np()) {
           miss = true;
           var_set(v.index, 0);
           continue;
@@ -333,23 +334,21 @@ void let_points(const std::string &line, int n, bool from_mode,
 
 dataset_rec *dataset_get(int n) {
   if (n < 0 || n > graph_max_sets) return nullptr;
-  return graph_get().ds[n];
+  return graph_get().ds[n].get();
 }
 
 dataset_rec *dataset_new(int n) {
   graph_state &g = graph_get();
   if (n < 1 || n > graph_max_sets) return nullptr;
-  dataset_rec *d = g.ds[0] ? new dataset_rec(*g.ds[0]) : new dataset_rec();
+  auto d = g.ds[0] ? std::make_unique<dataset_rec>(*g.ds[0]) : std::make_unique<dataset_rec>();
   d->x.clear();
   d->y.clear();
   d->miss.clear();
   d->has_xy = false;
-  d->np = 0;
   d->bigfile.clear();
   d->key.clear();
-  delete g.ds[n];
-  g.ds[n] = d;
-  return d;
+  g.ds[n] = std::move(d);
+  return g.ds[n].get();
 }
 
 dataset_rec *dataset_use(int n) {
@@ -360,12 +359,18 @@ dataset_rec *dataset_use(int n) {
   }
   if (!g.ds[n]) dataset_new(n);
   if (g.ndata < n) g.ndata = n;
-  return g.ds[n];
+  return g.ds[n].get();
 }
 
 void dataset_set_points(dataset_rec *d, std::vector<double> x, std::vector<double> y,
                         std::vector<int16_t> miss) {
-  d->np = static_cast<int>(x.size());
+  // Every point has its x, its y and its flag; should a reader ever give
+  // arrays of different lengths, the set keeps one count all the same.
+  ZAT_CHECK(y.size() == x.size() && miss.size() == x.size(), "a point has its x, its y and its flag");
+  size_t n = std::min({x.size(), y.size(), miss.size()});
+  x.resize(n);
+  y.resize(n);
+  miss.resize(n);
   d->x = std::move(x);
   d->y = std::move(y);
   d->miss = std::move(miss);
@@ -535,7 +540,7 @@ void dn_options(int n, const std::vector<std::string> &toks) {
   int first = n, last = n;
   if (n == 0) last = graph_max_sets;
   for (int s = first; s <= last; s++) {
-    dataset_rec *d = g.ds[s];
+    dataset_rec *d = g.ds[s].get();
     if (!d) continue;
     bool report = s == first; // unknown words once per line, also for D0
     int nt = static_cast<int>(toks.size()) - 1;

@@ -21,12 +21,11 @@ constexpr int dataset_max_picks = 19;         // column picks per DATA command
 
 // One data set.
 struct dataset_rec {
-  std::vector<double> x;        // x of the points, np of them
-  std::vector<double> y;        // y of the points
-  std::vector<int16_t> miss;    // 1 = the point is missing
-  bool has_xy = false;          // the arrays exist (DATA or LET ran), even with np 0
+  std::vector<double> x;        // x of the points
+  std::vector<double> y;        // y of the points, as many
+  std::vector<int16_t> miss;    // 1 = the point is missing, as many
+  bool has_xy = false;          // the arrays exist (DATA or LET ran), even with no point
   int nomiss = 0;               // 1 = remove missing points before drawing
-  int np = 0;                   // number of points
   std::string lstyle;           // line style of the curve; empty = none given
   std::string bigfile;          // "file,xcol,ycol" streamed while drawing; empty = none
   std::string key;              // text of the key entry; empty = none
@@ -46,6 +45,9 @@ struct dataset_rec {
   double xmax = 0, ymax = 0;    // upper ends of the own range
   double mscale = 0;            // marker scale factor; 0 = none
   int line = 0;                 // 1 = lines between the points
+
+  // The number of points: x, y and miss always hold as many.
+  int np() const { return static_cast<int>(x.size()); }
 };
 
 // Data set n (0..100) of the current graph, or nullptr.
@@ -54,7 +56,7 @@ dataset_rec *dataset_get(int n);
 dataset_rec *dataset_new(int n);
 // Data set n, made when absent; ndata raised to n. nullptr (with a message) outside 1..100.
 dataset_rec *dataset_use(int n);
-// Replaces the points of set n by the given arrays (has_xy set, np = size).
+// Replaces the points of set n by the given arrays, of one length (has_xy set).
 void dataset_set_points(dataset_rec *d, std::vector<double> x, std::vector<double> y,
                         std::vector<int16_t> miss);
 // Widens the graph's data range by one present point.

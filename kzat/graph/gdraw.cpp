@@ -121,14 +121,14 @@ void thin_run(const double *x, const double *y, size_t n) {
   });
 }
 
-bool smoothed(const dataset_rec *d) { return d->smooth && d->np > smooth_min && d->np < smooth_max; }
+bool smoothed(const dataset_rec *d) { return d->smooth && d->np() > smooth_min && d->np() < smooth_max; }
 
 void draw_curves(graph_state &g) {
   g_gsave();
   std::string style = g_get_line_style();
   double width = g_get_line_width();
   for (int n = 1; n <= g.ndata; n++) {
-    dataset_rec *d = g.ds[n];
+    dataset_rec *d = g.ds[n].get();
     if (!d) continue;
     dr.lastx = dr.lasty = 1e10;
     if (!d->has_xy && d->bigfile.empty()) continue;
@@ -160,8 +160,8 @@ void draw_curves(graph_state &g) {
       bigfile_close();
     } else if (!smoothed(d)) {
       // Straight from the data set: a copy would double the memory of a large one.
-      size_t np = std::min({static_cast<size_t>(std::max(d->np, 0)), d->x.size(), d->y.size()});
-      auto miss = [&](size_t k) { return k < d->miss.size() && d->miss[k]; };
+      size_t np = d->x.size();
+      auto miss = [&](size_t k) { return d->miss[k] != 0; };
       // Only a solid curve is thinned: a dash pattern runs along the whole length.
       bool thin = g_get_thin() > 0 && d->lstyle.empty();
       for (size_t a = 0; a + 1 < np;) {
@@ -180,7 +180,7 @@ void draw_curves(graph_state &g) {
       }
     } else {
       graph_points p = graph_points_of(n, d);
-      for (int k = 0; k + 1 < p.np; k++) {
+      for (int k = 0; k + 1 < p.np(); k++) {
         size_t a = static_cast<size_t>(k), b = a + 1;
         if (p.miss[a] || p.miss[b]) continue;
         segment(p.x[a], p.y[a], p.x[b], p.y[b]);
@@ -201,7 +201,7 @@ void draw_markers(graph_state &g) {
   g_gsave();
   double width = g_get_line_width();
   for (int n = 1; n <= g.ndata; n++) {
-    dataset_rec *d = g.ds[n];
+    dataset_rec *d = g.ds[n].get();
     if (!d || !d->marker) continue;
     bool stream = !d->bigfile.empty() && bigfile_open(d->bigfile);
     if (!d->bigfile.empty() && !stream) continue;
@@ -222,11 +222,11 @@ void draw_markers(graph_state &g) {
       const dataset_rec *md = d->mdata ? dataset_get(d->mdata) : nullptr;
       if (d->mdata && (!md || !md->has_xy))
         msg_printf("No data in marker data set d%d, data value 1 used \n", d->mdata);
-      for (int k = 0; k < d->np; k++) {
+      for (int k = 0; k < d->np(); k++) {
         size_t i = static_cast<size_t>(k);
         if (d->miss[i]) continue;
         // A marker data set with fewer points gives 1 for the rest.
-        double value = md && md->has_xy && k < md->np ? md->y[i] : 1;
+        double value = md && md->has_xy && k < md->np() ? md->y[i] : 1;
         one_marker(g, d->marker, size, d->x[i], d->y[i], value);
       }
     }
@@ -237,12 +237,11 @@ void draw_markers(graph_state &g) {
 
 // The arrays of every set, the bars, the fills and the value buffer.
 void free_arrays(graph_state &g) {
-  for (auto *d : g.ds) {
+  for (auto &d : g.ds) {
     if (!d) continue;
     d->x = {};
     d->y = {};
     d->miss = {};
-    d->np = 0;
     d->has_xy = false;
   }
   g.bars.clear();
@@ -322,7 +321,7 @@ void compact_dataset(int n) {
   dataset_rec *d = dataset_get(n);
   if (!d) return;
   size_t keep = 0;
-  for (size_t k = 0; k < static_cast<size_t>(d->np); k++) {
+  for (size_t k = 0; k < d->x.size(); k++) {
     if (d->miss[k]) continue;
     d->x[keep] = d->x[k];
     d->y[keep] = d->y[k];
@@ -332,7 +331,6 @@ void compact_dataset(int n) {
   d->x.resize(keep);
   d->y.resize(keep);
   d->miss.resize(keep);
-  d->np = static_cast<int>(keep);
 }
 
 void gdraw_own_range(const dataset_rec *d) {
@@ -393,7 +391,7 @@ void graph_draw() {
   dr.win = {g.box_x, g.box_x + g.xlength, g.box_y, g.box_y + g.ylength,
             g.gxmin, g.gxmax, g.gymin, g.gymax, g.axes[1].log, g.axes[2].log};
   for (int n = 1; n <= g.ndata; n++)
-    if (g.ds[n] && g.ds[n]->nomiss && g.ds[n]->np > 0) compact_dataset(n);
+    if (g.ds[n] && g.ds[n]->nomiss && g.ds[n]->np() > 0) compact_dataset(n);
   fills_draw();
   g_move(cx, cy);
   mark("step2 ");
@@ -433,16 +431,7 @@ void graph_draw() {
 graph_points graph_points_of(int n, dataset_rec *d) {
   const bool smooth = smoothed(d);
   if (smooth) compact_dataset(n);
-  graph_points p;
-  p.np = std::min({d->np, static_cast<int>(d->x.size()), static_cast<int>(d->y.size())});
-  p.x.assign(d->x.begin(), d->x.begin() + p.np);
-  p.y.assign(d->y.begin(), d->y.begin() + p.np);
-  p.miss.assign(static_cast<size_t>(p.np), 0);
-  for (int k = 0; k < p.np && k < static_cast<int>(d->miss.size()); k++) p.miss[k] = d->miss[k];
-  if (smooth) {
-    smooth_data(p.x, p.y, p.miss, p.np, d->smooth_kind);
-    p.np = std::min({p.np, static_cast<int>(p.x.size()), static_cast<int>(p.y.size()),
-                     static_cast<int>(p.miss.size())});
-  }
+  graph_points p{d->x, d->y, d->miss};
+  if (smooth) smooth_data(p.x, p.y, p.miss, d->smooth_kind);
   return p;
 }

@@ -32,12 +32,13 @@ void nice_range(double &min, double &max);
 void compact_dataset(int n);
 
 // The points a curve or a fill is drawn through: copies of data set n's own
-// arrays (missing flags as long as the points), or the smoothed curve through
-// them when the set asks for smoothing (it then loses its missing points first).
+// arrays, or the smoothed curve through them when the set asks for smoothing
+// (it then loses its missing points first).
 struct graph_points {
   std::vector<double> x, y;  // the points in use
-  std::vector<int16_t> miss; // their missing flags
-  int np = 0;                // how many
+  std::vector<int16_t> miss; // their missing flags, as many
+
+  int np() const { return static_cast<int>(x.size()); } // how many
 };
 graph_points graph_points_of(int n, dataset_rec *d);
 // Replaces the graph range by the data set's own range where it has one /

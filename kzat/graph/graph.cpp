@@ -510,10 +510,7 @@ void graph_box() {
 }
 
 void graph_free_data() {
-  for (auto &d : gs.ds) {
-    delete d;
-    d = nullptr;
-  }
+  for (auto &d : gs.ds) d.reset();
   gs.bars.clear();
   gs.fills.clear();
   gs.lets.clear();
@@ -547,7 +544,7 @@ void graph_reset() {
   gs.ndata = 0;
   g_get_usersize(&gs.xsize, &gs.ysize);
   graph_box();
-  gs.ds[0] = new dataset_rec();
+  gs.ds[0] = std::make_unique<dataset_rec>();
   gs.ds[0]->lwidth = -1;
   gs.lines_drawn = 0;
 }

@@ -10,6 +10,7 @@
 // reported and ignored.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,7 @@ struct graph_state {
   int key_nobox = 0;             // 1 = no frame round the key
   axis_rec axes[5];              // axes 1..4 (0 unused)
   int grid[5] = {};              // per axis: 1 = GRID given
-  dataset_rec *ds[graph_max_sets + 1] = {}; // slot 0 the template, 1..100 the data sets
+  std::unique_ptr<dataset_rec> ds[graph_max_sets + 1]; // slot 0 the template, 1..100 the data sets
   int ndata = 0;                 // highest data set number in use
   std::vector<bar_rec> bars;     // BAR commands in order (nbar = size)
   std::vector<fill_rec> fills;   // FILL commands in order (nfill = size)

@@ -232,14 +232,10 @@ bool smooth_points(const double *x, const double *y, int n, int kind, std::vecto
   return true;
 }
 
-void smooth_data(std::vector<double> &x, std::vector<double> &y, std::vector<int16_t> &miss, int &n,
-                 int kind) {
-  // The arrays may be shorter than n claims; the fit reads only what is there.
-  int have = static_cast<int>(std::min({static_cast<size_t>(std::max(n, 0)), x.size(), y.size()}));
+void smooth_data(std::vector<double> &x, std::vector<double> &y, std::vector<int16_t> &miss, int kind) {
   std::vector<double> ox, oy;
-  if (!smooth_points(x.data(), y.data(), have, kind, ox, oy)) return;
-  n = static_cast<int>(ox.size());
+  if (!smooth_points(x.data(), y.data(), static_cast<int>(x.size()), kind, ox, oy)) return;
   x = std::move(ox);
   y = std::move(oy);
-  miss.assign(static_cast<size_t>(n), 0);
+  miss.assign(x.size(), 0);
 }

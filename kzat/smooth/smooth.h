@@ -33,8 +33,8 @@ float smooth_length(float a, float b);
 bool smooth_points(const double *x, const double *y, int n, int kind, std::vector<double> &ox,
                    std::vector<double> &oy);
 
-// smooth_data(x, y, miss, n, kind): the graph module's call: replaces x, y,
-//   miss and n by the smoothed points, none missing (the caller passes copies
-//   of a data set's arrays). Otherwise (see smooth_points) nothing changes.
-void smooth_data(std::vector<double> &x, std::vector<double> &y, std::vector<int16_t> &miss, int &n,
-                 int kind);
+// smooth_data(x, y, miss, kind): the graph module's call: replaces x, y and
+//   miss (as long as x) by the smoothed points, none missing (the caller
+//   passes copies of a data set's arrays). Otherwise (see smooth_points)
+//   nothing changes.
+void smooth_data(std::vector<double> &x, std::vector<double> &y, std::vector<int16_t> &miss, int kind);

@@ -211,7 +211,7 @@ TEST_F(Bars, SmoothedFillFollowsTheCurve) {
   EXPECT_EQ(o[130], "line 1 1");
   EXPECT_EQ(o[260], "line 4 16");
   EXPECT_EQ(o[261], "line 0 0");
-  EXPECT_EQ(d->np, 3); // the data set keeps its present points
+  EXPECT_EQ(d->np(), 3); // the data set keeps its present points
 }
 
 TEST_F(Bars, ErrorBarsPercentConstantAndFromADataSet) {

@@ -156,7 +156,7 @@ TEST_F(Data, AFileOfMillionsOfValuesIsReadWhole) {
   for (int i = 0; i < n; i++) text += std::to_string(i) + " 2\n";
   std::string f = file("big.dat", text);
   EXPECT_EQ(run({"DATA " + f}), "");
-  ASSERT_EQ(ds(1).np, n);
+  ASSERT_EQ(ds(1).np(), n);
   EXPECT_EQ(xs(1).back(), n - 1);
   EXPECT_EQ(g().dxmax, n - 1);
 }
@@ -184,8 +184,8 @@ TEST_F(Data, RunningOutOfMemoryStopsReadingWithTheMessage) {
         setrlimit(RLIMIT_AS, &r);
         graph_command("DATA " + f);
         std::fflush(stdout);
-        const dataset_rec *d = graph_get().ds[1];
-        std::_Exit(d && d->np > 0 && d->np < 2000000 && d->x.size() == static_cast<size_t>(d->np) ? 0 : 3);
+        const dataset_rec *d = graph_get().ds[1].get();
+        std::_Exit(d && d->np() > 0 && d->np() < 2000000 && d->y.size() == d->x.size() ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "Too many points in \\{.*HUGE.DAT\\}, reduce points");
 #endif
@@ -208,7 +208,7 @@ TEST_F(Data, AMissingFileGivesNoPoints) {
 TEST_F(Data, LetFromToMakesAHundredAndOneSteps) {
   run({"LET D1 = SIN(X) FROM 0 TO 10"});
   EXPECT_EQ(let(g().lets[0]), "");
-  ASSERT_EQ(ds(1).np, 101);
+  ASSERT_EQ(ds(1).np(), 101);
   EXPECT_DOUBLE_EQ(xs(1)[1], 0.1);
   EXPECT_DOUBLE_EQ(xs(1)[100], 10);
   EXPECT_DOUBLE_EQ(ys(1)[50], std::sin(5.0));
@@ -265,7 +265,7 @@ TEST_F(Data, ALetStepOfZeroEnds) {
   EXPECT_EQ(g().ds[2], nullptr);
   // A step away from the end makes no points (and no endless walk).
   EXPECT_EQ(let("LET D2 = X FROM 0 TO 1 STEP -1"), "");
-  EXPECT_EQ(ds(2).np, 0);
+  EXPECT_EQ(ds(2).np(), 0);
   EXPECT_EQ(let("LET D2 = X FROM 0 TO 1E30 STEP 1"),
             "0: Too many points in LET (at most 2000000) {LET D2 = X FROM 0 TO 1E30 STEP 1}\n");
 }
@@ -330,7 +330,7 @@ TEST_F(Data, CsvWithAHeaderReadsByColumnNames) {
   EXPECT_EQ(xs(2), (V{1, 2, 3, 4}));
   // Unnamed sets take the columns after the first, the header not a point.
   EXPECT_EQ(run({"DATA " + csv}), "");
-  EXPECT_EQ(ds(5).np, 4);
+  EXPECT_EQ(ds(5).np(), 4);
   EXPECT_EQ(ys(5), ys(1));
 }
 

@@ -198,28 +198,24 @@ TEST(Smooth, FaultsAreReportedAndLeaveTheOutputAlone) {
 TEST(Smooth, DataSetArraysAreReplacedOnlyByACurve) {
   std::vector<double> x{0, 1, 2, 3}, y{1, 3, 5, 7};
   std::vector<int16_t> miss{0, 1, 0, 0};
-  int n = 4;
-  smooth_data(x, y, miss, n, 0);
-  EXPECT_EQ(n, 259);
+  smooth_data(x, y, miss, 0);
   ASSERT_EQ(x.size(), 259u);
   ASSERT_EQ(y.size(), 259u);
   EXPECT_EQ(miss, std::vector<int16_t>(259, 0));
 
-  // A refused fit (x turning back) and a count beyond the arrays change nothing.
+  // A refused fit (x turning back) and too few points change nothing.
   std::vector<double> bx{0, 2, 1, 3}, by{0, 0, 0, 0};
   std::vector<int16_t> bm(4, 0);
-  n = 4;
   msg_line = 0;
   testing::internal::CaptureStdout();
-  smooth_data(bx, by, bm, n, 0);
+  smooth_data(bx, by, bm, 0);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "0: Cannot SMOOTH: X values out of sequence  24 \n");
-  EXPECT_EQ(n, 4);
   EXPECT_EQ(bx, (std::vector<double>{0, 2, 1, 3}));
+  EXPECT_EQ(bm, std::vector<int16_t>(4, 0));
   std::vector<double> sx{0, 1}, sy{0, 1};
-  n = 50;
-  smooth_data(sx, sy, bm, n, 0);
-  EXPECT_EQ(n, 50);
+  std::vector<int16_t> sm(2, 0);
+  smooth_data(sx, sy, sm, 0);
   EXPECT_EQ(sx.size(), 2u);
 }
 
