@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 #include <utility>
+#include <vector>
+#include <algorithm>
 
 #include "kzat/base/textbuf.h"
 #include "lib/platform/console.h"
@@ -23,6 +25,12 @@ struct MsgState {
   int errors = 0;            // output lines produced since compiling started
   std::string pending;       // text that has not reached a newline yet
   bool status_off = false;   // the fatal path has started
+  std::string gnu_file;      // also write messages as FILE:LINE: text on stderr ("" not)
+  bool gnu_line = false;     // the current output line goes there too
+  int gnu_at = 0;            // the line it is about
+  std::string gnu_text;      // its text so far
+  std::vector<std::string> origin_files{""}; // files lines come from; 0 the script
+  std::vector<std::pair<int, int>> origins;  // by stored line from 1: file index, line there
 };
 MsgState ms;
 
@@ -33,7 +41,26 @@ constexpr size_t pending_max = 170; // pending text beyond this is dropped
 
 namespace {
 
-void emit(std::string text, bool counted) {
+// The current output line, once complete, in the form compilers use, for
+// editors and build tools to read.
+void gnu_out(const std::string &text) {
+  ms.gnu_text += text;
+  size_t nl;
+  while ((nl = ms.gnu_text.find('\n')) != std::string::npos) {
+    std::fflush(stdout); // in the order the two streams were written, when they meet
+    const std::string *file = &ms.gnu_file;
+    int at = ms.gnu_at;
+    if (at >= 1 && static_cast<size_t>(at) <= ms.origins.size()) {
+      auto [f, line] = ms.origins[static_cast<size_t>(at) - 1];
+      if (f > 0) file = &ms.origin_files[static_cast<size_t>(f)];
+      at = line;
+    }
+    std::fprintf(stderr, "%s:%d: %s\n", file->c_str(), at, ms.gnu_text.substr(0, nl).c_str());
+    ms.gnu_text.erase(0, nl + 1);
+  }
+}
+
+void emit(std::string text, bool counted, bool gnu = true) {
   if (text.size() > msg_max) {
     // A cut message keeps its line end, so the next message is not glued to it.
     bool ended = text.back() == '\n';
@@ -52,9 +79,14 @@ void emit(std::string text, bool counted) {
     ms.last_reported = msg_line;
     out = std::to_string(msg_line) + ": ";
     ms.prefix_printed = true;
+    // Notes are about the program, the question is none of the script's faults.
+    ms.gnu_line = counted && gnu && !ms.gnu_file.empty();
+    ms.gnu_at = msg_line;
+    ms.gnu_text.clear();
   }
   out += text;
   msg_out(out.c_str());
+  if (ms.gnu_line) gnu_out(text);
 }
 
 } // namespace
@@ -77,6 +109,21 @@ void msg_note(const char *fmt, ...) {
   emit(std::move(text), false);
 }
 
+void msg_ask(const char *question) { emit(question, true, false); }
+
+void msg_gnu(const std::string &file) { ms.gnu_file = file; }
+
+void msg_origin(int stored, const std::string &file, int line) {
+  if (ms.gnu_file.empty() || stored < 1) return; // only that form needs to know
+  int f = 0;
+  if (!file.empty()) {
+    if (ms.origin_files.back() != file) ms.origin_files.push_back(file);
+    f = static_cast<int>(ms.origin_files.size()) - 1;
+  }
+  ms.origins.resize(std::max(ms.origins.size(), static_cast<size_t>(stored)));
+  ms.origins[static_cast<size_t>(stored) - 1] = {f, line};
+}
+
 void msg_out(const char *text) {
   std::string t(text);
   if (ms.pending.size() + t.size() > pending_max) ms.pending.clear();
@@ -95,6 +142,8 @@ void msg_break() {
 }
 
 void msg_reset() {
+  ms.origins.clear();
+  ms.origin_files.resize(1);
   ms.errors = 0;
   ms.last_reported = 0;
 }

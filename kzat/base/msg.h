@@ -6,6 +6,14 @@
 // msg_printf(fmt, ...): formats, cuts to 80 characters, prefixes, outputs.
 // msg_note(fmt, ...): as msg_printf, but about the program rather than the
 //   script (the growth of its own tables): it does not count as an error.
+// msg_ask(question): a question, printed and counted as msg_printf prints,
+//   but none of the script's faults: not repeated in the FILE:LINE: form.
+// msg_gnu(file): from now on every message counted as an error is also
+//   written on stderr as FILE:LINE: message, the form compilers use and
+//   editors read ("" stops it).
+// msg_origin(stored, file, line): stored line `stored` comes from line `line`
+//   of the include file `file` ("" the script): the FILE:LINE: form names it
+//   (the "N: " prefix keeps the stored line).
 // msg_out(text): appends to the pending text and prints completed lines.
 // msg_break(): ends an output line that a message left open (one without
 //   "\n"), so that the next message starts a line of its own.
@@ -19,6 +27,7 @@
 //   the start of compiling).
 #pragma once
 #include <csignal>
+#include <string>
 
 #include "lib/platform/console.h"
 
@@ -28,6 +37,9 @@ extern int zat_trace; // echo each source line while compiling and running
 
 void msg_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void msg_note(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void msg_ask(const char *question);
+void msg_gnu(const std::string &file);
+void msg_origin(int stored, const std::string &file, int line);
 void msg_out(const char *text);
 void msg_break();
 void msg_reset();

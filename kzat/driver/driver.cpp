@@ -27,6 +27,10 @@ struct Driver {
   int read_index = 1;         // next text-buffer line to hand out
   std::vector<FILE *> includes; // open include files, innermost last
   std::vector<bool> include_utf8; // whether each of them is UTF-8
+  std::vector<std::string> include_names; // their names, as INCLUDE gave them
+  std::vector<int> include_read; // lines read from each so far
+  std::string line_file;        // the include file the last line came from, "" the script
+  int line_at = 0;              // its line number there
   bool line_utf8 = false;       // the line next_line handed out last comes from a UTF-8 file
   int bigfile_depth = 0;      // big files being run, one inside another
 };
@@ -77,14 +81,20 @@ bool next_line(std::string &line, int &lineno) {
     FILE *f = dv.includes.back();
     if (read_input_line(f, line)) {
       dv.line_utf8 = dv.include_utf8.back();
+      dv.line_file = dv.include_names.back();
+      dv.line_at = ++dv.include_read.back();
       return true;
     }
     std::fclose(f);
     dv.includes.pop_back();
     dv.include_utf8.pop_back();
+    dv.include_names.pop_back();
+    dv.include_read.pop_back();
   }
   if (dv.read_index > textbuf_count()) return false;
   dv.line_utf8 = textbuf_utf8();
+  dv.line_file.clear();
+  dv.line_at = dv.read_index;
   lineno = dv.read_index;
   line = textbuf_line(dv.read_index++);
   return true;
@@ -98,6 +108,8 @@ void include_open(const char *name) {
   if (FILE *f = open_reported(name, "Unable to open input file {%s} \n")) {
     dv.includes.push_back(f);
     dv.include_utf8.push_back(file_utf8(f, dv.line_utf8));
+    dv.include_names.push_back(resolve_input(name)); // the name on disk, for editors
+    dv.include_read.push_back(0);
   }
 }
 
@@ -131,12 +143,18 @@ void run_bigfile(const char *name) {
   std::fclose(f);
 }
 
-void compile_run() {
+namespace {
+
+// The compile pass over the loaded script, up to its end or the abort key:
+// the program holds a record a line. Returns false when the key stopped it.
+bool compile_pass() {
   // A run ended by the fatal path inside an include or big file leaves them
   // behind: a new run starts with none.
   for (FILE *f : dv.includes) std::fclose(f);
   dv.includes.clear();
   dv.include_utf8.clear();
+  dv.include_names.clear();
+  dv.include_read.clear();
   dv.bigfile_depth = 0;
   program_clear();
   program_reserve(textbuf_count()); // a line a record, unless include files add more
@@ -154,8 +172,9 @@ void compile_run() {
   std::vector<int32_t> rec;
   std::string line, more;
   int lineno = 0;
-  bool aborted = false;
   while (next_line(line, lineno)) {
+    // A joined line is where it starts.
+    msg_origin(program_lines() + 1, dv.line_file, dv.line_at);
     if (!line.empty() && line.back() == '&') {
       line.pop_back();
       // An "&" on the last line has nothing to join: the line stands alone.
@@ -169,17 +188,20 @@ void compile_run() {
     charset_set_utf8(dv.line_utf8);
     compile_line(program_lines() + 1, line.c_str(), token_words(line), rec);
     program_store(rec, dv.line_utf8);
-    if (abort_requested()) {
-      aborted = true;
-      break;
-    }
+    if (abort_requested()) return false;
   }
+  return true;
+}
 
+} // namespace
+
+void compile_run() {
+  bool aborted = !compile_pass();
   if (!aborted) {
     compile_eof_check();
     status_line("KZAT V3.2d,  Running...");
     if (msg_error_count() > 0) {
-      msg_printf("Abort (Y/N)  [Y] \n");
+      msg_ask("Abort (Y/N)  [Y] \n");
       int key = con_key_read();
       if (key == CON_EOF || (key != 'n' && key != 'N')) {
         // Nothing is run; the picture is not closed.
@@ -208,6 +230,16 @@ void compile_run() {
   // Any message fails the run, though its picture is finished: make and CI
   // must stop on a faulty figure. As for the question after compiling, every
   // line msg_printf gave counts, the trace's and the debugging output's too.
+  if (msg_error_count() > 0) set_exit_status(1);
+  program_clear();
+  con_raw_end();
+}
+
+void compile_check() {
+  bool aborted = !compile_pass();
+  if (!aborted) compile_eof_check();
+  // Nothing runs, so no picture is opened or written.
+  if (aborted) set_exit_status(2);
   if (msg_error_count() > 0) set_exit_status(1);
   program_clear();
   con_raw_end();

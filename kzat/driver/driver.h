@@ -5,6 +5,8 @@
 //
 // compile_run(): both passes over the loaded script, then g_close; the program
 //   is cleared at the start and the end.
+// compile_check(): the compile pass alone, with its end-of-script check: every
+//   compile-time message, no run and no picture (exit status 1 after any).
 // next_line(lineno): the next source line (include files first), false at the end;
 //   lineno receives the script line number of a text-buffer line.
 // include_open(name): pushes an include file; reports when it cannot be opened.
@@ -14,6 +16,7 @@
 #include <string>
 
 void compile_run();
+void compile_check();
 bool next_line(std::string &line, int &lineno);
 void include_open(const char *name);
 void run_bigfile(const char *name);

@@ -31,6 +31,8 @@ struct Startup {
   bool script_named = false;       // the command line named a script
   bool debug_request = false;      // ask for zat_debug and the trace flag
   bool menu = false;               // menu mode: load only
+  bool check = false;              // compile only: report, run nothing, draw nothing
+  bool gnu = false;                // messages also as FILE:LINE: message on stderr
   int print = 0, eps = 0, fill = 0, font = 0; // accepted, read by nothing
   int colour = 1;                  // cleared by /COLOR, read by nothing
   const zat_device *device = nullptr; // named by --device, -T or /DEVICE=, nullptr none
@@ -48,6 +50,11 @@ const char *usage_text =
     "  /TRACE,  --trace        echo each line while compiling and running\n"
     "  /DEBUG,  --debug        ask for the debugging bits before running\n"
     "  /MENU,   --menu         load the script only\n"
+    "  /CHECK,  --check        compile only and report every compile-time message;\n"
+    "                          nothing is run and no picture written\n"
+    "  /MESSAGES=GNU, --messages=gnu\n"
+    "                          repeat each message on standard error as\n"
+    "                          FILE:LINE: message, for editors and build tools\n"
     "  /OUT=name, --out=name, -o name\n"
     "                          write the picture to name\n"
     "  /DEVICE=name, --device=name, -T name\n"
@@ -61,7 +68,9 @@ const char *usage_text =
     "  /PRINT /EPS /FILL /FONT /COLOR   accepted, no effect\n"
     "  --help                  show this text\n"
     "  --version               show the version\n"
-    "Options are recognised in any case. Without a script name kzat asks for one.\n";
+    "Options are recognised in any case. Without a script name kzat asks for one.\n"
+    "Exit status: 0 when the run printed no message, 1 when it printed any (the\n"
+    "picture is still written whole) or failed, 2 when stopped or for a usage error.\n";
 
 bool is(const char *arg, const char *name) { return strcasecmp(arg, name) == 0; }
 
@@ -79,6 +88,12 @@ void set_device(const char *name) {
     std::string fmt = "kzat: unknown device '%s'; the devices are " + d_names() + "\n";
     usage_error(fmt.c_str(), name);
   }
+}
+
+// The one other form of messages there is: the one compilers use.
+void set_messages(const char *form) {
+  if (strcasecmp(form, "gnu") != 0) usage_error("kzat: unknown message form '%s'; the form is gnu\n", form);
+  st.gnu = true;
 }
 
 constexpr double dpi_max = 10000; // beyond this even a small page makes no PNG
@@ -99,6 +114,9 @@ bool read_options(int argc, char **argv) {
     else if (is(a, "/DEBUG") || is(a, "--debug")) st.debug_request = true;
     else if (is(a, "/PRINT") || is(a, "--print")) st.print = 1;
     else if (is(a, "/MENU") || is(a, "--menu")) st.menu = true;
+    else if (is(a, "/CHECK") || is(a, "--check")) st.check = true;
+    else if (strncasecmp(a, "/MESSAGES=", 10) == 0) set_messages(a + 10);
+    else if (strncasecmp(a, "--messages=", 11) == 0) set_messages(a + 11);
     else if (is(a, "/THIN") || is(a, "--thin")) set_thin_requested(true);
     else if (is(a, "/NOTHIN") || is(a, "--no-thin")) set_thin_requested(false);
     else if (is(a, "/EPS") || is(a, "--eps")) st.eps = 1;
@@ -245,6 +263,7 @@ int zat_main(int argc, char **argv) {
     while (st.script.empty());
   }
   st.script = with_extension(st.script);
+  msg_gnu(st.gnu ? st.script : std::string());
 
   textbuf_expand(500);
   // Only a script the user named is a failure to read: menu mode may find no test.zat.
@@ -256,7 +275,10 @@ int zat_main(int argc, char **argv) {
       zat_debug = ask_number("Debug ");
       zat_trace = ask_number("Trace ");
     }
-    compile_run();
+    if (st.check)
+      compile_check();
+    else
+      compile_run();
     con_reset_screen();
   } else {
     // Menu mode has no editor: with little memory it advises, then ends.

@@ -4,9 +4,10 @@ whose patterns all compile, and both it and the Vim syntax name every verb
 of kzat's verb list and every SET item of its name table (read from the
 sources, so a new verb must be added to the editors too). With vim
 installed, the Vim syntax is also run on a sample and the groups it gives
-are checked.
+are checked, and (given kzat's folder) :make on a faulty script fills the
+quickfix list with its messages at their files and lines.
 
-usage: check_editors.py SOURCE_DIR
+usage: check_editors.py SOURCE_DIR [BIN_DIR]
 """
 import json
 import os
@@ -102,8 +103,49 @@ def vim_probe(source):
         shutil.rmtree(work, ignore_errors=True)
 
 
+FAULTY = "size 10 10\ninclude part.zat\nfor i = 1 to 3\n  amove 1.2.3 i\n"
+PART = "frobnicate 2\n"
+# file, line, message of each quickfix entry
+QUICKFIX = [("part.zat", 1, "Unrecognized command verb {FROBNICATE}   0 "),
+            ("faulty.zat", 4, "Not a number {1.2.3}, read as 1.2 "),
+            ("faulty.zat", 3, "FOR at line 4 has no NEXT")]
+
+
+def vim_make(source, bindir):
+    """:make with the ftplugin's compiler (kzat --check --messages=gnu)."""
+    vim = shutil.which("vim")
+    if not vim or not bindir:
+        return []
+    work = tempfile.mkdtemp(prefix="zatvim.")
+    try:
+        with open(os.path.join(work, "faulty.zat"), "w") as f:
+            f.write(FAULTY)
+        with open(os.path.join(work, "part.zat"), "w") as f:
+            f.write(PART)
+        out = os.path.join(work, "out")
+        script = os.path.join(work, "make.vim")
+        with open(script, "w") as f:
+            f.write("silent make\nlet out = []\nfor e in getqflist()\n  if e.valid\n"
+                    "    call add(out, bufname(e.bufnr) . '|' . e.lnum . '|' . e.text)\n  endif\nendfor\n"
+                    f"call writefile(out, '{out}')\nqa!\n")
+        env = dict(os.environ, PATH=os.path.abspath(bindir) + os.pathsep + os.environ.get("PATH", ""))
+        subprocess.run([vim, "-Nu", "NONE", "-i", "NONE", "-es", "--cmd",
+                        "set rtp^=" + os.path.join(os.path.abspath(source), "editors", "vim"),
+                        "-c", "filetype plugin on",
+                        "-c", "e faulty.zat", "-c", "source " + script],
+                       cwd=work, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        if not os.path.exists(out):
+            return ["vim :make wrote no result"]
+        got = [tuple(l.split("|", 2)) for l in open(out).read().splitlines()]
+        want = [(f, str(l), m) for f, l, m in QUICKFIX]
+        return [] if got == want else [f"vim :make gives the quickfix list {got}, not {want}"]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     source = sys.argv[1]
+    bindir = sys.argv[2] if len(sys.argv) > 2 else None
     verbs = {v for v in verb_names(source) if v.isalpha() and v.isupper()}  # "!" and "Assignment" are no script words
     setitems = set(table(os.path.join(source, "kzat/compiler/names.cpp"), "set"))
     errors = []
@@ -141,6 +183,7 @@ def main():
     for s in sorted(setitems - vim_set):
         errors.append(f"the Vim syntax lacks the SET item {s}")
     errors += vim_probe(source)
+    errors += vim_make(source, bindir)
 
     for e in errors:
         print(e)
