@@ -20,6 +20,7 @@
 #include "kzat/text/charset.h"
 #include "kzat/text/font.h"
 #include "kzat/text/layout.h"
+#include "kzat/text/math.h"
 #include "kzat/text/text.h"
 
 namespace {
@@ -113,6 +114,28 @@ void set_chardef(int c, const std::string &text) {
 }
 
 int cat_of(char c) { return ts.cat[static_cast<unsigned char>(c)]; }
+
+// A "$" that starts a hexadecimal number argument, "{$1A}", rather than
+// math.
+bool hex_dollar(const std::string &s, size_t i) {
+  if (i == 0 || s[i - 1] != '{') return false;
+  size_t j = i + 1;
+  while (j < s.size() && std::isxdigit(static_cast<unsigned char>(s[j]))) j++;
+  return j > i + 1 && j < s.size() && s[j] == '}';
+}
+
+// Where the formula that opens at i ends: the next "$" (or "$$" for a
+// display) that no backslash escapes; npos when there is none.
+size_t math_end(const std::string &s, size_t from, bool display) {
+  for (size_t j = from; j < s.size(); j++) {
+    if (s[j] == '\\') {
+      j++;
+      continue;
+    }
+    if (s[j] == '$' && (!display || (j + 1 < s.size() && s[j + 1] == '$'))) return j;
+  }
+  return std::string::npos;
+}
 
 // The name after a backslash at p: up to 20 letters, or one character; a name
 // ending in a letter swallows the blanks after it. Returns the position after.
@@ -647,12 +670,18 @@ void text_macro_expand(const std::string &src, std::string &out) {
     }
   };
   size_t i = 0;
+  bool math = false; // inside $ … $, where the math stage's own words stay as they are
   while (i < t.size()) {
     auto c = static_cast<unsigned char>(t[i]);
+    if (c == '$' && !hex_dollar(t, i)) {
+      math = !math;
+      i += i + 1 < t.size() && t[i + 1] == '$' ? 2 : 1;
+      continue;
+    }
     if (ts.cat[c] == cat_escape) {
       std::string name;
       size_t p = read_name(t, i + 1, name);
-      Macro *m = find_macro(name);
+      Macro *m = math && math_is_word(name) ? nullptr : find_macro(name);
       bool defining = name == "def" || name == "mathchardef";
       if (!m && defining && p < t.size() && cat_of(t[p]) == cat_escape) {
         // The name being defined stays as it is, so that a definition read
@@ -698,12 +727,66 @@ void text_compile(const std::string &text, std::vector<int32_t> &pc) {
 
 namespace {
 
+long math_char(const std::string &name) {
+  MathDef *m = find_mathdef(name);
+  return m ? m->code : -1;
+}
+
+int math_family_font(int f) { return ts.fam_font[f & 15][0]; }
+
+void math_text(const std::string &src, double hei, std::vector<int32_t> &pc) {
+  int font = ts.font;
+  double saved = ts.hei;
+  size_t groups = ts.groups.size();
+  ts.hei = hei;
+  text_compile(src, pc);
+  ts.groups.resize(std::min(groups, ts.groups.size())); // a group left open ends with the text
+  ts.font = font;
+  ts.hei = saved;
+}
+
+// A family's font, the fallback's when the family has none (an inittex.ini
+// from before the math families).
+int family_or(int f, int fallback) { return ts.fam_font[f][0] > 0 ? ts.fam_font[f][0] : fallback; }
+
+// The formula opening with the "$" at i; returns the index of its last
+// character, the closing "$".
+size_t compile_math(const std::string &text, size_t i, std::vector<int32_t> &pc) {
+  bool display = i + 1 < text.size() && text[i + 1] == '$';
+  size_t from = i + (display ? 2 : 1);
+  size_t end = math_end(text, from, display);
+  if (end == std::string::npos) {
+    msg_printf("Math in {%.40s}: missing the closing %s \n", text.c_str(), display ? "$$" : "$");
+    end = text.size();
+  }
+  MathEnv env;
+  env.symbols = family_or(2, text_font_number("TEXSY"));
+  env.italic = family_or(1, text_font_number("TEXMI"));
+  env.roman = family_or(4, family_or(0, 1));
+  env.bold = family_or(5, env.roman);
+  env.sans = family_or(6, env.roman);
+  env.text_italic = family_or(7, env.roman);
+  env.size = ts.hei;
+  env.text = &text;
+  env.mathchar = math_char;
+  env.family_font = math_family_font;
+  env.text = &text;
+  env.compile_text = math_text;
+  math_typeset(text.substr(from, end - from), display, env, pc);
+  return end >= text.size() ? text.size() - 1 : end + (display ? 1 : 0);
+}
+
 void compile_body(const std::string &text, std::vector<int32_t> &pc) {
   bool after_space = false;
   for (size_t i = 0; i < text.size(); i++) {
     auto c = static_cast<unsigned char>(text[i]);
     int cat = ts.cat[c];
     if (debugging()) msg_printf("uchar %d, code %d  value %d \n", c, ts.code[c], cat);
+    if (c == '$' && !hex_dollar(text, i)) {
+      i = compile_math(text, i, pc);
+      after_space = false;
+      continue;
+    }
     switch (cat) {
     case cat_letter:
     case cat_other: {
