@@ -255,6 +255,8 @@ def look(line, folder):
       pixel FILE DPI X Y R G B [TOL]   the pixel at (X, Y) is this colour
       ink FILE DPI X1 Y1 X2 Y2 MIN MAX  MIN to MAX per cent of the rectangle's pixels are not white
       alike FILE1 FILE2 DPI PERCENT    at most PERCENT per cent of the pixels differ
+      even FILE DPI X1 Y1 X2 Y2 PERCENT every pixel row and column of the rectangle holds
+                                       the same ink within PERCENT per cent (hatching, say)
     """
     f = line.split()
     kind, name = f[0], os.path.join(folder, f[1])
@@ -280,6 +282,19 @@ def look(line, folder):
         share = 100 * inked / n
         if not lo <= share <= hi:
             return [f"{f[1]}: {share:.1f} % inked in {x1} {y1} {x2} {y2}, expected {lo} to {hi}"]
+        return []
+    if kind == "even":
+        x1, y1, x2, y2, tol = (float(v) for v in f[3:8])
+        w, h, rows = raster(name, dpi)
+        c1, c2 = int(x1 * dpi / 2.54), int(x2 * dpi / 2.54)
+        r1, r2 = h - 1 - int(y2 * dpi / 2.54), h - 1 - int(y1 * dpi / 2.54)
+        ink = lambda r, c: 765 - sum(rows[r][c])
+        for what, sums in (("row", [sum(ink(r, c) for c in range(c1, c2)) for r in range(r1, r2)]),
+                           ("column", [sum(ink(r, c) for r in range(r1, r2)) for c in range(c1, c2)])):
+            mean = sum(sums) / len(sums)
+            worst = max(abs(v - mean) for v in sums) / mean * 100 if mean else 100
+            if worst > tol:
+                return [f"{f[1]}: a pixel {what} of {x1} {y1} {x2} {y2} is {worst:.0f} % off the mean ink"]
         return []
     if kind == "alike":
         other, dpi = os.path.join(folder, f[2]), float(f[3])

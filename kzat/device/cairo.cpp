@@ -144,10 +144,16 @@ void path_clear() {
 }
 
 // A pattern fill (kind 2) is hatching at 45 degrees, spaced by its
-// parameter bytes as the plotter spaces its hatching by luminance.
-cairo_pattern_t *hatch(colortyp c) {
+// parameter bytes as the plotter spaces its hatching by luminance: lines
+// x + y = k t in device units, whatever shape they fill.
+double hatch_step(colortyp c) {
   int lum = 3 * static_cast<int>(c >> 16 & 0xff) + 2 * static_cast<int>(c >> 8 & 0xff) + static_cast<int>(c & 0xff);
-  double t = (lum + 50) / hatch_per_luminance * cd.unit;
+  return (lum + 50) / hatch_per_luminance * cd.unit;
+}
+
+// For a stroke in a pattern colour: the hatching as a tile.
+cairo_pattern_t *hatch(colortyp c) {
+  double t = hatch_step(c);
   cairo_rectangle_t r = {0, 0, t, t};
   cairo_surface_t *tile = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &r);
   cairo_t *tc = cairo_create(tile);
@@ -165,6 +171,33 @@ cairo_pattern_t *hatch(colortyp c) {
   return p;
 }
 
+// A pattern fill is drawn as whole lines clipped to the path, not as a
+// tiled pattern: readers draw each tile on its own, and a line broken at
+// every tile edge looks stippled. The path stays as it was.
+void hatch_fill(colortyp c) {
+  double t = hatch_step(c);
+  cairo_path_t *kept = cairo_copy_path(cd.cr);
+  cairo_save(cd.cr);
+  cairo_clip(cd.cr);
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cd.cr, &x1, &y1, &x2, &y2);
+  if (t > 0 && x2 > x1 && y2 > y1) {
+    cairo_set_source_rgb(cd.cr, 0, 0, 0);
+    cairo_set_line_width(cd.cr, finest_line * cd.unit);
+    cairo_set_dash(cd.cr, nullptr, 0, 0);
+    cairo_set_line_cap(cd.cr, CAIRO_LINE_CAP_BUTT);
+    for (double k = std::floor((x1 + y1) / t); k * t <= x2 + y2 + t; k++) {
+      cairo_move_to(cd.cr, k * t - y1 + t, y1 - t);
+      cairo_line_to(cd.cr, k * t - y2 - t, y2 + t);
+    }
+    cairo_stroke(cd.cr);
+  }
+  cairo_restore(cd.cr);
+  cairo_new_path(cd.cr);
+  cairo_append_path(cd.cr, kept);
+  cairo_path_destroy(kept);
+}
+
 // Makes c the source; false when it paints nothing (no colour, CLEAR).
 bool use_colour(colortyp c) {
   unsigned kind = c >> 24;
@@ -177,6 +210,12 @@ bool use_colour(colortyp c) {
   }
   cairo_set_source_rgb(cd.cr, (c >> 16 & 0xff) / 255.0, (c >> 8 & 0xff) / 255.0, (c & 0xff) / 255.0);
   return true;
+}
+
+// Fills the path with c and keeps it; a pattern colour hatches it.
+void fill_with(colortyp c) {
+  if (c >> 24 == 2 && c != 0) hatch_fill(c);
+  else if (use_colour(c)) cairo_fill_preserve(cd.cr);
 }
 
 void use_pen() {
@@ -219,7 +258,7 @@ void fill_shape(Build build) {
   const double ends[4] = {cd.end_x, cd.end_y, cd.sub_x, cd.sub_y};
   path_clear();
   build();
-  if (use_colour(cd.fill)) cairo_fill_preserve(cd.cr);
+  fill_with(cd.fill);
   path_clear();
   if (kept) {
     cairo_append_path(cd.cr, kept);
@@ -475,7 +514,7 @@ void op_set_line_style(const char *style) {
 // Outside a path FILL fills the lines collected so far, which are stroked
 // later as usual; the path stays for a STROKE or CLIP after it.
 void op_fill() {
-  if (cd.cr && use_colour(cd.fill)) cairo_fill_preserve(cd.cr);
+  if (cd.cr) fill_with(cd.fill);
 }
 
 void op_stroke() {
