@@ -211,21 +211,32 @@ def check_ps(path, size, eps):
     return out
 
 
-def raster(path, dpi):
-    """(width, height, rows of (r, g, b)) of the picture drawn at dpi on white."""
+def raster(path, dpi, megabytes=None):
+    """(width, height, rows of (r, g, b)) of the picture drawn at dpi on white;
+    with megabytes, the reader may use no more memory than that."""
     ext = os.path.splitext(path)[1].lower()
+
+    def run(argv):
+        def cap():
+            if megabytes:
+                import resource
+                resource.setrlimit(resource.RLIMIT_AS, (megabytes << 20, megabytes << 20))
+        return subprocess.run(argv, capture_output=True, timeout=120, preexec_fn=cap)
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "page.png")
         if ext == ".pdf":
-            run(["pdftoppm", "-r", str(dpi), "-png", "-singlefile", path, out[:-4]])
+            r = run(["pdftoppm", "-r", str(dpi), "-png", "-singlefile", path, out[:-4]])
         elif ext == ".svg":
-            run(["rsvg-convert", "-d", str(dpi), "-p", str(dpi), "-b", "white", "-o", out, path])
+            r = run(["rsvg-convert", "-d", str(dpi), "-p", str(dpi), "-b", "white", "-o", out, path])
         elif ext in (".eps", ".ps"):
-            run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=png16m", f"-r{dpi}",
+            r = run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=png16m", f"-r{dpi}",
                  "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-sOutputFile=" + out]
                 + (["-dEPSCrop"] if ext == ".eps" else []) + [path])
         else:
             out = path
+            r = None
+        if r is not None and (r.returncode or r.stderr):
+            raise ValueError("its reader fails: " + r.stderr.decode("latin-1")[:300])
         w, h, rows = png_read(out)
 
     def on_white(px):
@@ -257,6 +268,7 @@ def look(line, folder):
       alike FILE1 FILE2 DPI PERCENT    at most PERCENT per cent of the pixels differ
       even FILE DPI X1 Y1 X2 Y2 PERCENT every pixel row and column of the rectangle holds
                                        the same ink within PERCENT per cent (hatching, say)
+      lean FILE DPI MB                 its reader draws it in MB megabytes of memory at most
     """
     f = line.split()
     kind, name = f[0], os.path.join(folder, f[1])
@@ -282,6 +294,9 @@ def look(line, folder):
         share = 100 * inked / n
         if not lo <= share <= hi:
             return [f"{f[1]}: {share:.1f} % inked in {x1} {y1} {x2} {y2}, expected {lo} to {hi}"]
+        return []
+    if kind == "lean":
+        raster(name, dpi, int(f[3]))  # a reader that runs out of memory leaves no page
         return []
     if kind == "even":
         x1, y1, x2, y2, tol = (float(v) for v in f[3:8])

@@ -74,6 +74,7 @@ struct Cairo {
   double lwidth = 0;                 // line width, cm
   double dash_len = 0.04;            // length of a dash unit, cm
   std::vector<double> dashes;        // the dash pattern, device units; empty solid
+  double dash_phase = 0;             // how far into the pattern the next piece starts, device units
   int cap = 0, join = 0;             // 0 butt/mitre, 1 round, 2 square/bevel
   bool in_path = false;              // between BEGIN PATH and END PATH
   bool pending = false;              // lines collected outside a path, not yet stroked
@@ -228,13 +229,138 @@ void use_pen() {
   cairo_set_dash(cd.cr, cd.dashes.data(), static_cast<int>(cd.dashes.size()), 0);
 }
 
+// ---- dashed strokes ----
+
+// Dashes run on from one piece of a path to the next, across moves and from
+// one stroke to the next, as the plotter's pattern does; a new line style
+// starts it again. And what lies far off the page is cut away before it is
+// dashed: the millions of dashes of a huge shape are nothing anyone sees, yet
+// they cost a reader its memory or minutes.
+constexpr double dash_reach_pages = 1; // the kept area: the page and this many page sizes round it
+
+struct Point {
+  double x, y;
+};
+
+// The part of segment a-b inside the rectangle (Liang–Barsky); false when none.
+bool clip_segment(Point &a, Point &b, double x1, double y1, double x2, double y2) {
+  double t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - x1, x2 - a.x, a.y - y1, y2 - a.y};
+  for (int i = 0; i < 4; i++) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  Point s = {a.x + t0 * dx, a.y + t0 * dy}, e = {a.x + t1 * dx, a.y + t1 * dy};
+  a = s;
+  b = e;
+  return true;
+}
+
+void stroke_with_phase(double phase) {
+  double period = 0;
+  for (double d : cd.dashes) period += d;
+  cairo_set_dash(cd.cr, cd.dashes.data(), static_cast<int>(cd.dashes.size()), std::fmod(phase, period));
+  cairo_stroke(cd.cr);
+}
+
+// Strokes one piece (the path holds just it) from the pattern's phase;
+// returns the piece's length.
+double stroke_piece(double phase) {
+  cairo_path_t *flat = cairo_copy_path_flat(cd.cr);
+  const double mx = cd.page_w * dash_reach_pages, my = cd.page_h * dash_reach_pages;
+  const double x1 = -mx, y1 = -my, x2 = cd.page_w + mx, y2 = cd.page_h + my;
+  std::vector<Point> pts;
+  bool far = false;
+  for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+    if (flat->data[i].header.type == CAIRO_PATH_CLOSE_PATH) {
+      if (!pts.empty()) pts.push_back(pts.front());
+      continue;
+    }
+    Point pt = {flat->data[i + 1].point.x, flat->data[i + 1].point.y};
+    far = far || pt.x < x1 || pt.x > x2 || pt.y < y1 || pt.y > y2;
+    pts.push_back(pt);
+  }
+  cairo_path_destroy(flat);
+  double len = 0;
+  if (!far) {
+    for (size_t i = 1; i < pts.size(); i++) len += std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
+    stroke_with_phase(phase);
+    return len;
+  }
+  // Far off the page: the flattened lines inside the kept area, each run of
+  // them from the phase the pattern reaches where it enters.
+  cairo_new_path(cd.cr);
+  double run_phase = 0;
+  bool open = false;
+  Point last = {0, 0};
+  for (size_t i = 1; i < pts.size(); i++) {
+    Point a = pts[i - 1], b = pts[i];
+    double seg = std::hypot(b.x - a.x, b.y - a.y);
+    if (clip_segment(a, b, x1, y1, x2, y2)) {
+      if (!open || a.x != last.x || a.y != last.y) {
+        if (open) stroke_with_phase(run_phase);
+        run_phase = phase + len + std::hypot(a.x - pts[i - 1].x, a.y - pts[i - 1].y);
+        cairo_move_to(cd.cr, a.x, a.y);
+        open = true;
+      }
+      cairo_line_to(cd.cr, b.x, b.y);
+      last = b;
+      if (b.x != pts[i].x || b.y != pts[i].y) { // the segment leaves the kept area
+        stroke_with_phase(run_phase);
+        open = false;
+      }
+    } else if (open) {
+      stroke_with_phase(run_phase);
+      open = false;
+    }
+    len += seg;
+  }
+  if (open) stroke_with_phase(run_phase);
+  cairo_new_path(cd.cr);
+  return len;
+}
+
+// Strokes the path with the dash pattern carried on, and keeps the path.
+void stroke_dashed() {
+  cairo_path_t *path = cairo_copy_path(cd.cr);
+  double period = 0;
+  for (double d : cd.dashes) period += d;
+  for (int i = 0; i < path->num_data;) {
+    int j = i + path->data[i].header.length;
+    while (j < path->num_data && path->data[j].header.type != CAIRO_PATH_MOVE_TO) j += path->data[j].header.length;
+    if (j - i > 2) { // more than a lone move
+      cairo_path_t piece = {CAIRO_STATUS_SUCCESS, path->data + i, j - i};
+      cairo_new_path(cd.cr);
+      cairo_append_path(cd.cr, &piece);
+      cd.dash_phase = std::fmod(cd.dash_phase + stroke_piece(cd.dash_phase), period);
+    }
+    i = j;
+  }
+  cairo_new_path(cd.cr);
+  cairo_append_path(cd.cr, path);
+  cairo_path_destroy(path);
+}
+
+// Strokes the path and keeps it.
+void stroke_path() {
+  use_pen();
+  if (!use_colour(cd.color)) return;
+  if (cd.dashes.empty()) cairo_stroke_preserve(cd.cr);
+  else stroke_dashed();
+}
+
 // Strokes the lines collected outside a path.
 void stroke_pending() {
   if (!cd.cr || !cd.pending) return;
   cd.pending = false;
   cd.run_pieces = 0;
-  use_pen();
-  if (use_colour(cd.color)) cairo_stroke_preserve(cd.cr);
+  stroke_path();
   path_clear();
 }
 
@@ -509,6 +635,7 @@ void op_set_line_style(const char *style) {
   if (d.size() % 2 == 1) d.push_back(0);
   if (!(total > 0)) d.clear();
   cd.dashes = d;
+  cd.dash_phase = 0;
 }
 
 // Outside a path FILL fills the lines collected so far, which are stroked
@@ -519,8 +646,7 @@ void op_fill() {
 
 void op_stroke() {
   if (!cd.cr || !cd.in_path) return; // outside a path every line is stroked anyway
-  use_pen();
-  if (use_colour(cd.color)) cairo_stroke_preserve(cd.cr);
+  stroke_path();
 }
 
 void op_clip() {

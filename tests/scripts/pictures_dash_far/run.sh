@@ -1,0 +1,1 @@
+for f in pdf svg png ps; do "$ZAT_BIN/kzat" -o fig.$f case.zat > /dev/null || exit 1; done
