@@ -35,6 +35,19 @@ extern int msg_line;  // the script line that messages are about
 extern int zat_debug; // debugging output selector, one bit per subsystem
 extern int zat_trace; // echo each source line while compiling and running
 
+// Messages from here to the end of the scope are about `line` (none: 0
+// leaves msg_line as it is): a text kept from a block line and drawn later
+// is reported at that line, not at the block's END.
+struct MsgAt {
+  int saved;
+  explicit MsgAt(int line) : saved(msg_line) {
+    if (line > 0) msg_line = line;
+  }
+  ~MsgAt() { msg_line = saved; }
+  MsgAt(const MsgAt &) = delete;
+  MsgAt &operator=(const MsgAt &) = delete;
+};
+
 void msg_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void msg_note(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void msg_ask(const char *question);

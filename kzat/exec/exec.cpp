@@ -501,6 +501,13 @@ void close_box() {
 
 // The raw-text block after the BEGIN line; the counter moves to where the
 // reader stopped (the end record), the block's runner gets the lines.
+// The script line of each block line, for the messages about its text.
+std::vector<int> block_line_numbers(const ProgramBlock &b) {
+  std::vector<int> at;
+  for (const BlockLine &l : b.lines) at.push_back(l.line);
+  return at;
+}
+
 ProgramBlock read_block(int &line) {
   ProgramBlock block = exec_block(line);
   line = block.end;
@@ -582,7 +589,8 @@ void do_begin(int &line, const int32_t *rec, int len, int &pos) {
     // and its text then stands where the area would be.
     int at = rec_option_pos(rec, len, pos, slot_text_width);
     double width = at >= 0 ? item_at(rec, len, at).num : 0;
-    text_block_lines(read_block(line).texts(), width);
+    ProgramBlock b = read_block(line);
+    text_block_lines(b.texts(), width, block_line_numbers(b));
     break;
   }
   case blk_graph: graph_block(read_block(line)); break;
@@ -596,7 +604,11 @@ void do_begin(int &line, const int32_t *rec, int len, int &pos) {
     g_translate(cx, cy);
     g_move(0, 0);
     break;
-  case blk_table: tab_block_lines(read_block(line).texts()); break;
+  case blk_table: {
+    ProgramBlock b = read_block(line);
+    tab_block_lines(b.texts(), block_line_numbers(b));
+    break;
+  }
   case blk_clip: g_beginclip(); break;
   default: msg_printf("Error, illegal begin option %d \n", type); break;
   }

@@ -177,6 +177,7 @@ void draw_labels(Axis &x, double labdist, double lhei, double &lx, double &ly) {
   const double ox = x.ox, oy = x.oy;
   double l, r, t, b;
   double depth = 0;
+  MsgAt at(a.names_line);
   for (auto &s : a.names) {
     if (s.empty()) continue;
     text_measure(s.c_str(), l, r, t, b);
@@ -225,6 +226,7 @@ void draw_title(Axis &x, double lhei, double lx, double ly) {
   g_set_font(a.title_font);
   g_set_hei(h);
   double l, r, t, b;
+  MsgAt at(a.title_line);
   text_measure(a.title.c_str(), l, r, t, b);
   if (!a.title_off) {
     switch (a.type) {

@@ -563,7 +563,10 @@ void dn_options(int n, const std::vector<std::string> &toks) {
       else if (w == "KEYFILL") d->key_fill = graph_color(toks, k);
       else if (w == "MSIZE") d->msize = graph_value(toks, k);
       else if (w == "MSCALE") d->mscale = graph_value(toks, k);
-      else if (w == "KEY") d->key = word(k);
+      else if (w == "KEY") {
+        d->key = word(k);
+        d->key_line = msg_line;
+      }
       else if (w == "NOMISS" || w == "NOMISSING") d->nomiss = 1;
       else if (w == "BIGFILE") d->bigfile = word(k);
       else if (w == "SMOOTH" || w == "SMOOTHM") {

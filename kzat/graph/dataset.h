@@ -29,6 +29,7 @@ struct dataset_rec {
   std::string lstyle;           // line style of the curve; empty = none given
   std::string bigfile;          // "file,xcol,ycol" streamed while drawing; empty = none
   std::string key;              // text of the key entry; empty = none
+  int key_line = 0;             // the block line that gave it: messages about it name it
   colortyp key_fill = 0;        // fill colour shown in the key
   std::string err_up, err_down; // vertical error bar sizes (D<n>, number, number%)
   double err_width = 0;         // cap width; 0 = automatic

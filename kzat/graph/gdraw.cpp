@@ -363,7 +363,10 @@ void graph_draw() {
   if (g.xsize * g.ysize == 0) g_get_usersize(&g.xsize, &g.ysize);
   mark("begin");
   // A LET line may add LET lines to nothing: the list is fixed here.
-  for (size_t i = 0; i < g.lets.size(); i++) let_run(g.lets[i]);
+  for (size_t i = 0; i < g.lets.size(); i++) {
+    MsgAt at(g.lets[i].line);
+    let_run(g.lets[i].text);
+  }
   choose_range(g);
   double cx, cy;
   g_get_xy(&cx, &cy);

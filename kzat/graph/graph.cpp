@@ -189,6 +189,7 @@ void key_command(const std::vector<std::string> &toks) {
 void title_command(axis_rec &a, const std::vector<std::string> &toks, bool graph_title) {
   int k = 1;
   a.title = word_arg(toks, k);
+  a.title_line = msg_line;
   if (graph_title) {
     a.title_dist = gs.hei * 0.7;
     a.title_hei = gs.hei * 1.5;
@@ -308,6 +309,7 @@ void names_command(const std::vector<std::string> &toks) {
       return;
     }
     a.names.push_back(graph_unquote(toks[k]));
+    a.names_line = msg_line;
   }
 }
 
@@ -339,7 +341,7 @@ void let_command(const std::string &line) {
     msg_printf("Too many LET commands (at most %d), line ignored \n", graph_max_lets);
     return;
   }
-  gs.lets.push_back(line);
+  gs.lets.push_back({msg_line, line});
 }
 
 // One block line, words in toks[1..].

@@ -72,7 +72,9 @@ struct axis_rec {
   int title_off = 0;            // 1 = no title
   colortyp title_color = 0;     // 0 = label colour left set
   std::string title;            // empty = no title
+  int title_line = 0;           // the block line it was given on: messages about it name it
   std::vector<std::string> names;  // label texts replacing the numbers (nnames = size)
+  int names_line = 0;           // the block line of the last NAMES
   std::vector<double> places;      // label positions in axis units (nplaces = size)
 };
 
@@ -125,7 +127,7 @@ struct graph_state {
   int ndata = 0;                 // highest data set number in use
   std::vector<bar_rec> bars;     // BAR commands in order (nbar = size)
   std::vector<fill_rec> fills;   // FILL commands in order (nfill = size)
-  std::vector<std::string> lets; // LET lines kept verbatim (nlet = size)
+  std::vector<BlockLine> lets;   // LET lines kept verbatim, with their lines (nlet = size)
   double dxmin = 1e30, dymin = 1e30;   // smallest x and y of every point read
   double dxmax = -1e30, dymax = -1e30; // largest x and y read
   double gxmin = 0, gxmax = 0;   // x range of the graph, chosen when drawing

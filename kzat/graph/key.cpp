@@ -104,6 +104,7 @@ void key_line(key_settings &ks, const std::vector<std::string> &toks, double hei
     }
     if (w == "TEXT") {
       cur->text = word_arg(toks, k);
+      cur->line = msg_line;
     } else if (w == "MARKER") {
       cur->marker = marker_by_name(word_arg(toks, k).c_str());
     } else if (w == "MSIZE") {
@@ -149,6 +150,7 @@ void key_render(const std::vector<key_entry> &entries, double offx, double offy,
   for (const key_entry &k : e) {
     if (k.text.empty()) continue;
     double x1, x2, y2, y1;
+    MsgAt at(k.line);
     text_measure(k.text.c_str(), x1, x2, y2, y1);
     tw = std::max(tw, x2);
   }
@@ -195,7 +197,10 @@ void key_render(const std::vector<key_entry> &entries, double offx, double offy,
     // Texts are in the colour the key started with.
     if (k.color) g_set_color(color0);
     g_set_just(g_just_default);
-    if (!k.text.empty()) g_text(k.text.c_str());
+    if (!k.text.empty()) {
+      MsgAt at(k.line);
+      g_text(k.text.c_str());
+    }
   }
   if (!nobox) g_box_stroke(kx, ky, kx + w, ky + h);
   g_move(sx, sy);
@@ -215,6 +220,7 @@ void key_draw(double offx, double offy, const char *pos, double hei, int nobox) 
     k.msize = d->msize;
     k.lwidth = d->lwidth;
     k.text = d->key;
+    k.line = d->key_line;
     entries.push_back(std::move(k));
   }
   key_render(entries, offx, offy, pos, hei, nobox);

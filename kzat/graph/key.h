@@ -22,6 +22,7 @@ struct key_entry {
   double msize = 0;    // marker size; 0 = the key's text height
   double lwidth = 0;   // line width of the line sample
   std::string text;    // the entry's text; empty = none
+  int line = 0;        // the line that gave the text: messages about it name it
 };
 
 // Draws the key of the current graph's data sets that have a KEY text, at

@@ -52,6 +52,9 @@ struct Group {
 
 struct TexState {
   bool ready = false;                       // text_init has run
+  std::vector<int> lines;                   // script line of each line of the text; empty: none
+  size_t line_at = 0;                       // the text line being compiled
+  int depth = 0;                            // text_compile calls open (scripts nest)
   uint8_t cat[256] = {};                    // category of each input character
   uint16_t code[256] = {};                  // font character code of each input character
   int font = 1;                             // current font
@@ -721,8 +724,19 @@ void text_macro_expand(const std::string &src, std::string &out) {
 }
 
 void text_compile(const std::string &text, std::vector<int32_t> &pc) {
+  // Every compile of a block's text (measured, then drawn) starts at its first line.
+  if (ts.depth++ == 0 && !ts.lines.empty()) {
+    ts.line_at = 0;
+    msg_line = ts.lines[0];
+  }
   emit(pc, tex_height, ts.hei);
   compile_body(text, pc);
+  ts.depth--;
+}
+
+void text_lines_at(const std::vector<int> &lines) {
+  ts.lines = lines;
+  ts.line_at = 0;
 }
 
 namespace {
@@ -780,6 +794,7 @@ void compile_body(const std::string &text, std::vector<int32_t> &pc) {
   bool after_space = false;
   for (size_t i = 0; i < text.size(); i++) {
     auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' && ts.line_at + 1 < ts.lines.size()) msg_line = ts.lines[++ts.line_at];
     int cat = ts.cat[c];
     if (debugging()) msg_printf("uchar %d, code %d  value %d \n", c, ts.code[c], cat);
     if (c == '$' && !hex_dollar(text, i)) {

@@ -153,9 +153,13 @@ struct TexSpacing {
 // text_macro_expand(src, out): out := src with macros and character
 //   definitions expanded; fatal after 300 replacements.
 // text_compile(text, pcode): appends the pcode of an expanded text.
+// text_lines_at(lines): the texts compiled from now on are a block's lines,
+//   the i-th (after i line feeds) written on script line lines[i]: messages
+//   about it name that line. Empty: messages stay at msg_line.
 void text_init();
 void text_macro_expand(const std::string &src, std::string &out);
 void text_compile(const std::string &text, std::vector<int32_t> &pcode);
+void text_lines_at(const std::vector<int> &lines);
 
 // text_reset_chardefs(): forgets every character definition, then "^" is
 //   "\sup " and "_" is "\sub " again (each new page).

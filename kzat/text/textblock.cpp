@@ -35,9 +35,16 @@ std::string text_block_join(const std::vector<std::string> &lines) {
   return buf;
 }
 
-void text_block_lines(const std::vector<std::string> &lines, double width) {
-  std::string buf = text_block_join(lines);
-  text_draw(buf.c_str(), width, g_get_just());
+// Messages about the text name the block line they are about.
+void draw_at_lines(const std::string &text, double width, const std::vector<int> &at) {
+  MsgAt keep(0);
+  text_lines_at(at);
+  text_draw(text.c_str(), width, g_get_just());
+  text_lines_at({});
+}
+
+void text_block_lines(const std::vector<std::string> &lines, double width, const std::vector<int> &at) {
+  draw_at_lines(text_block_join(lines), width, at);
 }
 
 void tab_line(const std::string &line, std::string &out, double unit) {
@@ -83,15 +90,18 @@ void tab_line(const std::string &line, std::string &out, double unit) {
   out += '\n';
 }
 
-void tab_block_lines(const std::vector<std::string> &lines) {
+void tab_block_lines(const std::vector<std::string> &lines, const std::vector<int> &at) {
   int font = g_get_font();
   double hei = g_get_hei();
   double unit, y;
   text_end("o", unit, y);
   std::string buf;
-  for (auto &l : lines) tab_line(l, buf, unit);
+  for (size_t i = 0; i < lines.size(); i++) {
+    MsgAt line_at(i < at.size() ? at[i] : 0); // tab_line measures the line's pieces
+    tab_line(lines[i], buf, unit);
+  }
   if (debugging()) msg_printf("+_+_+_+_+_ %zu {%s} \n", buf.size(), buf.c_str());
   g_set_font(font);
   g_set_hei(hei);
-  text_draw(buf.c_str(), 0, g_get_just());
+  draw_at_lines(buf, 0, at);
 }

@@ -207,7 +207,7 @@ TEST_F(Data, AMissingFileGivesNoPoints) {
 
 TEST_F(Data, LetFromToMakesAHundredAndOneSteps) {
   run({"LET D1 = SIN(X) FROM 0 TO 10"});
-  EXPECT_EQ(let(g().lets[0]), "");
+  EXPECT_EQ(let(g().lets[0].text), "");
   ASSERT_EQ(ds(1).np(), 101);
   EXPECT_DOUBLE_EQ(xs(1)[1], 0.1);
   EXPECT_DOUBLE_EQ(xs(1)[100], 10);
