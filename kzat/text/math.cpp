@@ -88,7 +88,8 @@ struct Space {
   const char *name;
   double mu;
 };
-constexpr Space spaces[] = {{",", 3}, {":", 4}, {";", 5}, {"!", -3}, {"quad", 18}, {"qquad", 36}};
+// A control space is a third of an em, the roman's interword space.
+constexpr Space spaces[] = {{",", 3}, {":", 4}, {";", 5}, {"!", -3}, {" ", 6}, {"quad", 18}, {"qquad", 36}};
 struct StyleWord {
   const char *name;
   int level;
