@@ -6,7 +6,7 @@
 #include "kzat/base/program.h"
 #include "kzat/exec/exec.h"
 #include "kzat/graph/gdraw.h"
-#include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/text/charset.h"
 #include "kzat/text/text.h"

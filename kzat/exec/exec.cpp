@@ -14,6 +14,7 @@
 #include "kzat/exec/arrow.h"
 #include "kzat/exec/objects.h"
 #include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 #include "kzat/graph/key.h"
 #include "kzat/graphics/curves.h"
 #include "kzat/graphics/eps.h"

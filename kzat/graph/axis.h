@@ -2,7 +2,7 @@
 // labels and title, from its axis_rec. The tick spacing is chosen here, also
 // for logarithmic axes.
 #pragma once
-#include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 
 // Draws axis a at the current point (its origin); the current point is the
 // origin again on return, except when the axis is off, has no title or has

@@ -8,7 +8,7 @@
 
 #include "kzat/base/msg.h"
 #include "kzat/graph/gdraw.h"
-#include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
 

@@ -20,7 +20,7 @@
 #include "kzat/base/debug.h"
 #include "kzat/base/msg.h"
 #include "kzat/graph/datafile.h"
-#include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 #include "kzat/graph/gridlet.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/polish.h"

@@ -5,7 +5,7 @@
 
 #include "kzat/base/msg.h"
 #include "kzat/graph/gdraw.h"
-#include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 #include "kzat/grid/contourdraw.h"
 #include "kzat/grid/grid_read.h"
 

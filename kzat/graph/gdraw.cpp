@@ -8,7 +8,7 @@
 #include "kzat/graph/axis.h"
 #include "kzat/graph/bars.h"
 #include "kzat/graph/gcontour.h"
-#include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 #include "kzat/graph/key.h"
 #include "kzat/graph/thin.h"
 #include "kzat/graphics/curves.h"

@@ -5,7 +5,7 @@
 
 #include "kzat/base/msg.h"
 #include "kzat/graph/dataset.h"
-#include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 #include "kzat/grid/grid_read.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/general.h"

@@ -9,7 +9,7 @@
 #include "kzat/base/msg.h"
 #include "kzat/graph/dataset.h"
 #include "kzat/graph/gdraw.h"
-#include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 #include "kzat/graphics/markdraw.h"
 #include "kzat/text/text.h"
 

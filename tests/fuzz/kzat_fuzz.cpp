@@ -30,6 +30,7 @@
 #include "kzat/exec/objects.h"
 #include "kzat/graph/dataset.h"
 #include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
 #include "kzat/graphics/links.h"

@@ -9,6 +9,7 @@
 
 #include "kzat/base/msg.h"
 #include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 #include "tests/kzat/graphics/core_fixture.h"
 
 class Graph : public Core {

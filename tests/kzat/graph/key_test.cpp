@@ -10,6 +10,7 @@
 #include "kzat/graph/dataset.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/graph/graph.h"
+#include "kzat/graph/gstate.h"
 #include "kzat/graph/key.h"
 #include "kzat/graphics/markers.h"
 #include "tests/kzat/text/text_fixture.h"
