@@ -173,7 +173,11 @@ bool err_source_ok(const err_spec &e) {
     msg_printf("Dataset %d doesn't exist at all\n", n);
     return false;
   }
-  if (!d->has_xy) {
+  // Read from a file without the columns it names, every point is missing:
+  // no bar could be drawn, and that is said rather than silent.
+  bool none = true;
+  for (int k = 0; none && k < d->np(); k++) none = d->miss[k] != 0;
+  if (!d->has_xy || none) {
     msg_printf("Dataset %d doesn't exist\n", n);
     return false;
   }
@@ -244,8 +248,9 @@ bool err_begin(dataset_rec &d, double &cap, const std::string &a, const std::str
 }
 
 // The vertical bars of a data set; false when a named error data set is
-// missing, which ends the drawing of error bars.
+// missing, which leaves out this data set's bars.
 bool vbars_draw(dataset_rec &d) {
+  MsgAt at(d.err_line);
   bool streaming = !d.bigfile.empty() && bigfile_open(d.bigfile);
   err_spec up, down;
   bool ok = err_begin(d, d.err_width, d.err_up, d.err_down, up, down);
@@ -267,6 +272,7 @@ bool vbars_draw(dataset_rec &d) {
 
 // The horizontal bars of a data set (never streamed).
 bool hbars_draw(dataset_rec &d) {
+  MsgAt at(d.herr_line);
   err_spec left, right;
   bool ok = err_begin(d, d.herr_width, d.herr_left, d.herr_right, left, right);
   for (int k = 0; ok && k < d.np(); k++) {
@@ -358,14 +364,15 @@ void bars_draw() {
 void errbars_draw() {
   graph_state &g = graph_get();
   g_gsave();
-  bool ok = true;
-  for (int j = 1; ok && j <= g.ndata; j++) {
+  // Bars naming a data set without points are left out, said, and the rest
+  // are drawn (no longer do they end the drawing of every later bar).
+  for (int j = 1; j <= g.ndata; j++) {
     dataset_rec *d = dataset_get(j);
-    if (d && (!d->err_up.empty() || !d->err_down.empty())) ok = vbars_draw(*d);
+    if (d && (!d->err_up.empty() || !d->err_down.empty())) vbars_draw(*d);
   }
-  for (int j = 1; ok && j <= g.ndata; j++) {
+  for (int j = 1; j <= g.ndata; j++) {
     dataset_rec *d = dataset_get(j);
-    if (d && (!d->herr_left.empty() || !d->herr_right.empty())) ok = hbars_draw(*d);
+    if (d && (!d->herr_left.empty() || !d->herr_right.empty())) hbars_draw(*d);
   }
   g_grestore();
 }

@@ -326,6 +326,12 @@ void dataset_line(const std::vector<std::string> &toks) {
   }
   if (n != 0 && !dataset_use(n)) return;
   dn_options(n, toks);
+  // Messages about the error bars name the line that asked for them.
+  dataset_rec *d = n != 0 ? dataset_get(n) : nullptr;
+  for (size_t k = 2; d && k < toks.size(); k++) {
+    if (toks[k].rfind("ERR", 0) == 0) d->err_line = msg_line;
+    if (toks[k].rfind("HERR", 0) == 0) d->herr_line = msg_line;
+  }
 }
 
 void let_command(const std::string &line) {

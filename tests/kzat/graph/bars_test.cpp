@@ -258,15 +258,22 @@ TEST_F(Bars, ErrorBarsSkipMissingPointsOfTheirDataSetAndPointsOutside) {
   EXPECT_EQ(count("line"), 2); // only point 1 has a bar
 }
 
-TEST_F(Bars, AMissingErrorDataSetEndsTheErrorBars) {
+// A bar naming a data set without points is said and left out; the other
+// data sets' bars are still drawn.
+TEST_F(Bars, AMissingErrorDataSetLeavesOutOnlyItsOwnBars) {
   dataset_rec *d = set(1, {1}, {1});
   d->err_up = "D3";
+  d->err_line = 7;
   dataset_rec *e = set(2, {1}, {1});
   e->err_up = "1";
-  EXPECT_EQ(console(errbars_draw), "0: Dataset 3 doesn't exist at all\n");
-  EXPECT_EQ(count("line"), 0);
+  record_clear();
+  EXPECT_EQ(console(errbars_draw), "=== \n7: Dataset 3 doesn't exist at all\n"); // at the ERR line
+  EXPECT_EQ(count("line"), 2); // d2's bar and its cap
   dataset_use(3);
-  EXPECT_EQ(console(errbars_draw), "0: Dataset 3 doesn't exist\n");
+  EXPECT_EQ(console(errbars_draw), "7: Dataset 3 doesn't exist\n");
+  // Points all missing (a file without the column) are no points either.
+  set(3, {1}, {1})->miss[0] = 1;
+  EXPECT_EQ(console(errbars_draw), "7: Dataset 3 doesn't exist\n");
   EXPECT_EQ(g().gxmax, 10); // the range is back
 }
 
