@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kzat/device/colour.h"
 #include "kzat/device/epsdraw.h"
 #include "kzat/device/hpgl.h"
 #include "kzat/device/outfile.h"
@@ -61,6 +62,14 @@ constexpr int png_run_lines_a_column = 5; // lines per pixel column it spans, to
 constexpr int png_run_pieces_max = 100000; // lines a PNG stroke takes at most, seam or not
 constexpr double thin_vector_dpi = 1200; // the resolution PDF, SVG, EPS and PS are thinned to
 
+// A level of cairo's saved states: a clipping group, or a box's content kept
+// apart until its fill is painted beneath it.
+enum class LevelKind { clip, content, under };
+struct Level {
+  LevelKind kind;
+  cairo_pattern_t *content; // the box's content while its fill is painted (under)
+};
+
 struct Cairo {
   Format format = pdf;               // what the page is drawn as
   zat_outfile out;                   // the picture file while the page is open
@@ -71,6 +80,7 @@ struct Cairo {
   double flip_h = 0;                 // where y = 0 lies, device units down from the top (y runs down)
   colortyp color = g_black;          // drawing colour
   colortyp fill = g_black;           // fill colour
+  double alpha = 1;                  // opacity of what follows, times the colour's own
   double lwidth = 0;                 // line width, cm
   double dash_len = 0.04;            // length of a dash unit, cm
   std::vector<double> dashes;        // the dash pattern, device units; empty solid
@@ -80,7 +90,7 @@ struct Cairo {
   bool pending = false;              // lines collected outside a path, not yet stroked
   int run_pieces = 0;                // lines in the pending stroke (PNG)
   double run_left = 0, run_right = 0; // the device x the lines of that stroke span
-  int clips = 0;                     // clipping groups open (cairo saves)
+  std::vector<Level> levels;         // clipping groups and box contents open, innermost last
   bool has_end = false;              // the path has a current point, at (end_x, end_y)
   double end_x = 0, end_y = 0;       // kept exactly: cairo's own is rounded to its fixed point
   double sub_x = 0, sub_y = 0;       // where the path's last piece began
@@ -158,7 +168,7 @@ cairo_pattern_t *hatch(colortyp c) {
   cairo_rectangle_t r = {0, 0, t, t};
   cairo_surface_t *tile = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &r);
   cairo_t *tc = cairo_create(tile);
-  cairo_set_source_rgb(tc, 0, 0, 0);
+  cairo_set_source_rgba(tc, 0, 0, 0, cd.alpha);
   cairo_set_line_width(tc, finest_line * cd.unit);
   for (double k : {0.0, 1.0, 2.0}) {
     cairo_move_to(tc, k * t, 0);
@@ -183,7 +193,7 @@ void hatch_fill(colortyp c) {
   double x1, y1, x2, y2;
   cairo_clip_extents(cd.cr, &x1, &y1, &x2, &y2);
   if (t > 0 && x2 > x1 && y2 > y1) {
-    cairo_set_source_rgb(cd.cr, 0, 0, 0);
+    cairo_set_source_rgba(cd.cr, 0, 0, 0, cd.alpha);
     cairo_set_line_width(cd.cr, finest_line * cd.unit);
     cairo_set_dash(cd.cr, nullptr, 0, 0);
     cairo_set_line_cap(cd.cr, CAIRO_LINE_CAP_BUTT);
@@ -199,17 +209,19 @@ void hatch_fill(colortyp c) {
   cairo_path_destroy(kept);
 }
 
-// Makes c the source; false when it paints nothing (no colour, CLEAR).
+// Makes c the source; false when it paints nothing (no colour, CLEAR, no opacity).
 bool use_colour(colortyp c) {
-  unsigned kind = c >> 24;
-  if (c == 0 || kind == 255) return false;
-  if (kind == 2) {
-    cairo_pattern_t *p = hatch(c);
-    cairo_set_source(cd.cr, p);
-    cairo_pattern_destroy(p);
+  if (!(cd.alpha > 0)) return false;
+  ColourRGBA v;
+  if (colour_to_rgba(c, v)) {
+    if (!(v.a > 0)) return false;
+    cairo_set_source_rgba(cd.cr, v.r, v.g, v.b, v.a * cd.alpha);
     return true;
   }
-  cairo_set_source_rgb(cd.cr, (c >> 16 & 0xff) / 255.0, (c >> 8 & 0xff) / 255.0, (c & 0xff) / 255.0);
+  if (c >> 24 != 2) return false;
+  cairo_pattern_t *p = hatch(c);
+  cairo_set_source(cd.cr, p);
+  cairo_pattern_destroy(p);
   return true;
 }
 
@@ -217,6 +229,23 @@ bool use_colour(colortyp c) {
 void fill_with(colortyp c) {
   if (c >> 24 == 2 && c != 0) hatch_fill(c);
   else if (use_colour(c)) cairo_fill_preserve(cd.cr);
+}
+
+// Closes the innermost level: a clip ends, a box's content is painted (over
+// its fill, when the fill was painted).
+void close_level() {
+  Level l = cd.levels.back();
+  cd.levels.pop_back();
+  if (l.kind == LevelKind::clip) {
+    cairo_restore(cd.cr);
+    return;
+  }
+  cairo_pattern_t *p = l.kind == LevelKind::under ? l.content : cairo_pop_group(cd.cr);
+  cairo_save(cd.cr);
+  cairo_set_source(cd.cr, p);
+  cairo_paint(cd.cr);
+  cairo_restore(cd.cr);
+  cairo_pattern_destroy(p);
 }
 
 void use_pen() {
@@ -491,10 +520,7 @@ cairo_status_t write_stream(void *, const unsigned char *data, unsigned int leng
 void finish() {
   if (!cd.surface) return;
   stroke_pending();
-  while (cd.clips > 0) {
-    cairo_restore(cd.cr);
-    cd.clips--;
-  }
+  while (!cd.levels.empty()) close_level(); // a box left open keeps its content
   cairo_destroy(cd.cr);
   cd.cr = nullptr;
   cairo_status_t st = CAIRO_STATUS_SUCCESS;
@@ -580,7 +606,7 @@ void open_page(Format format, double w, double h) {
   }
   cd.pending = false;
   cd.in_path = false;
-  cd.clips = 0;
+  cd.levels.clear();
   g_set_usersize(w, h);
   // The PNG thins curves to its pixels; a vector picture has no pixels, and
   // is thinned to what a 1200 dpi printer shows. --no-thin keeps every point.
@@ -758,22 +784,49 @@ void op_set_color(colortyp c) {
   cd.color = c;
 }
 void op_set_fill(colortyp c) { cd.fill = c; }
+void op_set_alpha(double a) {
+  if (a != cd.alpha) stroke_pending();
+  cd.alpha = a;
+}
 
 void op_beginclip() {
   if (!cd.cr) return;
   stroke_pending();
   cairo_save(cd.cr);
-  cd.clips++;
+  cd.levels.push_back({LevelKind::clip, nullptr});
 }
 
 void op_endclip() {
   if (!cd.cr) return;
   stroke_pending();
-  if (cd.clips == 0) return; // an END CLIP without its BEGIN clips nothing away
+  // An END CLIP without its BEGIN clips nothing away; one that would end a
+  // box's content early waits for the page's end.
+  if (cd.levels.empty() || cd.levels.back().kind != LevelKind::clip) return;
   // The saved state holds only the clip (pens are set before each stroke;
   // cairo keeps the path out of its saved state).
-  cairo_restore(cd.cr);
-  cd.clips--;
+  close_level();
+}
+
+// A box's content is drawn into a group of its own (cairo keeps the path
+// out of it), taken out when the fill comes, and painted over the fill.
+void op_group(int step) {
+  if (!cd.cr) return;
+  stroke_pending();
+  if (step == d_group_begin) {
+    cairo_push_group(cd.cr);
+    cd.levels.push_back({LevelKind::content, nullptr});
+    return;
+  }
+  // Clips opened inside the box and left open end with it.
+  while (!cd.levels.empty() && cd.levels.back().kind == LevelKind::clip) close_level();
+  if (cd.levels.empty()) return;
+  Level &l = cd.levels.back();
+  if (step == d_group_under && l.kind == LevelKind::content) {
+    l.content = cairo_pop_group(cd.cr);
+    l.kind = LevelKind::under;
+  } else if (step == d_group_end) {
+    close_level();
+  }
 }
 
 // Every font is drawn from its own glyphs; the plotter's single-stroke
@@ -919,6 +972,8 @@ constexpr zat_device cairo_table = {
     .bezier = op_bezier,
     .set_color = op_set_color,
     .set_fill = op_set_fill,
+    .set_alpha = op_set_alpha,
+    .group = op_group,
     .beginclip = op_beginclip,
     .endclip = op_endclip,
     .draw_char = op_char,

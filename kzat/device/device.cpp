@@ -117,6 +117,8 @@ void d_bezier(double x1, double y1, double x2, double y2, double x3, double y3) 
 }
 void d_set_color(colortyp color) { dev().set_color(color); }
 void d_set_fill(colortyp color) { dev().set_fill(color); }
+void d_set_alpha(double alpha) { dev().set_alpha(alpha); }
+void d_group(int step) { dev().group(step); }
 void d_beginclip() { dev().beginclip(); }
 void d_endclip() { dev().endclip(); }
 void d_char(int font, int code) { dev().draw_char(font, code); }

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-// A colour: bits 0-7 blue, 8-15 green, 16-23 red, 24-31 the kind byte
-// (1 plain colour, 2 fill pattern, 255 CLEAR); 0 means no colour given.
-using colortyp = uint32_t;
+#include "kzat/device/colour.h" // colortyp, and what a colour paints
 
 // One closed outline of an area: its points x0, y0, x1, y1, ... in user
 // coordinates, the last joined back to the first.
@@ -59,6 +57,8 @@ struct zat_device {
   void (*bezier)(double x1, double y1, double x2, double y2, double x3, double y3); // cubic
   void (*set_color)(colortyp color);             // drawing colour
   void (*set_fill)(colortyp color);              // fill colour
+  void (*set_alpha)(double alpha);               // opacity 0..1 of what follows, times the colours' own
+  void (*group)(int step);                       // d_group_*: content painted over a fill made after it
   void (*beginclip)();                           // a clipping group begins
   void (*endclip)();                             // the clipping group ends
   void (*draw_char)(int font, int code);         // one glyph at the current point
@@ -76,8 +76,8 @@ constexpr bool d_complete(const zat_device &d) {
          d.set_line_width && d.set_dash_len && d.set_line_style && d.fill && d.stroke && d.clip &&
          d.set_matrix && d.move && d.reverse && d.closepath && d.line && d.clear && d.flush &&
          d.arcto && d.arc && d.narc && d.box_fill && d.box_stroke && d.circle_stroke &&
-         d.circle_fill && d.bezier && d.set_color && d.set_fill && d.beginclip && d.endclip &&
-         d.draw_char && d.postscript && d.area_fill;
+         d.circle_fill && d.bezier && d.set_color && d.set_fill && d.set_alpha && d.group && d.beginclip &&
+         d.endclip && d.draw_char && d.postscript && d.area_fill;
 }
 
 // d_use(dev): makes dev the device in use and returns the one it replaces; a
@@ -144,6 +144,13 @@ void d_circle_fill(double r);
 void d_bezier(double x1, double y1, double x2, double y2, double x3, double y3);
 void d_set_color(colortyp color);
 void d_set_fill(colortyp color);
+void d_set_alpha(double alpha);
+// A BEGIN BOX with a fill: the device keeps what is drawn after d_group_begin
+// apart, paints what comes between d_group_under and d_group_end beneath it,
+// and then the kept content over that. A device that draws in order (the
+// plotter) does nothing, and the fill comes over the content.
+constexpr int d_group_begin = 0, d_group_under = 1, d_group_end = 2;
+void d_group(int step);
 void d_beginclip();
 void d_endclip();
 void d_char(int font, int code);

@@ -104,6 +104,8 @@ constexpr zat_device record = {
     },
     .set_color = [](colortyp c) { rec_color("set_color", c); },
     .set_fill = [](colortyp c) { rec_color("set_fill", c); },
+    .set_alpha = [](double a) { rec("set_alpha", {a}); },
+    .group = [](int step) { rec("group", {double(step)}); },
     .beginclip = []() { rec("beginclip", {}); },
     .endclip = []() { rec("endclip", {}); },
     .draw_char = [](int font, int code) { rec("char", {double(font), double(code)}); },

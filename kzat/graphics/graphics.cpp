@@ -102,6 +102,7 @@ void g_clear() {
   g_set_line_width(0);
   g_set_color(g_black);
   g_set_fill(g_black);
+  g_set_alpha(1);
   g_set_font(1);
   gs.font_width = -1.0;
   g_set_hei(1.0);
@@ -295,6 +296,16 @@ void g_set_fill(colortyp c) {
   d_set_fill(c);
 }
 colortyp g_get_fill() { return gs.r.fill; }
+void g_set_alpha(double a) {
+  if (a == gs.r.alpha) return;
+  gs.r.alpha = a;
+  d_set_alpha(a);
+}
+double g_get_alpha() { return gs.r.alpha; }
+void g_group(int step) {
+  g_flush();
+  d_group(step);
+}
 
 colortyp g_grey_to_color(double grey) {
   // Out-of-range greys wrap in the low byte the way the value is defined;

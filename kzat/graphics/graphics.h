@@ -36,6 +36,7 @@ struct g_record {
   int16_t in_line;   // 1 while a polyline is being drawn since the last move
   int16_t in_path;   // 1 between BEGIN PATH and END PATH
   char lstyle[9];    // line style, at most 8 characters and a zero
+  double alpha = 1;  // opacity of what is drawn (SET ALPHA), 1 opaque
 };
 
 // Justification code: bits 0-3 vertical (0 bottom, 1 centre, 2 top), bits 4-7
@@ -120,6 +121,14 @@ colortyp g_get_color();
 void g_set_fill(colortyp c);
 colortyp g_get_fill();
 colortyp g_grey_to_color(double grey);
+// g_set_alpha(a): the opacity of what follows, 0 transparent to 1 opaque; it
+//   multiplies the alpha of the colours themselves. Taken as given (callers
+//   check the range); the device hears only of a change.
+void g_set_alpha(double a);
+double g_get_alpha();
+// g_group(step): d_group after the polyline so far is ended (a BEGIN BOX fill
+//   painted beneath the box's content).
+void g_group(int step);
 void g_set_line_cap(int cap);
 int g_get_line_cap();
 void g_set_line_join(int join);

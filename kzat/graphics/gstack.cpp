@@ -39,6 +39,7 @@ void g_grestore() {
   double saved_matrix[9];
   std::memcpy(saved_matrix, r.matrix, sizeof saved_matrix);
   g_get_matrix(r.matrix);
+  double alpha_now = g_get_alpha();
   g_record_put(r);
   g_set_matrix(saved_matrix);
   d_set_color(r.color);
@@ -46,6 +47,7 @@ void g_grestore() {
   d_set_line_width(r.lwidth);
   d_set_line_style(r.lstyle);
   d_set_dash_len(r.dash_len);
+  if (r.alpha != alpha_now) d_set_alpha(r.alpha); // heard of only when it changes, as g_set_alpha does
 }
 
 int g_gstack_depth() { return static_cast<int>(gk.saved.size()); }
