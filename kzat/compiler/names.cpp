@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kzat/compiler/record.h"
+#include "kzat/device/colour.h"
 #include "kzat/base/debug.h"
 #include "kzat/base/msg.h"
 #include "kzat/graphics/markers.h"
@@ -14,49 +15,6 @@
 #include "lib/expr/polish.h"
 
 namespace {
-
-// The values stand as the system has always had them: MAGENTA is red and green,
-// YELLOW green and blue; the GREYnn levels darken as nn grows.
-constexpr std::array<NameEntry, 38> colors{{
-    {"CLEAR",   0, 0, static_cast<int32_t>(0xFF000000u)},
-    {"BLACK",   0, 0, 0x01000000},
-    {"WHITE",   0, 0, 0x01FFFFFF},
-    {"RED",     0, 0, 0x01FF0000},
-    {"GREEN",   0, 0, 0x0100FF00},
-    {"BLUE",    0, 0, 0x010000FF},
-    {"MAGENTA", 0, 0, 0x01FFFF00},
-    {"YELLOW",  0, 0, 0x0100FFFF},
-    {"GREY",    0, 0, 0x017F7F7F},
-    {"GREY90",  0, 0, 0x01060606},
-    {"GREY80",  0, 0, 0x01191919},
-    {"GREY70",  0, 0, 0x01323232},
-    {"GREY60",  0, 0, 0x014B4B4B},
-    {"GREY50",  0, 0, 0x01646464},
-    {"GREY40",  0, 0, 0x017D7D7D},
-    {"GREY30",  0, 0, 0x01969696},
-    {"GREY20",  0, 0, 0x01AFAFAF},
-    {"GREY10",  0, 0, 0x01C8C8C8},
-    {"GREY5",   0, 0, 0x01F0F0F0},
-    {"GREY1",   0, 0, 0x01FDFDFD},
-    {"GRID",    0, 0, 0x02002020},
-    {"GRID1",   0, 0, 0x02040F0F},
-    {"GRID2",   0, 0, 0x02001010},
-    {"GRID3",   0, 0, 0x02052020},
-    {"GRID4",   0, 0, 0x02104040},
-    {"GRID5",   0, 0, 0x02206060},
-    {"SHADE",   0, 0, 0x02000020},
-    {"SHADE1",  0, 0, 0x0204000C},
-    {"SHADE2",  0, 0, 0x02000010},
-    {"SHADE3",  0, 0, 0x02050020},
-    {"SHADE4",  0, 0, 0x02100040},
-    {"SHADE5",  0, 0, 0x02200060},
-    {"RSHADE",  0, 0, 0x02002000},
-    {"RSHADE1", 0, 0, 0x02040C00},
-    {"RSHADE2", 0, 0, 0x02001000},
-    {"RSHADE3", 0, 0, 0x02052000},
-    {"RSHADE4", 0, 0, 0x02104000},
-    {"RSHADE5", 0, 0, 0x02206000},
-}};
 
 constexpr std::array<NameEntry, 30> justify{{
     {"LEFT",   0, 0, 0x0100},
@@ -234,9 +192,8 @@ template <size_t N> constexpr bool all_named(const std::array<NameEntry, N> &t) 
     if (e.name == nullptr) return false;
   return true;
 }
-static_assert(all_named(colors) && all_named(justify) && all_named(arrow_ends) && all_named(join_types) &&
-              all_named(set) && all_named(set_join_names) && all_named(set_cap_names) &&
-              all_named(set_bool_names));
+static_assert(all_named(justify) && all_named(arrow_ends) && all_named(join_types) && all_named(set) &&
+              all_named(set_join_names) && all_named(set_cap_names) && all_named(set_bool_names));
 
 // Every slot of an option table is in 1 .. size, so its area holds it.
 template <size_t N> constexpr bool slots_fit(const std::array<NameEntry, N> &t) {
@@ -286,7 +243,6 @@ int32_t convert(const char *fn, const char *word) {
 
 } // namespace
 
-const NameTable names_colors{colors};
 const NameTable names_justify{justify};
 const NameTable names_box{box};
 const NameTable names_circle{circle};
@@ -323,6 +279,36 @@ int32_t table_lookup(NameTable table, const char *word) {
   return 0;
 }
 
+bool color_call(const char *word) {
+  if (!std::isalpha(static_cast<unsigned char>(word[0]))) return false;
+  const char *p = word;
+  while (std::isalnum(static_cast<unsigned char>(*p))) p++;
+  return *p == '(';
+}
+
+int color_call_join(const std::vector<std::string> &toks, int k, int last, std::string &text) {
+  text.clear();
+  int depth = 0;
+  for (;; k++) {
+    for (char c : toks[static_cast<size_t>(k)]) depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    text += toks[static_cast<size_t>(k)];
+    if (depth <= 0 || k >= last) return k;
+  }
+}
+
+int32_t color_constant(const char *word) {
+  colortyp c = 0;
+  if (word[0] == '#') {
+    if (colour_hex(word, c)) return static_cast<int32_t>(c);
+    msg_printf("Found {%s} expecting a colour #RRGGBB or #RRGGBBAA \n", word);
+    return 0;
+  }
+  c = colour_find(word);
+  if (c == 0) msg_printf("Found {%s} expecting a colour name, #RRGGBB or RGB(r,g,b) \n", word);
+  else if (zat_debug & debug_compiler) msg_printf("Got match {%s} \n", word);
+  return static_cast<int32_t>(c);
+}
+
 int32_t color_by_name(const char *word) {
   unsigned char first = static_cast<unsigned char>(word[0]);
   if (first == '.' || first == '(' || std::isdigit(first)) return convert("CVTGREY", word);
@@ -332,7 +318,8 @@ int32_t color_by_name(const char *word) {
     ns.color_depth--;
     return c;
   }
-  return table_lookup(names_colors, word);
+  if (color_call(word)) return convert("", word);
+  return color_constant(word);
 }
 
 int32_t just_by_name(const char *word) { return table_lookup(names_justify, word); }

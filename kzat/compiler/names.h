@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 // Option types.
 constexpr int16_t opt_number = 1;  // a number expression follows
@@ -27,8 +29,6 @@ struct NameEntry {
 };
 using NameTable = std::span<const NameEntry>;
 
-// Colours (colortyp: byte 0 blue, 1 green, 2 red, 3 kind: 1 colour, 2 fill pattern, 255 clear).
-extern const NameTable names_colors;
 // Justification codes: bits 0-3 vertical (0 bottom, 1 centre, 2 top), 4-7
 // horizontal (0 left, 1 centre, 2 right), 8-11 baseline, 12-15 JOIN shape class.
 extern const NameTable names_justify;
@@ -57,9 +57,19 @@ int names_find(NameTable table, const char *word);
 // Value of the entry named word ("Got match {%s} \n" with debug bit 8); without
 // a match the table's names are listed and 0 is returned.
 int32_t table_lookup(NameTable table, const char *word);
-// A colour from a name, a grey level (".", "(" or a digit first: CVTGREY) or a
-// string variable ("$": CVTCOLOR), evaluated on the spot.
+// A colour from a name or "#RRGGBB" (colour_constant), a grey level (".", "("
+// or a digit first: CVTGREY), a string variable ("$": CVTCOLOR) or a function
+// call such as RGB(1,0,0), evaluated on the spot.
 int32_t color_by_name(const char *word);
+// The colour a name or a "#RRGGBB"/"#RRGGBBAA" word stands for (the names are
+// kzat/device/colour.h's); 0 with a message saying what was expected.
+int32_t color_constant(const char *word);
+// Whether word is a function call, a name with "(" right after it: RGB(1,0,0).
+bool color_call(const char *word);
+// A call written with blanks, RGB(1, 0, 0), is several tokens: text := toks[k]
+// and the ones after it up to the one that closes its brackets (toks[last]
+// at most); returns the index of the last token taken.
+int color_call_join(const std::vector<std::string> &toks, int k, int last, std::string &text);
 // Justification code of a justify name (0 with the list when unknown).
 int32_t just_by_name(const char *word);
 // Marker number: subroutine markers first (the i-th is -i), then font markers

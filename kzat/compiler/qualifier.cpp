@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "kzat/compiler/keyword.h"
 #include "kzat/compiler/record.h"
@@ -123,8 +124,14 @@ void color_item(CompileLine &ln) {
     conversion(ln, "CVTGREY");
   else if (std::strchr(t, '$'))
     conversion(ln, "CVTCOLOR");
-  else
-    ln.put_constant(keyword_choice(names_colors, ln));
+  else if (color_call(t)) {
+    std::string call;
+    ln.ct = color_call_join(ln.tok, ln.ct, ln.ntok, call) + 1;
+    ln.put_expr(call, 1);
+  } else {
+    ln.put_constant(color_constant(t));
+    ln.ct++;
+  }
 }
 
 void marker_item(CompileLine &ln) {

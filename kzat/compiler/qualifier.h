@@ -59,8 +59,9 @@ int expr_item(CompileLine &ln, int type);
 // Value of the table entry named by the current token, which is consumed.
 // Unknown: "Found {%s} expecting one of: \n" and the names, three a line; 0.
 int32_t keyword_choice(NameTable table, CompileLine &ln);
-// Colour or fill: a name gives a constant item, "(" or a digit CVTGREY(token),
-// a "$" CVTCOLOR(token).
+// Colour or fill: a name or "#RRGGBB" gives a constant item, "(" or a digit
+// CVTGREY(token), a "$" CVTCOLOR(token), a call such as RGB(1,0,0) itself
+// (with the tokens up to its closing bracket).
 void color_item(CompileLine &ln);
 // Marker: a name gives a constant item, "(" or a digit CVTINT(token), a "$" CVTMARKER(token).
 void marker_item(CompileLine &ln);

@@ -1,6 +1,7 @@
 #include "kzat/driver/exprlink.h"
 
 #include "kzat/compiler/names.h"
+#include "kzat/device/colour.h"
 #include "kzat/driver/driver.h"
 #include "kzat/base/msg.h"
 #include "kzat/base/program.h"
@@ -74,6 +75,9 @@ void exprlink_install() {
   v.hooks.text_end = text_get_end;
   v.hooks.color_by_name = color_by_name;
   v.hooks.marker_by_name = marker_by_name;
+  v.hooks.make_color = [](const double c[4]) {
+    return static_cast<int32_t>(colour_from_rgba({c[0], c[1], c[2], c[3]}));
+  };
   v.hooks.current_point = current_point;
   v.hooks.map_x = graph_xg;
   v.hooks.map_y = graph_yg;

@@ -88,7 +88,10 @@ double graph_value(const std::vector<std::string> &toks, int &k) {
 }
 
 colortyp graph_color(const std::vector<std::string> &toks, int &k) {
-  return static_cast<colortyp>(color_by_name(graph_tok(toks, ++k).c_str()));
+  std::string w = graph_tok(toks, ++k);
+  if (color_call(w.c_str()) && k < static_cast<int>(toks.size()))
+    k = color_call_join(toks, k, static_cast<int>(toks.size()) - 1, w);
+  return static_cast<colortyp>(color_by_name(w.c_str()));
 }
 
 void eval_token(const char *text, double *value) {

@@ -178,12 +178,35 @@ void Run::builtin(const FnEntry &fn, int position) {
     break;
   }
   case FnOp::cvtgrey: {
+    // A colour value (RGB(), a colour held in a variable) stays itself: its
+    // cell is the 32-bit word with nothing above it, which no grey level has.
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (bits != 0 && bits >> 32 == 0) break;
     auto v = static_cast<uint32_t>(to_int(std::floor(x * 255.0)) & 0xFF);
     x = eval_word_cell(static_cast<int32_t>(0x01000000u | v << 16 | v << 8 | v));
     break;
   }
   case FnOp::cvtint: x = eval_word_cell(to_int(std::floor(x))); break;
-  case FnOp::cvtrgb: std::printf("cvt %g %g %g \n", num(t - 2), num(t - 1), num(t)); break;
+  case FnOp::rgb:
+  case FnOp::rgb255:
+  case FnOp::rgba: {
+    int n = fn.op == FnOp::rgba ? 4 : 3;
+    double scale = fn.op == FnOp::rgb255 ? 255 : 1;
+    double c[4] = {0, 0, 0, 1};
+    bool outside = false;
+    for (int i = 0; i < n; i++) {
+      double v = num(t - n + 1 + i) / (i < 3 ? scale : 1);
+      if (!(v >= 0 && v <= 1)) outside = true; // NaN too
+      c[i] = v >= 0 ? std::min(v, 1.0) : 0;
+    }
+    if (outside)
+      general_msg("%s: a component outside 0 to %g, taken as the nearest \n", fn.name, scale);
+    pop(n - 1);
+    t -= n - 1;
+    number(eval_word_cell(h.make_color ? h.make_color(c) : 0));
+    break;
+  }
   case FnOp::date:
     push_string(fn_date_text(std::time(nullptr)));
     otyp_ = 2;
@@ -462,7 +485,7 @@ namespace {
     below = 0;
   }
   // Entries an operation left beside the result (the string operators other
-  // than "+", POS and CELL in eqmatch, CVTRGB) go with it, so that repeated
+  // than "+", POS and CELL in eqmatch) go with it, so that repeated
   // evaluations cannot fill the stack.
   es.nstk = std::min(below, entry);
 }

@@ -25,7 +25,7 @@ constexpr FnEntry kzat_table[] = {
     {"CVTGREY",    105, 1, 1, {N},       cvtgrey},
     {"CVTINT",     106, 1, 1, {N},       cvtint},
     {"CVTMARKER",  108, 1, 1, {S},       cvtmarker},
-    {"CVTRGB",     107, 1, 3, {N, N, N}, cvtrgb},
+    {"CVTRGB",     107, 1, 3, {N, N, N}, rgb},
     {"DATE",       130, 1, 6, {N, N, N, N, N, N}, datenum},
     {"DATE$",      66,  2, 0, {},        date},
     {"DEVICE$",    111, 2, 0, {},        device},
@@ -44,6 +44,9 @@ constexpr FnEntry kzat_table[] = {
     {"PAGEHEIGHT", 78,  1, 1, {A},       pageheight},
     {"PAGEWIDTH",  79,  1, 1, {A},       pagewidth},
     {"POS",        80,  1, 3, {S, S, N}, pos},
+    {"RGB",        150, 1, 3, {N, N, N}, rgb},
+    {"RGB255",     151, 1, 3, {N, N, N}, rgb255},
+    {"RGBA",       152, 1, 4, {N, N, N, N}, rgba},
     {"RIGHT$",     81,  2, 2, {S, N},    right},
     {"RND",        82,  1, 1, {N},       rnd},
     {"RNDN",       132, 1, 2, {N, N},    rndn},
@@ -125,7 +128,7 @@ constexpr auto surfgen_table = make_surfgen_table();
 constexpr bool by_name(const FnEntry &a, const FnEntry &b) {
   return std::string_view(a.name) < std::string_view(b.name);
 }
-static_assert(std::size(kzat_table) == 58);
+static_assert(std::size(kzat_table) == 61);
 static_assert(std::size(eqmatch_table) == 30);
 static_assert(std::size(surfgen_table) == 31);
 static_assert(std::is_sorted(std::begin(kzat_table), std::end(kzat_table), by_name));

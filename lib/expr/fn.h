@@ -15,13 +15,14 @@
 enum class FnOp : uint8_t {
   none,        // entry 0 / not handled: reported as unrecognised
   keep,        // no computation of its own: the argument stays as the result
-  plus, negate, abs, atn, chr, cos, cvtcolor, cvtfont, cvtgrey, cvtint, cvtmarker, cvtrgb,
+  plus, negate, abs, atn, chr, cos, cvtcolor, cvtfont, cvtgrey, cvtint, cvtmarker,
   date, device, exp, fix, left, len, log, log10, num, num1, pos, right, seg, sin, sqr, sqrt,
   tan, tdepth, theight, time, twidth, xend, xgraph, xpos, yend, ygraph, ypos,
   drop_top,    // removes the top entry: the first of two arguments is the result
   pow,
   trunc, sgn, lnot, val, rnd, rndn, datenum, format, pagewidth, pageheight, width, height,
   xmin, xmax, ymin, ymax,
+  rgb, rgb255, rgba, // colour values from components (kzat's make_color)
 };
 
 // What each numeric built-in of one argument computes, with its slope. The

@@ -25,6 +25,7 @@ struct ExprHooks {
   int32_t (*color_by_name)(const char *name);   // CVTCOLOR: colour value of a name
   int32_t (*font_number)(const char *name);     // CVTFONT: font number of a name
   int32_t (*marker_by_name)(const char *name);  // CVTMARKER: marker number of a name
+  int32_t (*make_color)(const double rgba[4]);  // RGB, RGB255, RGBA: colour of components 0..1
   void (*text_measure)(const char *text, double &x1, double &x2, double &y2, double &y1); // TDEPTH, THEIGHT, TWIDTH
   void (*text_end)(double &x, double &y);       // XEND, YEND: end of the last text
   double (*map_x)(double x);                    // XG, XGRAPH: graph x to page x
