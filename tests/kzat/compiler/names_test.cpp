@@ -1,4 +1,4 @@
-// Name tables and lookups: colours as listed, justification synonyms, markers
+// Name tables and lookups: justification synonyms, markers
 // in definition order with later names hiding earlier ones, the computed
 // colour forms and the messages of unknown names.
 #include "compile_fixture.h"
@@ -23,24 +23,18 @@ protected:
 };
 
 TEST_F(Names, TablesHoldTheirListedEntries) {
-  EXPECT_EQ(names_colors.size(), 38u);
   EXPECT_EQ(names_justify.size(), 30u);
   struct Case {
     NameTable table;
     const char *name;
     uint32_t value;
   } cases[] = {
-      {names_colors, "CLEAR", 0xFF000000},   {names_colors, "BLACK", 0x01000000},
-      {names_colors, "MAGENTA", 0x01FFFF00}, {names_colors, "YELLOW", 0x0100FFFF},
-      {names_colors, "GREY90", 0x01060606},  {names_colors, "GRID1", 0x02040F0F},
-      {names_colors, "RSHADE5", 0x02206000}, {names_justify, "LEFT", 0x0100},
+      {names_justify, "LEFT", 0x0100},
       {names_justify, "CENTER", 0x0110},     {names_justify, "CENTRE", 0x0110},
       {names_justify, "C", 0x1011},          {names_justify, "CI", 0x1011},
       {names_justify, "TL", 0x0002},         {names_justify, "BO", 0x5011},
   };
   for (const Case &c : cases) EXPECT_EQ(static_cast<uint32_t>(table_lookup(c.table, c.name)), c.value) << c.name;
-  EXPECT_EQ(names_colors.front().name, std::string("CLEAR"));
-  EXPECT_EQ(names_colors.back().name, std::string("RSHADE5"));
   EXPECT_EQ(names_justify.back().name, std::string("BO"));
 }
 
@@ -49,7 +43,11 @@ TEST_F(Names, UnknownNamesAreListedAndGiveZero) {
   EXPECT_EQ(text.rfind("1: Found {MIDDLE} expecting one of: \n1: \t\tLEFT \n1: \t\tCENT \n", 0), 0u);
   EXPECT_NE(text.find("1: \t\tBO \n"), std::string::npos);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
-  EXPECT_EQ(messages([] { EXPECT_EQ(color_by_name("red"), 0); }).substr(0, 32), "1: Found {red} expecting one of:");
+  // Colours are too many to list: the message says what a colour may be.
+  EXPECT_EQ(messages([] { EXPECT_EQ(color_by_name("red"), 0); }),
+            "1: Found {red} expecting a colour name, #RRGGBB or RGB(r,g,b) \n");
+  EXPECT_EQ(messages([] { EXPECT_EQ(color_by_name("#12345"), 0); }),
+            "1: Found {#12345} expecting a colour #RRGGBB or #RRGGBBAA \n");
   zat_debug = 8;
   EXPECT_EQ(messages([] { just_by_name("CC"); }), "1: Got match {CC} \n");
 }
@@ -63,6 +61,14 @@ TEST_F(Names, ColoursByNameGreyLevelOrStringVariable) {
   int type = 0;
   var_setstr(var_findadd("C$", &type), "GREEN");
   EXPECT_EQ(color_by_name("C$"), 0x0100FF00);
+  var_setstr(var_findadd("E$", &type), "#FF000080");
+  EXPECT_EQ(static_cast<uint32_t>(color_by_name("E$")), 0x67FF0000u);
+  EXPECT_EQ(static_cast<uint32_t>(color_by_name("STEELBLUE")), 0xCB4682B4u);
+  EXPECT_EQ(static_cast<uint32_t>(color_by_name("RGB255(70,130,180)")), 0xCB4682B4u);
+  EXPECT_EQ(static_cast<uint32_t>(color_by_name("RGBA(0,0,1,0.5)")), 0x670000FFu);
+  EXPECT_EQ(static_cast<uint32_t>(color_by_name("CVTRGB(1,0,0)")), 0xCBFF0000u);
+  // A colour value in brackets (a variable holding one) is that colour, not a grey.
+  EXPECT_EQ(static_cast<uint32_t>(color_by_name("(RGB(1,0,0))")), 0xCBFF0000u);
   // A string variable naming itself ends as an unknown name, not in a loop.
   var_setstr(var_findadd("D$", &type), "D$");
   EXPECT_EQ(messages([] { EXPECT_EQ(color_by_name("D$"), 0); }).substr(0, 18), "1: Found {D$} expe");
@@ -71,7 +77,7 @@ TEST_F(Names, ColoursByNameGreyLevelOrStringVariable) {
 
 TEST_F(Names, FillDotFiveIsNoColourNameForTheCompiler) {
   EXPECT_EQ(line("box 1 1 fill .5"), "BOX | " + num("1") + " | " + num("1") + " | AREA 0 0 5 0 0 0 0 | " + cst(0));
-  EXPECT_EQ(out.substr(0, 32), "1: Found {.5} expecting one of: ");
+  EXPECT_EQ(out, "1: Found {.5} expecting a colour name, #RRGGBB or RGB(r,g,b) \n");
 }
 
 TEST_F(Names, MarkersInDefinitionOrder) {
