@@ -199,6 +199,7 @@ def check_ps(path, size, eps):
         if abs(got[0] - want[0]) > 1 or abs(got[1] - want[1]) > 1:
             out.append(f"Ghostscript shows {got[0]} x {got[1]} pt, expected {want[0]} x {want[1]}")
     head = open(path, "rb").read(8000).decode("latin-1")
+    head = head[:head.find("%%EndPageSetup")] if "%%EndPageSetup" in head else head  # not an EPS inside
     if size:
         out += dsc_problems(head, [v * PT_PER_CM for v in size[:2]], eps)
     if eps:

@@ -8,9 +8,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/links.h"
 #include "lib/platform/files.h"
+#include "lib/platform/memory.h"
 
 namespace {
 
@@ -53,6 +56,9 @@ constexpr int max_segments = 10;         // dash segments a pattern may have, as
 constexpr double eps_render_dpi = 300;   // resolution of an EPS picture rendered into PDF and SVG
 constexpr double eps_pixels_max = 8000;  // an EPS rendering is at most this many pixels a side
 constexpr int png_side_max = 32767;      // cairo's largest image
+constexpr double vector_side_max = 8388607; // points: cairo's largest coordinate, the largest vector page
+constexpr long vector_pieces_max = 20000000; // lines and curves a vector picture may hold (README)
+constexpr double bytes_a_piece = 128;        // what cairo holds for each, at the most (measured: about 85)
 constexpr size_t header_lines_max = 200; // PostScript comment lines looked at for the bounding box
 constexpr double hatch_per_luminance = 700; // a pattern fill's hatching: spacing (L + 50) / 700 cm
 constexpr double page_reach = 1e5;       // cm: points beyond this distance from the page are held at it
@@ -100,6 +106,9 @@ struct Cairo {
   size_t header_lines = 0;           // header lines seen; the filter stops after the page setup
   bool header_done = false;
   std::string png_head;              // a PNG's first bytes, held until its resolution follows them
+  long pieces = 0;                   // lines and curves given to a vector page, which holds them all
+  long pieces_max = 0;               // the most it may hold
+  bool discard = false;              // the picture is given up: nothing more is written
 };
 Cairo cd;
 
@@ -126,6 +135,26 @@ void current_device(double &dx, double &dy) {
   to_device(x, y, dx, dy);
 }
 
+std::string upper_name(Format f) {
+  std::string n(cairodev_formats[f]);
+  for (char &c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return n;
+}
+
+// A vector page holds every line and curve until it ends: a script that
+// draws without end would take all the memory there is. Beyond the bound the
+// picture is given up, and the old picture under its name stays.
+void count_piece() {
+  if (cd.format == png || ++cd.pieces <= cd.pieces_max) return;
+  cd.discard = true;
+  char text[160];
+  std::snprintf(text, sizeof text, "Picture too large for %s: more than %ld lines and curves \n",
+                upper_name(cd.format).c_str(), cd.pieces_max);
+  msg_printf("%s", text);
+  cd.out.err = EFBIG;
+  zat_abort(text);
+}
+
 // The path, with its end point kept exactly.
 void path_move(double x, double y) {
   cairo_move_to(cd.cr, x, y);
@@ -134,11 +163,13 @@ void path_move(double x, double y) {
   cd.end_y = cd.sub_y = y;
 }
 void path_line(double x, double y) {
+  count_piece();
   cairo_line_to(cd.cr, x, y);
   cd.end_x = x;
   cd.end_y = y;
 }
 void path_curve(double x1, double y1, double x2, double y2, double x3, double y3) {
+  count_piece();
   cairo_curve_to(cd.cr, x1, y1, x2, y2, x3, y3);
   cd.end_x = x3;
   cd.end_y = y3;
@@ -444,7 +475,7 @@ void add_pieces(const std::vector<g_arc_piece> &pieces) {
 // ---- writing the file ----
 
 void put(const char *data, size_t n) {
-  if (cd.out.f) outfile_write(cd.out, data, n);
+  if (cd.out.f && !cd.discard) outfile_write(cd.out, data, n);
 }
 
 // The PostScript writer states the ink's box; the picture's box is the page,
@@ -513,7 +544,7 @@ cairo_status_t write_stream(void *, const unsigned char *data, unsigned int leng
     }
   }
   put(p, n);
-  return cd.out.err ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+  return cd.out.err || cd.discard ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
 // Ends the page and writes the file; every failure is reported.
@@ -569,8 +600,23 @@ void open_page(Format format, double w, double h) {
                    png_side_max);
       zat_abort("Unable to open output file \n");
     }
+    // The image is held whole while it is drawn: it must fit in what the
+    // system can still give (a picture counts four bytes a pixel).
+    double need = rw * rh * 4;
+    long long room = free_memory();
+    if (room > 0 && need > static_cast<double>(room)) {
+      msg_printf("Unable to make a picture of %.0f by %.0f pixels \n", rw, rh);
+      std::fprintf(stderr, "kzat: cannot write %s: a PNG picture of %.0f by %.0f pixels needs %.0f MB, %lld MB are free\n",
+                   name.c_str(), rw, rh, need / 1048576, room / 1048576);
+      zat_abort("Unable to open output file \n");
+    }
     pw = static_cast<int>(rw);
     ph = static_cast<int>(rh);
+  } else if (!(cd.page_w <= vector_side_max && cd.page_h <= vector_side_max)) {
+    msg_printf("Unable to make a picture of %g by %g cm \n", w, h);
+    std::fprintf(stderr, "kzat: cannot write %s: a page in %s is at most %.0f cm a side\n", name.c_str(),
+                 upper_name(cd.format).c_str(), vector_side_max / points_per_cm);
+    zat_abort("Unable to open output file \n");
   }
   if (!outfile_open(cd.out, name, "wb")) {
     int err = errno;
@@ -582,6 +628,18 @@ void open_page(Format format, double w, double h) {
   cd.header_lines = 0;
   cd.header_done = false;
   cd.png_head.clear();
+  cd.pieces = 0;
+  cd.discard = false;
+  // The bound: ZAT_PICTURE_PIECES when set, and never more than the memory
+  // free now can hold.
+  cd.pieces_max = vector_pieces_max;
+  if (const char *env = std::getenv("ZAT_PICTURE_PIECES")) {
+    char *end = nullptr;
+    long v = std::strtol(env, &end, 10);
+    if (end != env && *end == 0 && v > 0) cd.pieces_max = v;
+  }
+  if (long long room = free_memory(); room > 0)
+    cd.pieces_max = std::min(cd.pieces_max, static_cast<long>(static_cast<double>(room) / bytes_a_piece));
   // PostScript pages are whole points, rounded up, with y = 0 at their
   // bottom: the drawing keeps its distance from the bottom left corner, as
   // in PDF, rather than from a top edge that moved.
@@ -880,15 +938,20 @@ void free_string(void *p) { delete static_cast<std::string *>(p); }
 // PostScript output carries the file itself: cairo embeds it as an EPS
 // form, so it stays vector and prints exactly as its author made it.
 bool embed_eps(const char *file, const double box[4], double k) {
+  // cairo reads the box as whole numbers: one beyond them is no box it can place.
+  for (int i = 0; i < 4; i++)
+    if (!(std::fabs(box[i]) < 2147483647.0)) return false;
   if (!epsdraw_runs(file)) return false;
   auto *data = new std::string(read_file(file));
   if (data->empty()) {
     delete data;
     return false;
   }
+  // The image only carries the file: one pixel, stretched over the box, so
+  // a box of any size costs no memory (cairo maps the file's box onto the
+  // image's).
   double bw = box[2] - box[0], bh = box[3] - box[1];
-  int w = std::max(1, static_cast<int>(std::ceil(bw))), h = std::max(1, static_cast<int>(std::ceil(bh)));
-  cairo_surface_t *image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_t *image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_surface_set_mime_data(image, CAIRO_MIME_TYPE_EPS, reinterpret_cast<const unsigned char *>(data->data()),
                               data->size(), free_string, data);
   char text[160];
@@ -899,6 +962,7 @@ bool embed_eps(const char *file, const double box[4], double k) {
                               params);
   bool ok = enter_picture(box, k);
   if (ok) {
+    cairo_scale(cd.cr, bw, bh);
     cairo_set_source_surface(cd.cr, image, 0, 0);
     cairo_paint(cd.cr);
     cairo_restore(cd.cr);

@@ -110,7 +110,9 @@ void thin_run(const double *x, const double *y, size_t n) {
   auto at = [&](size_t i) {
     double px, py;
     g_dev(map_x(x[i]), map_y(y[i]), &px, &py);
-    return thin_point{static_cast<long>(std::floor(std::clamp(px * per_cm, -1e15, 1e15))), py};
+    double column = px * per_cm;
+    if (!(column == column)) column = 0; // a point nowhere (NaN) is a column like any other
+    return thin_point{static_cast<long>(std::floor(std::clamp(column, -1e15, 1e15))), py};
   };
   bool first = true;
   size_t prev = 0;

@@ -223,12 +223,18 @@ void axis_options(AxisSet set, int ax, const std::vector<std::string> &toks, boo
       else if (w == "LOG") a.log = 1;
       else if (w == "LSTYLE") a.side_lstyle = word_arg(toks, k);
       else if (w == "LWIDTH") a.side_lwidth = graph_value(toks, k);
-      else if (w == "MIN") {
-        a.min = graph_value(toks, k);
-        a.min_given = 1;
-      } else if (w == "MAX") {
-        a.max = graph_value(toks, k);
-        a.max_given = 1;
+      else if (w == "MIN" || w == "MAX") {
+        // A range beyond a double's reach would put every point nowhere.
+        double v = graph_value(toks, k);
+        if (!std::isfinite(v)) {
+          if (!gs.quiet) msg_printf("Axis %s is not a finite number {%s}, ignored \n", w.c_str(), graph_tok(toks, k).c_str());
+        } else if (w == "MIN") {
+          a.min = v;
+          a.min_given = 1;
+        } else {
+          a.max = v;
+          a.max_given = 1;
+        }
       } else if (w == "HEI") a.label_hei = graph_value(toks, k);
       else if (w == "NOLAST") a.nolast = 1;
       else if (w == "NOFIRST") a.nofirst = 1;

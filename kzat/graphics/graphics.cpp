@@ -77,6 +77,11 @@ void g_open(double width, double height) {
   if (width * height == 0) {
     msg_printf("G_OPEN, Width or height was zero w=%d, h=%d\n", whole(width), whole(height));
     width = height = 10.0;
+  } else if (!(width > 0 && height > 0)) {
+    // A page of negative size (or none at all) no device can draw: it is
+    // taken as the zero size is, on every device alike.
+    msg_printf("G_OPEN, Width or height was not positive w=%g, h=%g\n", width, height);
+    width = height = 10.0;
   }
   gs.page_w = width;
   gs.page_h = height;
