@@ -1,4 +1,6 @@
-// The cairo device: PDF, SVG, PNG, EPS and PS pictures.
+// The cairo device: PDF, SVG, PNG, EPS and PS pictures (cairo.h). Built into
+// the picture module, which kzat loads only for a picture (pictures.h); what it
+// calls in the core binds when the module is loaded.
 #include "kzat/device/cairo.h"
 
 #include <cairo-pdf.h>
@@ -60,7 +62,6 @@ constexpr double vector_side_max = 8388607; // points: cairo's largest coordinat
 constexpr long vector_pieces_max = 20000000; // lines and curves a vector picture may hold (README)
 constexpr double bytes_a_piece = 128;        // what cairo holds for each, at the most (measured: about 85)
 constexpr size_t header_lines_max = 200; // PostScript comment lines looked at for the bounding box
-constexpr double hatch_per_luminance = 700; // a pattern fill's hatching: spacing (L + 50) / 700 cm
 constexpr double page_reach = 1e5;       // cm: points beyond this distance from the page are held at it
 constexpr double width_max = 1e4;        // cm: the widest line or dash drawn
 constexpr int png_run_pieces = 1000;     // lines a PNG stroke takes at least before it may end
@@ -186,12 +187,9 @@ void path_clear() {
 }
 
 // A pattern fill (kind 2) is hatching at 45 degrees, spaced by its
-// parameter bytes as the plotter spaces its hatching by luminance: lines
+// parameter bytes as the plotter spaces its hatching (g_hatch_spacing): lines
 // x + y = k t in device units, whatever shape they fill.
-double hatch_step(colortyp c) {
-  int lum = 3 * static_cast<int>(c >> 16 & 0xff) + 2 * static_cast<int>(c >> 8 & 0xff) + static_cast<int>(c & 0xff);
-  return (lum + 50) / hatch_per_luminance * cd.unit;
-}
+double hatch_step(colortyp c) { return g_hatch_spacing(c) * cd.unit; }
 
 // For a stroke in a pattern colour: the hatching as a tile.
 cairo_pattern_t *hatch(colortyp c) {
@@ -618,12 +616,7 @@ void open_page(Format format, double w, double h) {
                  upper_name(cd.format).c_str(), vector_side_max / points_per_cm);
     zat_abort("Unable to open output file \n");
   }
-  if (!outfile_open(cd.out, name, "wb")) {
-    int err = errno;
-    msg_printf("Unable to open output file {%s} \n", name.c_str());
-    outfile_report(name, err);
-    zat_abort("Unable to open output file \n");
-  }
+  outfile_open_page(cd.out, name, "wb", "Unable to open output file {%s} \n", "Unable to open output file \n");
   cd.line.clear();
   cd.header_lines = 0;
   cd.header_done = false;

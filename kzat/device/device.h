@@ -2,13 +2,15 @@
 //
 // The core reaches a device only through the d_ functions below, which call
 // the slot of the device in use. A device fills every slot; what it cannot
-// draw itself (arcs, circles, Bézier curves, rounded corners, boxes, box
-// fills) it hands back to the core's fallbacks in kzat/graphics/curves.h,
+// draw itself (arcs, circles, Bézier curves, rounded corners, boxes, box and
+// area fills) it hands back to the core's fallbacks in kzat/graphics/curves.h,
 // which draw through g_move, g_line and g_bezier. Every coordinate a device
 // receives is in user coordinates; it maps points with g_dev.
 //
-// Devices: the HPGL plotter (kzat/device/hpgl.h, in use from the start) and
-// the recording device (kzat/device/record.h) that keeps what it receives.
+// Devices: the HPGL plotter (kzat/device/hpgl.h, in use from the start), the
+// picture devices drawn by cairo (PDF, SVG, PNG, EPS, PS: kzat/device/cairo.h,
+// in the module kzat loads when a picture is asked for, kzat/device/pictures.h)
+// and the recording device (kzat/device/record.h) that keeps what it receives.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -244,12 +243,7 @@ void op_open(double w, double h) {
   std::string name = hpgl_output_name(script_file_name(), out_file_name());
   std::printf("\n Writing output to file (%s) \n", name.c_str());
   outfile_close(hp.out); // a page left open by an earlier run
-  if (!outfile_open(hp.out, name, "w")) {
-    int err = errno;
-    msg_printf("Unable to hp output file {%s} \n", name.c_str());
-    outfile_report(name, err);
-    zat_abort("Unable to open HP output file \n");
-  }
+  outfile_open_page(hp.out, name, "w", "Unable to hp output file {%s} \n", "Unable to open HP output file \n");
   read_env();
   put(hp.open_str + "\n");
   double sx = hp.width / w, sy = hp.height / h;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "kzat/base/config.h"
+#include "kzat/base/mem.h"
+#include "kzat/base/msg.h"
 
 namespace {
 
@@ -76,6 +78,15 @@ void outfile_report(const std::string &name, int err) {
   std::fflush(stdout);
   std::fprintf(stderr, "kzat: cannot write %s: %s\n", name.c_str(), std::strerror(err));
   set_exit_status(1);
+}
+
+void outfile_open_page(zat_outfile &o, const std::string &name, const char *mode, const char *unable,
+                       const char *fatal) {
+  if (outfile_open(o, name, mode)) return;
+  int err = errno;
+  msg_printf(unable, name.c_str());
+  outfile_report(name, err);
+  zat_abort(fatal);
 }
 
 bool outfile_close(zat_outfile &o) {

@@ -26,6 +26,11 @@ constexpr double hatch_lines_max = 100000; // a box needing more is left unfille
 constexpr int curve_max = 28;             // displacements a CURVE command may give
 constexpr float curve_tension = 0.25f;
 
+// What the hatching of a colour is spaced by.
+int luminance(colortyp c) {
+  return 3 * static_cast<int>(c >> 16 & 0xff) + 2 * static_cast<int>(c >> 8 & 0xff) + static_cast<int>(c & 0xff);
+}
+
 struct Curve {
   double x[30], y[30];   // the points, 0 before the start
   double tx[30], ty[30]; // tangents at the inner points
@@ -176,15 +181,14 @@ void g_flat_box_stroke(double x1, double y1, double x2, double y2) {
   g_move(cx, cy);
 }
 
+double g_hatch_spacing(colortyp c) { return (luminance(c) + 50) / hatch_per_luminance; }
+
 void g_flat_box_fill(double x1, double y1, double x2, double y2) {
   colortyp fill = g_get_fill();
   // CLEAR carries no colour bytes; hatched by luminance it would come out the
   // densest black, the opposite of what it asks for.
-  if ((fill >> 24) == 0xff) return;
-  int lum = 3 * static_cast<int>(fill >> 16 & 0xff) + 2 * static_cast<int>(fill >> 8 & 0xff) +
-            static_cast<int>(fill & 0xff);
-  if (lum > hatch_max_luminance) return;
-  double s = (lum + 50) / hatch_per_luminance;
+  if ((fill >> 24) == 0xff || luminance(fill) > hatch_max_luminance) return;
+  double s = g_hatch_spacing(fill);
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   double w = x2 - x1, h = y2 - y1;
@@ -221,15 +225,12 @@ void g_flat_box_fill(double x1, double y1, double x2, double y2) {
 
 void g_flat_area_fill(const std::vector<d_ring> &rings) {
   colortyp fill = g_get_fill();
-  if ((fill >> 24) == 0xff) return;
-  int lum = 3 * static_cast<int>(fill >> 16 & 0xff) + 2 * static_cast<int>(fill >> 8 & 0xff) +
-            static_cast<int>(fill & 0xff);
-  if (lum > hatch_max_luminance) return;
+  if ((fill >> 24) == 0xff || luminance(fill) > hatch_max_luminance) return;
   // Lines at 45 degrees, spaced as a box of the same colour is hatched, on
   // one lattice for every area: neighbouring bands' lines meet at their edge.
   // Along a line y - x = v is constant and x runs; the winding number of the
   // rings' edges crossed so far tells inside from outside.
-  const double dv = (lum + 50) / hatch_per_luminance * std::sqrt(2.0);
+  const double dv = g_hatch_spacing(fill) * std::sqrt(2.0);
   struct Crossing {
     double k, x; // the line's number, where the edge crosses it
     int dir;     // +1 an edge rising in v, -1 falling

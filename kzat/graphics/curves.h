@@ -31,6 +31,10 @@
 // g_flat_area_fill(rings): the area inside the rings (non-zero winding) as
 //   hatching at 45 degrees in the fill colour, spaced as a box's; the current
 //   point is kept. Pale colours are left blank, as for boxes.
+// g_hatch_spacing(c): the distance of hatching lines in colour c (a fill
+//   pattern's parameter bytes alike), cm: (L + 50) / 700 for the luminance
+//   L = 3 red + 2 green + blue, as the plotter spaces them; the picture
+//   devices hatch their pattern fills with it too.
 // g_curve_begin(), g_curve_add(dx, dy), g_curve_end(): the CURVE command's
 //   smooth curve through points given relative to each other; add returns
 //   false (after the message) once 28 points are held.
@@ -58,6 +62,7 @@ void g_flat_arcto(double x1, double y1, double x2, double y2, double r);
 void g_flat_box_stroke(double x1, double y1, double x2, double y2);
 void g_flat_box_fill(double x1, double y1, double x2, double y2);
 void g_flat_area_fill(const std::vector<d_ring> &rings);
+double g_hatch_spacing(colortyp c);
 
 void g_curve_begin();
 bool g_curve_add(double dx, double dy);
