@@ -34,7 +34,7 @@ static_assert(std::is_sorted(verbs.begin(), verbs.end(), name_less));
 // Sorted at compile time from the list in keyword.h; "_" and "sub" share a
 // code, as do "^" and "sup".
 constexpr auto primitives = [] {
-  std::array<KeywordEntry, 37> t{{
+  std::array<KeywordEntry, 38> t{{
 #define TEX_PRIM_ENTRY(name, code) {#name, prim_##name},
       TEX_PRIMITIVES(TEX_PRIM_ENTRY)
 #undef TEX_PRIM_ENTRY
@@ -45,7 +45,7 @@ constexpr auto primitives = [] {
   return t;
 }();
 static_assert(std::is_sorted(primitives.begin(), primitives.end(), name_less));
-static_assert(prim_minus == 35 && primitives.back().name != nullptr);
+static_assert(prim_accent == 36 && primitives.back().name != nullptr);
 
 } // namespace
 

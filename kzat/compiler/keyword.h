@@ -27,7 +27,7 @@ int verb_lookup(const char *word);
   X(ssfont, 21)   X(sub, 22)      X(sup, 23)      X(tfont, 24)     X(underbrace, 25)   \
   X(underline, 26) X(presave, 27) X(chardef, 28)  X(newline, 29)   X(hfill, 30)        \
   X(setstretch, 31) X(linegap, 32) X(rule, 33)    X(setshape, 34)  \
-  X(minus, 35)
+  X(minus, 35)    X(accent, 36)
 
 enum TexPrim : int16_t {
   prim_none = 0,

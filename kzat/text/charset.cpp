@@ -8,7 +8,9 @@ namespace {
 // Which character goes where, in the order of the characters. Latin-1
 // characters are drawn from the same code and are listed only when a
 // definition can stand in for them; Greek capitals that look like Latin
-// ones are those letters. The codes from 133 are where the text fonts keep
+// ones are those letters. Greek letters with tonos or dialytika are the
+// letter with the math symbol font's acute (134) or dieresis (135) over it
+// (\accent); a capital takes its tonos before it. The codes from 133 are where the text fonts keep
 // the signs beyond Latin-1; the single quotes are codes 96 and 39.
 constexpr CharsetEntry table[] = {
     {0x00A7, 0xA7, "\\S", "section"},
@@ -39,6 +41,14 @@ constexpr CharsetEntry table[] = {
     {0x0178, 0x9F, nullptr, "Y dieresis"},
     {0x017D, 0x8E, nullptr, "Z caron"},
     {0x017E, 0x9E, nullptr, "z caron"},
+    {0x0386, -1, "\\accent{134}{A}", "Alpha tonos"},
+    {0x0388, -1, "\\accent{134}{E}", "Epsilon tonos"},
+    {0x0389, -1, "\\accent{134}{H}", "Eta tonos"},
+    {0x038A, -1, "\\accent{134}{I}", "Iota tonos"},
+    {0x038C, -1, "\\accent{134}{O}", "Omicron tonos"},
+    {0x038E, -1, "\\accent{134}{\\Upsilon}", "Upsilon tonos"},
+    {0x038F, -1, "\\accent{134}{\\Omega}", "Omega tonos"},
+    {0x0390, -1, "\\accent{134}{\\accent{135}{\\iota}}", "iota dialytika tonos"},
     {0x0391, 'A', nullptr, "Alpha"},
     {0x0392, 'B', nullptr, "Beta"},
     {0x0393, -1, "\\Gamma", "Gamma"},
@@ -63,6 +73,13 @@ constexpr CharsetEntry table[] = {
     {0x03A7, 'X', nullptr, "Chi"},
     {0x03A8, -1, "\\Psi", "Psi"},
     {0x03A9, -1, "\\Omega", "Omega"},
+    {0x03AA, -1, "\\accent{135}{I}", "Iota dialytika"},
+    {0x03AB, -1, "\\accent{135}{\\Upsilon}", "Upsilon dialytika"},
+    {0x03AC, -1, "\\accent{134}{\\alpha}", "alpha tonos"},
+    {0x03AD, -1, "\\accent{134}{\\varepsilon}", "epsilon tonos"},
+    {0x03AE, -1, "\\accent{134}{\\eta}", "eta tonos"},
+    {0x03AF, -1, "\\accent{134}{\\iota}", "iota tonos"},
+    {0x03B0, -1, "\\accent{134}{\\accent{135}{\\upsilon}}", "upsilon dialytika tonos"},
     {0x03B1, -1, "\\alpha", "alpha"},
     {0x03B2, -1, "\\beta", "beta"},
     {0x03B3, -1, "\\gamma", "gamma"},
@@ -88,6 +105,11 @@ constexpr CharsetEntry table[] = {
     {0x03C7, -1, "\\chi", "chi"},
     {0x03C8, -1, "\\psi", "psi"},
     {0x03C9, -1, "\\omega", "omega"},
+    {0x03CA, -1, "\\accent{135}{\\iota}", "iota dialytika"},
+    {0x03CB, -1, "\\accent{135}{\\upsilon}", "upsilon dialytika"},
+    {0x03CC, -1, "\\accent{134}{o}", "omicron tonos"},
+    {0x03CD, -1, "\\accent{134}{\\upsilon}", "upsilon tonos"},
+    {0x03CE, -1, "\\accent{134}{\\omega}", "omega tonos"},
     {0x03D1, -1, "\\vartheta", "theta symbol"},
     {0x03D5, -1, "\\phi", "phi symbol"},
     {0x03D6, -1, "\\varpi", "pi symbol"},

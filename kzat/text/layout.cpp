@@ -290,3 +290,34 @@ std::string text_pcode_dump(const std::vector<int32_t> &pc) {
   out += "\n";
   return out;
 }
+
+TexBox text_pcode_box(const std::vector<int32_t> &pc) {
+  TexBox b;
+  double h = 1;
+  TexWalk walk(pc);
+  for (TexItem it; walk.next(it);) {
+    if (it.kind != TexWord::item) continue;
+    size_t i = it.at;
+    switch (it.op) {
+    case tex_char: {
+      int font = pc[i + 1] / 256, code = pc[i + 1] % 256;
+      double x1, y1, x2, y2;
+      font_char_box(font, code, x1, y1, x2, y2);
+      b.h = std::max(b.h, b.y + y2 * h);
+      b.d = std::max(b.d, -(b.y + y1 * h));
+      b.w += fl(pc, i + 2);
+      b.last_font = font;
+      break;
+    }
+    case tex_glue: case tex_setglue: b.w += fl(pc, i + 1); break;
+    case tex_move: b.w += fl(pc, i + 1), b.y += fl(pc, i + 2); break;
+    case tex_rule:
+      b.h = std::max(b.h, b.y + fl(pc, i + 2));
+      b.d = std::max(b.d, -b.y);
+      break;
+    case tex_height: h = fl(pc, i + 1); break;
+    default: break;
+    }
+  }
+  return b;
+}

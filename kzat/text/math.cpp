@@ -11,6 +11,7 @@
 #include "kzat/base/utf8.h"
 #include "kzat/text/charset.h"
 #include "kzat/text/font.h"
+#include "kzat/text/layout.h"
 #include "kzat/text/tex.h"
 
 namespace {
@@ -78,7 +79,9 @@ struct Accent {
   const char *name;
   int code; // in the symbol font's extension
 };
-constexpr Accent accents[] = {{"hat", 129}, {"bar", 130}, {"vec", 131}, {"dot", 132}, {"tilde", 133}};
+constexpr Accent accents[] = {{"hat", text_accent_hat},   {"bar", text_accent_bar},     {"vec", text_accent_vec},
+                              {"dot", text_accent_dot},   {"tilde", text_accent_tilde}, {"acute", text_accent_acute},
+                              {"ddot", text_accent_dieresis}};
 struct Big {
   const char *name;
   uint32_t unicode;
@@ -97,7 +100,7 @@ struct StyleWord {
 constexpr StyleWord style_words[] = {
     {"displaystyle", 0}, {"textstyle", 1}, {"scriptstyle", 2}, {"scriptscriptstyle", 3}};
 constexpr const char *font_words[] = {"mathrm", "mathbf", "mathit", "mathsf"};
-constexpr const char *other_words[] = {"frac", "sqrt", "left", "right", "text", "sup", "sub", "minus", "{", "}"};
+constexpr const char *other_words[] = {"accent", "frac", "sqrt", "left", "right", "text", "sup", "sub", "minus", "{", "}"};
 
 // The class of a mathchardef by its name; the others are ordinary.
 struct NamedKind {
@@ -353,6 +356,15 @@ struct Parser {
       Parser q{g, env, 0, f};
       Noad x;
       x.list = q.list(false);
+      out.push_back(x);
+      return;
+    }
+    if (n == "accent") { // \accent{code}{x}, as the character table writes accented Greek
+      std::string code;
+      Noad x;
+      x.type = Type::accent;
+      if (!group(code) || !argument(x.list, "\\accent has no argument")) return;
+      x.accent = std::atoi(code.c_str()) & 0xff;
       out.push_back(x);
       return;
     }
@@ -773,31 +785,16 @@ struct Layout {
   Box text(const Noad &n, Style s) const {
     Item it{Item::pcode, 0, 0, 0, 0, 0, 0, 0, {}};
     env.compile_text(n.text, size(s), it.pc);
-    Box b;
     // The text's glue is set at its natural width: no line is broken
     // inside a formula.
-    double h = 1, x = 0, y = 0;
     TexWalk walk(it.pc);
-    for (TexItem ti; walk.next(ti);) {
-      if (ti.kind != TexWord::item) continue;
-      auto f = [&](int k) { return tex_float(it.pc[ti.at + static_cast<size_t>(k)]); };
-      switch (ti.op) {
-      case tex_char: {
-        int font = it.pc[ti.at + 1] / 256, code = it.pc[ti.at + 1] % 256;
-        double x1, y1, x2, y2;
-        font_char_box(font, code, x1, y1, x2, y2);
-        b.h = std::max(b.h, y + y2 * h);
-        b.d = std::max(b.d, -(y + y1 * h));
-        x += f(2);
-        break;
-      }
-      case tex_glue: it.pc[ti.at] = tex_setglue; x += f(1); break;
-      case tex_setglue: x += f(1); break;
-      case tex_move: x += f(1), y += f(2); break;
-      case tex_height: h = f(1); break;
-      default: break;
-      }
-    }
+    for (TexItem ti; walk.next(ti);)
+      if (ti.kind == TexWord::item && ti.op == tex_glue) it.pc[ti.at] = tex_setglue;
+    TexBox t = text_pcode_box(it.pc);
+    Box b;
+    b.h = t.h;
+    b.d = t.d;
+    double x = t.w, y = t.y;
     it.w = x;
     it.h = y;
     b.w = x;

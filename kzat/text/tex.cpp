@@ -356,6 +356,62 @@ void emit_true_minus(std::vector<int32_t> &pc) {
   emit_char(pc, ts.font, '-', font_char_width(ts.font, '-') * ts.hei);
 }
 
+void compile_body(const std::string &text, std::vector<int32_t> &pc);
+
+// \accent{n}{x}: x with accent n of the symbol family over it, raised by
+// what x stands above the accent base height, over the middle of a
+// leaning letter; an acute on a capital stands before it, as the Greek
+// tonos does.
+void compile_accent(const std::string &text, size_t &p, std::vector<int32_t> &pc) {
+  auto a = read_args(text, p, 2);
+  int accent = static_cast<int>(number(a[0]) & 0xff), sy = ts.fam_font[2][0];
+  std::string expanded;
+  std::vector<int32_t> sub;
+  text_macro_expand(a[1], expanded);
+  double hei = ts.hei;
+  compile_body(expanded, sub);
+  ts.hei = hei;
+  // The letter's own box, without the accents already over it: a second
+  // accent (the tonos of ΐ) stands at the height of the first.
+  std::vector<int32_t> letter = sub;
+  TexWalk walk(letter);
+  for (TexItem it; walk.next(it);)
+    if (it.kind == TexWord::item && it.op == tex_char && letter[it.at + 1] / 256 == sy &&
+        letter[it.at + 1] % 256 >= text_accent_hat && letter[it.at + 1] % 256 <= text_accent_dieresis) {
+      letter[it.at] = tex_move;
+      letter[it.at + 1] = letter[it.at + 2];
+      letter[it.at + 2] = tex_word(0);
+    }
+  TexBox base = text_pcode_box(letter);
+  if (sy <= 0 || !font_has_char(sy, accent)) {
+    pc.insert(pc.end(), sub.begin(), sub.end());
+    return;
+  }
+  double x1, y1, x2, y2;
+  font_char_box(sy, accent, x1, y1, x2, y2);
+  double h = base.h / hei, raise = std::max(0.0, h - font_math(sy, fm_accent_base_height)) * hei;
+  double mid = (x1 + x2) / 2 * hei;
+  bool before = accent == text_accent_acute && h > font_math(sy, fm_accent_base_height) * 1.3;
+  double adv = font_char_width(sy, accent) * hei;
+  if (before) {
+    // The tonos ahead of the capital, standing at its top.
+    double w = (x2 - x1) * hei;
+    emit(pc, tex_move, w / 2 - mid + 0.02 * hei, raise);
+    emit(pc, tex_height, hei);
+    emit_char(pc, sy, accent, adv);
+    emit(pc, tex_move, w / 2 + mid - adv - 0.02 * hei, -raise);
+    pc.insert(pc.end(), sub.begin(), sub.end());
+    return;
+  }
+  double skew = base.last_font > 0 ? font_header(base.last_font, 4) * base.h / 2 : 0;
+  pc.insert(pc.end(), sub.begin(), sub.end());
+  double at = -base.w + base.w / 2 + skew - mid;
+  emit(pc, tex_move, at, raise - base.y);
+  emit(pc, tex_height, hei);
+  emit_char(pc, sy, accent, adv);
+  emit(pc, tex_move, -(at + adv), base.y - raise);
+}
+
 void family_font(const std::string &text, size_t &p, int style) {
   auto a = read_args(text, p, 3);
   long f = number(a[0]);          // 16 bits: a negative family is above 15 too
@@ -364,7 +420,6 @@ void family_font(const std::string &text, size_t &p, int style) {
   ts.fam_size[f][style] = dimension(a[2]);
 }
 
-void compile_body(const std::string &text, std::vector<int32_t> &pc);
 
 // What one character of a text draws: a font code, or (when the font has no
 // such code) the markup of the character table, or nothing.
@@ -397,8 +452,9 @@ bool drawable(int font, int code) { return code >= 0 && (code < 0x80 || font_has
 // Markup that names a definition is only of use when the definition exists.
 bool markup_defined(const char *markup) {
   if (markup[0] != '\\') return true;
-  std::string name = markup + 1;
-  return find_macro(name) || find_mathdef(name);
+  std::string name;
+  for (const char *c = markup + 1; std::isalpha(static_cast<unsigned char>(*c)); c++) name += *c;
+  return text_primitive_lookup(name.c_str()) != prim_none || find_macro(name) || find_mathdef(name);
 }
 
 // The character table's markup, drawn in the current size as if typed.
@@ -485,6 +541,7 @@ void run_control(const std::string &name, const std::string &text, size_t &p, st
     font_load(ts.font);
     break;
   case prim_minus: emit_true_minus(pc); break;
+  case prim_accent: compile_accent(text, p, pc); break;
   case prim_setshape:
     p = read_arg(text, p, a);
     set_shape(a);

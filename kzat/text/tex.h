@@ -137,6 +137,10 @@ enum TexCat : uint8_t {
 
 constexpr int text_minus_code = 157;      // the true minus of the text fonts
 constexpr int text_math_minus_code = 128; // and of the math symbol font
+// The accents of the math symbol font (after the minus), for math mode and
+// \accent: hat, bar, vector arrow, dot, tilde, acute (the Greek tonos), dieresis.
+constexpr int text_accent_hat = 129, text_accent_bar = 130, text_accent_vec = 131, text_accent_dot = 132,
+              text_accent_tilde = 133, text_accent_acute = 134, text_accent_dieresis = 135;
 constexpr int tex_expand_limit = 300;   // replacements in one text before "Loop in text macros"
 constexpr size_t tex_text_max = 65536;  // characters of an expanded text; beyond, it is cut
 constexpr int tex_chains = 101;         // hash chains of the macro and math-character tables

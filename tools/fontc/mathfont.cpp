@@ -69,7 +69,7 @@ constexpr std::array<int, 2> italic_markers = {43, 63};
 // delimiter, the radical and the big operators its glyphs of growing size
 // (the first the character itself), which the MATH table lists.
 constexpr int ext_first = 128;
-constexpr unsigned long ext_singles[] = {0x2212, 0x0302, 0x0304, 0x20D7, 0x0307, 0x0303};
+constexpr unsigned long ext_singles[] = {0x2212, 0x0302, 0x0304, 0x20D7, 0x0307, 0x0303, 0x0301, 0x0308};
 constexpr unsigned long ext_sized[] = {0x0028, 0x0029, 0x005B, 0x005D, 0x007B, 0x007D, 0x007C,
                                        0x27E8, 0x27E9, 0x221A, 0x2211, 0x220F, 0x222B};
 

@@ -8,6 +8,7 @@
 
 #include "kzat/base/config.h"
 #include "kzat/base/msg.h"
+#include "kzat/text/charset.h"
 #include "kzat/text/font.h"
 #include "kzat/text/layout.h"
 #include "kzat/text/tex.h"
@@ -285,6 +286,35 @@ TEST_F(Math, NamesAccentsAndFonts) {
   Set t = set("$\\text{if } x$");
   EXPECT_EQ(t.glyphs[0].font, rm);
   EXPECT_EQ(t.glyphs.back().font, mi);
+}
+
+// Greek letters with tonos or dialytika, typed in UTF-8, are the letter of
+// the math italic family with the symbol font's accent over it (a capital's
+// tonos before it), in text and in math alike.
+TEST_F(Math, GreekWithAccentsIsComposed) {
+  charset_set_utf8(true);
+  for (const char *text : {"ά", "$ά$"}) {
+    Set s = set(text);
+    ASSERT_EQ(s.glyphs.size(), 2u) << text;
+    const Placed &alpha = s.glyphs[0], &acute = s.glyphs[1];
+    EXPECT_EQ(alpha.font, mi) << text;
+    EXPECT_EQ(acute.font, sy) << text;
+    EXPECT_EQ(acute.code, text_accent_acute) << text;
+    double x1, y1, x2, y2;
+    font_char_box(sy, acute.code, x1, y1, x2, y2);
+    double mid = acute.x + (x1 + x2) / 2, amid = alpha.x + adv(mi, alpha.code) / 2;
+    EXPECT_GT(mid, amid - 0.01) << text; // over the letter, a little right as it leans
+    EXPECT_LT(mid, amid + 0.15) << text;
+  }
+  Set cap = set("Ά");
+  ASSERT_EQ(cap.glyphs.size(), 2u);
+  EXPECT_EQ(cap.glyphs[0].code, text_accent_acute); // the tonos first
+  EXPECT_EQ(cap.glyphs[1].code, 'A');
+  Set two = set("ϊ");
+  ASSERT_EQ(two.glyphs.size(), 2u);
+  EXPECT_EQ(two.glyphs[1].code, text_accent_dieresis);
+  EXPECT_EQ(set("λ").glyphs[0].font, mi); // a Greek letter is the math italic family's
+  charset_set_utf8(false);
 }
 
 // A dollar sign typed as \$, or starting a hexadecimal number, is text;
