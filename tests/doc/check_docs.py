@@ -9,7 +9,6 @@ its picture; and the reference names every verb of kzat's verb list.
 usage: check_docs.py SOURCE_DIR BIN_DIR
 """
 import glob
-import html
 import os
 import re
 import shutil
@@ -63,7 +62,12 @@ def run_examples(source, kzat, blocks):
 def check_gallery(source):
     errors = []
     page = open(os.path.join(source, "doc", "gallery.md")).read()
-    shown = [html.unescape(p) for p in re.findall(r"<pre>\n(.*?)</pre>", page, re.S)]
+    # A fenced block reads right both as the file and as the page a Markdown
+    # reader makes of it; a script in <pre> needs its < > & escaped, and then
+    # reads wrong as the file (join src -&gt; comp).
+    shown = re.findall(r"^```zat\n(.*?)^```$", page, re.S | re.M)
+    if "<pre>" in page:
+        errors.append("doc/gallery.md shows a script in <pre>: write it in a ```zat block")
     for script in sorted(glob.glob(os.path.join(source, "examples", "gallery", "*.zat"))):
         name = os.path.basename(script)[:-4]
         text = open(script).read()
