@@ -21,6 +21,7 @@
 #include "kzat/base/msg.h"
 #include "kzat/graph/datafile.h"
 #include "kzat/graph/gstate.h"
+#include "kzat/graph/hist.h"
 #include "kzat/graph/gridlet.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/polish.h"
@@ -568,6 +569,10 @@ void dn_options(int n, const std::vector<std::string> &toks) {
         d->key_line = msg_line;
       }
       else if (w == "NOMISS" || w == "NOMISSING") d->nomiss = 1;
+      else if (w == "STEPS") {
+        d->steps = 1;
+        d->line = 1;
+      }
       else if (w == "BIGFILE") d->bigfile = word(k);
       else if (w == "SMOOTH" || w == "SMOOTHM") {
         d->smooth = 1;
@@ -608,6 +613,7 @@ void let_run(const std::string &line) {
     msg_printf("Data set number %d out of range 1..%d, LET ignored \n", n, graph_max_sets);
     return;
   }
+  if (hist_let(line, toks, n)) return;
   bool from_mode = false;
   double a = 0, b = 0, s = 0;
   for (int k = 4; k <= nt; k++) {

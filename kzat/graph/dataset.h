@@ -48,6 +48,7 @@ struct dataset_rec {
   double xmax = 0, ymax = 0;    // upper ends of the own range
   double mscale = 0;            // marker scale factor; 0 = none
   int line = 0;                 // 1 = lines between the points
+  int steps = 0;                // 1 = drawn as a step line, each value held across its bin
 
   // The number of points: x, y and miss always hold as many.
   int np() const { return static_cast<int>(x.size()); }

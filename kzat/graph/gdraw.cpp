@@ -9,6 +9,7 @@
 #include "kzat/graph/bars.h"
 #include "kzat/graph/gcontour.h"
 #include "kzat/graph/gstate.h"
+#include "kzat/graph/hist.h"
 #include "kzat/graph/key.h"
 #include "kzat/graph/thin.h"
 #include "kzat/graphics/curves.h"
@@ -80,6 +81,8 @@ void choose_range(graph_state &g) {
   }
   if (!g.axes[1].log && (data || !grids)) nice_range(g.gxmin, g.gxmax);
   if (!g.axes[2].log && (data || !grids)) nice_range(g.gymin, g.gymax);
+  // Counts stand on 0: a histogram's axis starts there, not a step below.
+  if (!g.hists.empty() && g.dymin == 0 && g.gymin < 0) g.gymin = 0;
   auto settle = [&](int a, int a2, double &lo, double &hi) {
     if (g.axes[a].min_given) lo = g.axes[a].min;
     g.axes[a].min = lo;
@@ -125,6 +128,25 @@ void thin_run(const double *x, const double *y, size_t n) {
 
 bool smoothed(const dataset_rec *d) { return d->smooth && d->np() > smooth_min && d->np() < smooth_max; }
 
+// A step line: each value held across its bin, the bins meeting halfway
+// between neighbouring points (the end bins as wide as their neighbours'
+// halves), the steps joined by upright lines; a missing point breaks it.
+void step_line(const dataset_rec *d) {
+  size_t np = d->x.size();
+  auto edge = [&](size_t k) { // the left edge of bin k, k = np for the right end
+    if (np == 1) return d->x[0] + (k == 0 ? -0.5 : 0.5);
+    if (k == 0) return d->x[0] - (d->x[1] - d->x[0]) / 2;
+    if (k == np) return d->x[np - 1] + (d->x[np - 1] - d->x[np - 2]) / 2;
+    return (d->x[k - 1] + d->x[k]) / 2;
+  };
+  for (size_t k = 0; k < np; k++) {
+    if (d->miss[k]) continue;
+    double left = edge(k), right = edge(k + 1);
+    if (k > 0 && !d->miss[k - 1]) segment(left, d->y[k - 1], left, d->y[k]);
+    segment(left, d->y[k], right, d->y[k]);
+  }
+}
+
 void draw_curves(graph_state &g) {
   g_gsave();
   std::string style = g_get_line_style();
@@ -160,6 +182,8 @@ void draw_curves(graph_state &g) {
         pm = 0;
       }
       bigfile_close();
+    } else if (d->steps) {
+      step_line(d);
     } else if (!smoothed(d)) {
       // Straight from the data set: a copy would double the memory of a large one.
       size_t np = d->x.size();
@@ -369,6 +393,7 @@ void graph_draw() {
     MsgAt at(g.lets[i].line);
     let_run(g.lets[i].text);
   }
+  hist_settle_range();
   choose_range(g);
   double cx, cy;
   g_get_xy(&cx, &cy);

@@ -142,6 +142,7 @@ void graph_free_data() {
   gs.bars.clear();
   gs.fills.clear();
   gs.lets.clear();
+  gs.hists.clear();
   grid_forget();
   gcontour_forget();
   gs.values.clear();

@@ -93,6 +93,12 @@ struct bar_rec {
 // Fill kinds.
 constexpr int fill_below = 1, fill_above = 2, fill_between = 3, fill_polygon = 4;
 
+// One histogram made by LET Dn = HIST(Dm).
+struct hist_rec {
+  int dn = 0, src = 0;         // the counts' data set and the one counted
+  double x0 = 0, x1 = 0;       // its first and last bin edges
+};
+
 // One FILL command.
 struct fill_rec {
   int da = 0;            // first data set; 0 after faulty data set words
@@ -127,6 +133,7 @@ struct graph_state {
   std::vector<bar_rec> bars;     // BAR commands in order (nbar = size)
   std::vector<fill_rec> fills;   // FILL commands in order (nfill = size)
   std::vector<BlockLine> lets;   // LET lines kept verbatim, with their lines (nlet = size)
+  std::vector<hist_rec> hists;   // the LET HIST lines run, in order
   double dxmin = 1e30, dymin = 1e30;   // smallest x and y of every point read
   double dxmax = -1e30, dymax = -1e30; // largest x and y read
   double gxmin = 0, gxmax = 0;   // x range of the graph, chosen when drawing
