@@ -353,7 +353,8 @@ void dofit_lm(std::vector<double> &pms) {
     lm_stop("the fit did not converge: the Jacobian is singular at the minimum, the constants depend on each other");
   case lm_end::no_freedom:
     lm_stop("no degrees of freedom left for the standard errors: " + std::to_string(pb.n) +
-            " points for as many constants");
+            (pb.n == lm_letters.size() ? std::string(" points for as many constants")
+                                       : " points for " + std::to_string(lm_letters.size()) + " constants"));
   case lm_end::no_derivative:
     lm_stop("--method=lm needs an equation of numbers, x, constants, operators and numeric functions");
   }

@@ -212,7 +212,10 @@ lm_outcome lm_fit(const lm_problem &pb, const std::vector<double> &start, double
     for (size_t j = 0; j < k; j++)
       J(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) = df[i * k + j] / s;
   }
-  if (!pb.sigma && out.dof <= 0) {
+  // Without sigmas the errors are scaled by RSS / (n - p): as many points as
+  // constants leave nothing to scale by. With them, fewer points than
+  // constants still leave J's columns more than its rows: no errors either.
+  if (out.dof < 0 || (!pb.sigma && out.dof == 0)) {
     out.end = lm_end::no_freedom;
     return out;
   }

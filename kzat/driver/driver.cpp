@@ -74,12 +74,21 @@ bool file_utf8(FILE *f, bool as_caller) {
   return utf8;
 }
 
+// The first line of an include or big file, without the byte-order mark
+// that a pipe could not have passed over at the open.
+void drop_mark(std::string &line) {
+  std::string_view v(line);
+  skip_utf8_mark(v);
+  if (v.size() != line.size()) line.erase(0, line.size() - v.size());
+}
+
 } // namespace
 
 bool next_line(std::string &line, int &lineno) {
   while (!dv.includes.empty()) {
     FILE *f = dv.includes.back();
     if (read_input_line(f, line)) {
+      if (dv.include_read.back() == 0) drop_mark(line);
       dv.line_utf8 = dv.include_utf8.back();
       dv.line_file = dv.include_names.back();
       dv.line_at = ++dv.include_read.back();
@@ -130,7 +139,8 @@ void run_bigfile(const char *name) {
   charset_set_utf8(file_utf8(f, outer_utf8));
   // Its lines are lines of the run: Esc or a first Ctrl-C stops after the
   // one being run, as in the script (the run then ends with its BIGFILE line).
-  while (!abort_requested() && read_input_line(f, line)) {
+  for (bool first = true; !abort_requested() && read_input_line(f, line); first = false) {
+    if (first) drop_mark(line);
     if (zat_trace) msg_printf("Source | %s \n", line.c_str());
     rec.clear();
     compile_line(program_lines() + 1, line.c_str(), token_words(line), rec);
