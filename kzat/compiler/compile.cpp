@@ -325,7 +325,8 @@ void set_line(CompileLine &ln) {
     case set_lstyle:
     case set_lwidth:
     case set_fontlwidth:
-    case set_seed: num(ln); break;
+    case set_seed:
+    case set_alpha: num(ln); break;
     case set_font: font_item(ln); break;
     case set_just: just_item(ln); break;
     case set_color: color_item(ln); break;

@@ -57,6 +57,7 @@ constexpr std::array<NameEntry, area_box> box{{
     {"NOBOX",    opt_keyword, slot_nostroke, slot_on},
     {"FILL",     opt_color,   slot_fill,     0},
     {"NAME",     opt_string,  slot_name,     0},
+    {"ALPHA",    opt_number,  slot_alpha,    0},
 }};
 
 constexpr std::array<NameEntry, area_circle> circle{{
@@ -65,6 +66,7 @@ constexpr std::array<NameEntry, area_circle> circle{{
     {"NOSTROKE", opt_keyword, slot_nostroke, slot_on},
     {"FILL",     opt_color,   slot_fill,     0},
     {"NAME",     opt_string,  slot_name,     0},
+    {"ALPHA",    opt_number,  slot_alpha,    0},
 }};
 
 constexpr std::array<NameEntry, area_arrow> arrow{{
@@ -150,7 +152,7 @@ constexpr std::array<NameEntry, area_join> join_options{{
     {"ROUND", opt_number, slot_join_round, 0},
 }};
 
-constexpr std::array<NameEntry, 15> set{{
+constexpr std::array<NameEntry, 16> set{{
     {"HEI",        0, 0, set_hei},
     {"FONT",       0, 0, set_font},
     {"JUSTIFY",    0, 0, set_just},
@@ -166,6 +168,7 @@ constexpr std::array<NameEntry, 15> set{{
     {"FONTLWIDTH", 0, 0, set_fontlwidth},
     {"MINUS",      0, 0, set_minus},
     {"SEED",       0, 0, set_seed},
+    {"ALPHA",      0, 0, set_alpha},
 }};
 
 constexpr std::array<NameEntry, 2> set_bool_names{{

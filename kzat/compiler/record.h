@@ -107,8 +107,8 @@ constexpr int rec_end_area = 1;       // where END's area starts
 
 // Qualifier area sizes (names in the option table, synonyms counted) and slots.
 constexpr int area_arrow = 1;      // ALINE, RLINE: slot 1 arrow ends
-constexpr int area_box = 7;        // BOX
-constexpr int area_circle = 5;     // CIRCLE
+constexpr int area_box = 8;        // BOX
+constexpr int area_circle = 6;     // CIRCLE
 constexpr int area_step = 1;       // FOR, FOPEN: slot 1 STEP
 constexpr int area_pie = 1;        // PIE: slot 1 FILL
 constexpr int area_size = 1;       // SIZE: slot 1 BOX
@@ -120,7 +120,7 @@ constexpr int area_join = 2;       // JOIN, INPUT: 1 ARROW, 2 ROUND
 // The slots, from 1, as the option tables (names.cpp) place the options and
 // the executor reads them. BEGIN BOX orders its slots otherwise than BOX:
 // ADD comes first and FILL before NOSTROKE.
-constexpr int slot_just = 1, slot_nostroke = 2, slot_fill = 3, slot_name = 4; // BOX and CIRCLE
+constexpr int slot_just = 1, slot_nostroke = 2, slot_fill = 3, slot_name = 4, slot_alpha = 5; // BOX and CIRCLE
 constexpr int slot_arrow = 1;    // ALINE, RLINE: ARROW
 constexpr int slot_step = 1;     // FOR, FOPEN: STEP
 constexpr int slot_pie_fill = 1; // PIE: FILL
@@ -146,7 +146,7 @@ constexpr int32_t curve_point = 111, curve_end = 999;
 constexpr int32_t set_item = 500;
 constexpr int32_t set_hei = 1, set_font = 2, set_just = 3, set_color = 4, set_dashlen = 5,
                   set_lstyle = 6, set_lwidth = 7, set_join = 8, set_cap = 9, set_fontlwidth = 10,
-                  set_minus = 11, set_seed = 12;
+                  set_minus = 11, set_seed = 12, set_alpha = 13;
 // WRITE item: cmd_write, the compiled type, the expression.
 
 // Word pos of a record, 0 past its end.

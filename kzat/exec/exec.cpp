@@ -60,6 +60,7 @@ struct BoxLevel {
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0; // outer bounds saved at BEGIN
   double margin = 0;    // ADD: widening on all four sides
   colortyp fill = 0;    // fill colour, 0 = no fill
+  bool content_kept = false; // the device keeps the content apart, to paint the fill beneath it
   bool nostroke = false; // no outline
   std::string name;     // name the widened rectangle gets, empty = none
 };
@@ -344,6 +345,11 @@ void do_set(const int32_t *rec, int len, int &pos) {
     case set_cap: g_set_line_cap(rec_word(rec, len, pos++)); break;
     case set_fontlwidth: g_set_font_width(num_at(rec, len, pos)); break;
     case set_minus: graph_set_minus(rec_word(rec, len, pos++) == 1); break;
+    case set_alpha: {
+      double a = num_at(rec, len, pos);
+      if (g_alpha_ok(a)) g_set_alpha(a);
+      break;
+    }
     case set_seed: {
       // Any number is a seed: its whole part, taken as 64 bits.
       double v = num_at(rec, len, pos);
@@ -400,6 +406,17 @@ void do_write(const int32_t *rec, int len, int &pos) {
   g_move(cx, cy);
 }
 
+// The ALPHA option of BOX and CIRCLE multiplies the opacity in use for the
+// shape alone; returns the opacity to go back to.
+double option_alpha(const int32_t *rec, int len, int area, int n) {
+  double alpha0 = g_get_alpha();
+  if (opt_present(rec, len, area, n, slot_alpha)) {
+    double a = opt_value(rec, len, area, n, slot_alpha).num;
+    if (g_alpha_ok(a)) g_set_alpha(alpha0 * a);
+  }
+  return alpha0;
+}
+
 void do_box(const int32_t *rec, int len, int &pos) {
   double cx, cy;
   g_get_xy(&cx, &cy);
@@ -414,11 +431,13 @@ void do_box(const int32_t *rec, int len, int &pos) {
   }
   double x1 = cx, y1 = cy, x2 = cx + w, y2 = cy + h;
   g_dojust(&x1, &y1, &x2, &y2, just);
+  double alpha0 = option_alpha(rec, len, area, area_box);
   if (opt_present(rec, len, area, area_box, slot_fill)) {
     g_set_fill(static_cast<colortyp>(opt_value(rec, len, area, area_box, slot_fill).word));
     g_box_fill(x1, y1, x2, y2);
   }
   if (!nostroke) g_box_stroke(x1, y1, x2, y2);
+  g_set_alpha(alpha0);
   if (opt_present(rec, len, area, area_box, slot_name))
     name_object(opt_value(rec, len, area, area_box, slot_name).text, x1, y1, x2, y2);
   pos = len;
@@ -432,11 +451,13 @@ void do_circle(const int32_t *rec, int len, int &pos) {
   double x1 = cx, y1 = cy, x2 = cx + r, y2 = cy + r;
   g_dojust(&x1, &y1, &x2, &y2, slot(rec, len, area, area_circle, slot_just));
   g_move(x1, y1);
+  double alpha0 = option_alpha(rec, len, area, area_circle);
   if (opt_present(rec, len, area, area_circle, slot_fill)) {
     g_set_fill(static_cast<colortyp>(opt_value(rec, len, area, area_circle, slot_fill).word));
     g_circle_fill(r);
   }
   if (slot(rec, len, area, area_circle, slot_nostroke) == 0) g_circle_stroke(r);
+  g_set_alpha(alpha0);
   // A named circle is the square around it, so that JOIN can reach it
   // (name.CI ends on the circle itself).
   if (opt_present(rec, len, area, area_circle, slot_name))
@@ -460,6 +481,7 @@ bool push_box() {
   g_init_bounds();
   lv.margin = 0;
   lv.fill = 0;
+  lv.content_kept = false;
   lv.nostroke = false;
   lv.name.clear();
   return true;
@@ -485,12 +507,16 @@ void close_box() {
     xmax += lv.margin;
     ymax += lv.margin;
     if (lv.fill != 0) {
+      if (lv.content_kept) g_group(d_group_under);
       g_set_fill(lv.fill);
       g_box_fill(xmin, ymin, xmax, ymax);
     }
+    if (lv.content_kept) g_group(d_group_end);
+    lv.content_kept = false;
     if (!lv.nostroke) g_box_stroke(xmin, ymin, xmax, ymax);
     if (!lv.name.empty()) name_object(lv.name, xmin, ymin, xmax, ymax);
   }
+  if (lv.content_kept) g_group(d_group_end); // an empty box: its content is nothing
   lv.name.clear();
   ex.box_depth--;
   if (!bounds_empty(lv.xmin, lv.xmax)) {
@@ -550,6 +576,12 @@ void do_begin(int &line, const int32_t *rec, int len, int &pos) {
     if (opt_present(rec, len, area, n, slot_bbox_add)) lv.margin = opt_value(rec, len, area, n, slot_bbox_add).num;
     if (opt_present(rec, len, area, n, slot_bbox_fill))
       lv.fill = static_cast<colortyp>(opt_value(rec, len, area, n, slot_bbox_fill).word);
+    // The fill goes beneath what the box holds, where the device can keep
+    // the content apart until the fill is known.
+    if (lv.fill != 0) {
+      g_group(d_group_begin);
+      lv.content_kept = true;
+    }
     lv.nostroke = slot(rec, len, area, n, slot_bbox_nostroke) != 0;
     if (opt_present(rec, len, area, n, slot_bbox_name)) lv.name = opt_value(rec, len, area, n, slot_bbox_name).text;
     break;

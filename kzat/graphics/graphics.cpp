@@ -307,6 +307,11 @@ void g_set_alpha(double a) {
   d_set_alpha(a);
 }
 double g_get_alpha() { return gs.r.alpha; }
+bool g_alpha_ok(double a) {
+  if (a >= 0 && a <= 1) return true;
+  msg_printf("Alpha {%g} not in 0 to 1, ignored \n", a);
+  return false;
+}
 void g_group(int step) {
   g_flush();
   d_group(step);

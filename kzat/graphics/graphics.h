@@ -126,6 +126,9 @@ colortyp g_grey_to_color(double grey);
 //   check the range); the device hears only of a change.
 void g_set_alpha(double a);
 double g_get_alpha();
+// g_alpha_ok(a): whether a is an opacity (0 to 1); "Alpha {%g} not in 0 to 1,
+//   ignored" when it is not.
+bool g_alpha_ok(double a);
 // g_group(step): d_group after the polyline so far is ended (a BEGIN BOX fill
 //   painted beneath the box's content).
 void g_group(int step);
