@@ -23,14 +23,33 @@ syn match   zatVerb "^\s*\<\(region\|return\|reverse\|rline\|rmove\|rot\|rotate\
 syn match   zatVerb "^\s*\<\(stroke\|sub\|tran\|translate\|until\|while\|write\)\>"
 
 " Options of BOX, CIRCLE, BEGIN PATH/BOX/TEXT, ALINE, FOR, IF, SET JOIN and CAP.
-syn keyword zatOption add arrow bevel both butt clip depth just justify mitre name noborder
+syn keyword zatOption add alpha arrow bevel both butt clip depth just justify mitre name noborder
 syn keyword zatOption nobox nostroke round square start step then to width
 
 " Colour and fill names.
-syn keyword zatColor clear black white red green blue magenta yellow grey grey90 grey80 grey70
-syn keyword zatColor grey60 grey50 grey40 grey30 grey20 grey10 grey5 grey1 grid grid1 grid2
-syn keyword zatColor grid3 grid4 grid5 shade shade1 shade2 shade3 shade4 shade5 rshade rshade1
-syn keyword zatColor rshade2 rshade3 rshade4 rshade5
+syn keyword zatColor aliceblue antiquewhite aqua aquamarine azure beige bisque black blanchedalmond
+syn keyword zatColor blue blueviolet brown burlywood cadetblue chartreuse chocolate clear coral
+syn keyword zatColor cornflowerblue cornsilk crimson cyan darkblue darkcyan darkgoldenrod darkgray
+syn keyword zatColor darkgreen darkgrey darkkhaki darkmagenta darkolivegreen darkorange darkorchid
+syn keyword zatColor darkred darksalmon darkseagreen darkslateblue darkslategray darkslategrey
+syn keyword zatColor darkturquoise darkviolet deeppink deepskyblue dimgray dimgrey dodgerblue
+syn keyword zatColor firebrick floralwhite forestgreen fuchsia gainsboro ghostwhite gold goldenrod
+syn keyword zatColor gray green greenyellow grey grey1 grey10 grey20 grey30 grey40 grey5 grey50
+syn keyword zatColor grey60 grey70 grey80 grey90 grid grid1 grid2 grid3 grid4 grid5 honeydew hotpink
+syn keyword zatColor indianred indigo ivory khaki lavender lavenderblush lawngreen lemonchiffon
+syn keyword zatColor lightblue lightcoral lightcyan lightgoldenrodyellow lightgray lightgreen
+syn keyword zatColor lightgrey lightpink lightsalmon lightseagreen lightskyblue lightslategray
+syn keyword zatColor lightslategrey lightsteelblue lightyellow lime limegreen linen magenta maroon
+syn keyword zatColor mediumaquamarine mediumblue mediumorchid mediumpurple mediumseagreen
+syn keyword zatColor mediumslateblue mediumspringgreen mediumturquoise mediumvioletred midnightblue
+syn keyword zatColor mintcream mistyrose moccasin navajowhite navy oldlace olive olivedrab orange
+syn keyword zatColor orangered orchid palegoldenrod palegreen paleturquoise palevioletred papayawhip
+syn keyword zatColor peachpuff peru pink plum powderblue purple rebeccapurple red rosybrown
+syn keyword zatColor royalblue rshade rshade1 rshade2 rshade3 rshade4 rshade5 saddlebrown salmon
+syn keyword zatColor sandybrown seagreen seashell shade shade1 shade2 shade3 shade4 shade5 sienna
+syn keyword zatColor silver skyblue slateblue slategray slategrey snow springgreen steelblue tan
+syn keyword zatColor teal thistle tomato turquoise violet wheat white whitesmoke yellow yellowgreen
+syn match   zatColor "#\x\{6}\(\x\x\)\=\>"
 
 syn match   zatNumber  "\<\d\+\(\.\d*\)\=\(e[-+]\=\d\+\)\=\>"
 syn match   zatNumber  "\.\d\+\(e[-+]\=\d\+\)\=\>"
@@ -50,7 +69,7 @@ syn region  zatTextLine matchgroup=zatVerb start="^\s*\<\(text\|textdef\)\>" end
 
 " SET items.
 syn keyword zatSetItem contained hei font justify just color dashlen ldist dash lstyle lwidth
-syn keyword zatSetItem contained join cap fontlwidth minus seed
+syn keyword zatSetItem contained join cap fontlwidth minus seed alpha
 syn region  zatSetLine matchgroup=zatVerb start="^\s*\<\(set\)\>" end="$" oneline keepend
       \ contains=zatSetItem,zatOption,zatColor,zatNumber,zatString,zatComment
 
@@ -59,7 +78,7 @@ syn region  zatTextBlock matchgroup=zatBlock start="^\s*begin\s\+\(text\|table\)
       \ end="^\s*end\s\+\(text\|table\)\>" contains=@zatMarkupAll
 
 " Graph and key blocks have words of their own.
-syn keyword zatGraphWord contained axis bar base bigfile color data dist dpoints dsubticks
+syn keyword zatGraphWord contained alpha axis bar base bigfile color colors data dist dpoints dsubticks
 syn keyword zatGraphWord contained dticks err errdown errup errwidth fill font from fullsize
 syn keyword zatGraphWord contained grid hei herr herrleft herrright herrwidth hscale key
 syn keyword zatGraphWord contained keyfill labels length let line log lstyle lwidth marker max

@@ -80,10 +80,10 @@ TEST_F(Records, AssignmentsAndLoops) {
 TEST_F(Records, QualifierSlotsHoldValuesOrDistances) {
   check({
       // Slots: 1 justify, 2 nostroke, 3 fill, 4 name; arguments follow the area in line order.
-      {"box 2 3 fill red", "BOX | " + num("2") + " | " + num("3") + " | AREA 0 0 5 0 0 0 0 | " + cst(0x01FF0000)},
+      {"box 2 3 fill red", "BOX | " + num("2") + " | " + num("3") + " | AREA 0 0 6 0 0 0 0 0 | " + cst(0x01FF0000)},
       {"box 2 3 name b1 justify cc nobox fill grey50",
-       "BOX | " + num("2") + " | " + num("3") + " | AREA 17 1 9 4 0 0 0 | EXPR 2: STR \"B1\" | " + cst(0x01646464)},
-      {"circle 1 just tc nostroke", "CIRCLE | " + num("1") + " | AREA 18 1 0 0 0"},
+       "BOX | " + num("2") + " | " + num("3") + " | AREA 17 1 10 5 0 0 0 0 | EXPR 2: STR \"B1\" | " + cst(0x01646464)},
+      {"circle 1 just tc nostroke", "CIRCLE | " + num("1") + " | AREA 18 1 0 0 0 0"},
       {"begin path stroke fill grey50 clip", "BEGIN | 1 | AREA 1 2 1 | " + cst(0x01646464)},
       {"begin box add .5 nostroke name n", "BEGIN | 2 | AREA 6 0 1 8 0 0 | " + num("0.5") + " | EXPR 2: STR \"N\""},
       {"end box", "END | AREA 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
@@ -282,11 +282,11 @@ TEST_F(Messages, ReportedWithTheirLayout) {
       {"while", "WHILE", "While IS NOT implemented, complain to your local MP   \n"},
       {"end", "END | AREA 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "Type of END missing, e.g. end if, end sub\n"},
       {"begin sub", "BEGIN | 7", "Not a valid begin option\n"},
-      {"box 1 2 just cc just tc", "BOX | " + n1 + " | " + n2 + " | AREA 18 0 0 0 0 0 0",
+      {"box 1 2 just cc just tc", "BOX | " + n1 + " | " + n2 + " | AREA 18 0 0 0 0 0 0 0",
        "Duplicate or illegal combination of qualifiers \n"},
-      {"box 1 2 fill red nobox wibble", "BOX | " + n1 + " | " + n2 + " | AREA 0 1 5 0 0 0 0 | " + cst(0x01FF0000),
+      {"box 1 2 fill red nobox wibble", "BOX | " + n1 + " | " + n2 + " | AREA 0 1 6 0 0 0 0 0 | " + cst(0x01FF0000),
        "Found {WIBBLE} (7) expecting one of: \n\t\tJUSTIFY \n\t\tJUST \n\t\tNOSTROKE \n\t\tNOBORDER \n"
-       "\t\tNOBOX \n\t\tFILL \n\t\tNAME \n"},
+       "\t\tNOBOX \n\t\tFILL \n\t\tNAME \n\t\tALPHA \n"},
       {"aline 1 2 arrow up", "ALINE | " + n1 + " | " + n2 + " | AREA 0",
        "Found {UP} expecting one of: \n\t\tSTART, END, BOTH, \n"},
       {"join a => b", "JOIN | EXPR 2: STR \"A\" | 0 | EXPR 2: STR \"B\" | AREA 0 0",
@@ -297,7 +297,7 @@ TEST_F(Messages, ReportedWithTheirLayout) {
       {"define marker m", "DEFINE", "Expecting {subroutine name} found {} 4 \n"},
       {"a$ = 3", "Assignment | 1 | " + num("3"), "Expecting string {3} \n"},
       {"=3", "0", "Unrecognized command verb {=3}   0 \n"},
-      {"box 1 2 name a name b", "BOX | " + n1 + " | " + n2 + " | AREA 0 0 0 8 0 0 0 | EXPR 2: STR \"A\" | EXPR 2: STR \"B\"",
+      {"box 1 2 name a name b", "BOX | " + n1 + " | " + n2 + " | AREA 0 0 0 9 0 0 0 0 | EXPR 2: STR \"A\" | EXPR 2: STR \"B\"",
        "Duplicate or illegal combination of qualifiers 4 0x4 \n"},
       {"marker nothing", "MARKER | " + cst(0) + " | 0", "Invalid marker name {NOTHING} \n"},
       {"@nosuch 1", "CALL | EXPR 0:", "Expression contained unquoted string\nAborting expression parsing. \n"},

@@ -76,7 +76,7 @@ TEST_F(Names, ColoursByNameGreyLevelOrStringVariable) {
 }
 
 TEST_F(Names, FillDotFiveIsNoColourNameForTheCompiler) {
-  EXPECT_EQ(line("box 1 1 fill .5"), "BOX | " + num("1") + " | " + num("1") + " | AREA 0 0 5 0 0 0 0 | " + cst(0));
+  EXPECT_EQ(line("box 1 1 fill .5"), "BOX | " + num("1") + " | " + num("1") + " | AREA 0 0 6 0 0 0 0 0 | " + cst(0));
   EXPECT_EQ(out, "1: Found {.5} expecting a colour name, #RRGGBB or RGB(r,g,b) \n");
 }
 
