@@ -293,12 +293,12 @@ TEST_F(Messages, ReportedWithTheirLayout) {
        "Found {=>} expecting one of: \n\t\t->, <-, <->, \n\t\t-, -|, |-, \n\t\t-|-, |-|, \n"},
       {"set wobble hei 2", "SET | 500 | 501 | " + n2,
        "Found {WOBBLE} expecting one of: \n\t\tHEI, FONT, JUSTIFY, \n\t\tJUST, COLOR, DASHLEN, \n"
-       "\t\tLDIST, DASH, LSTYLE, \n\t\tLWIDTH, JOIN, CAP, \n\t\tFONTLWIDTH, MINUS, SEED, \n"},
+       "\t\tLDIST, DASH, LSTYLE, \n\t\tLWIDTH, JOIN, CAP, \n\t\tFONTLWIDTH, MINUS, SEED, \n\t\tALPHA, \n"},
       {"define marker m", "DEFINE", "Expecting {subroutine name} found {} 4 \n"},
       {"a$ = 3", "Assignment | 1 | " + num("3"), "Expecting string {3} \n"},
       {"=3", "0", "Unrecognized command verb {=3}   0 \n"},
       {"box 1 2 name a name b", "BOX | " + n1 + " | " + n2 + " | AREA 0 0 0 9 0 0 0 0 | EXPR 2: STR \"A\" | EXPR 2: STR \"B\"",
-       "Duplicate or illegal combination of qualifiers 4 0x4 \n"},
+       "Duplicate or illegal combination of qualifiers 5 0x5 \n"},
       {"marker nothing", "MARKER | " + cst(0) + " | 0", "Invalid marker name {NOTHING} \n"},
       {"@nosuch 1", "CALL | EXPR 0:", "Expression contained unquoted string\nAborting expression parsing. \n"},
   };
