@@ -266,5 +266,17 @@ bool colour_hex(const char *text, colortyp &out) {
   return true;
 }
 
+std::span<const colortyp> colour_cycle(const char *name) {
+  // tab10 with the values of the palette it is named after.
+  static constexpr colortyp tab10[] = {css(0x1F77B4), css(0xFF7F0E), css(0x2CA02C), css(0xD62728), css(0x9467BD),
+                                       css(0x8C564B), css(0xE377C2), css(0x7F7F7F), css(0xBCBD22), css(0x17BECF)};
+  // Greys that stay apart on a printed page: black, 30 %, 50 % and 70 % light.
+  static constexpr colortyp grey[] = {css(0x000000), css(0x4D4D4D), css(0x808080), css(0xB3B3B3)};
+  std::string_view n(name);
+  if (n == "TAB10") return tab10;
+  if (n == "GREY" || n == "GRAY") return grey;
+  return {};
+}
+
 int colour_name_count() { return static_cast<int>(names.size()); }
 const char *colour_name(int i) { return i >= 0 && i < colour_name_count() ? names[static_cast<size_t>(i)].name : ""; }

@@ -21,6 +21,7 @@
 // alphas people write (0.5, 0.25, 0.3, 0.05) exact.
 #pragma once
 #include <cstdint>
+#include <span>
 
 using colortyp = uint32_t;
 
@@ -46,6 +47,11 @@ colortyp colour_from_rgba(const ColourRGBA &rgba);
 //   false when text is not of that form.
 colortyp colour_find(const char *name);
 bool colour_hex(const char *text, colortyp &out);
+
+// colour_cycle(name): the colours of a named cycle (upper case): TAB10 (the
+//   ten of the tab10 palette), GREY (black and three greys, for print); empty
+//   when there is no cycle of that name.
+std::span<const colortyp> colour_cycle(const char *name);
 
 // The names in their sorted order (the reference's list, the editor grammars).
 int colour_name_count();

@@ -235,13 +235,13 @@ void vbars_at(const err_spec &up, const err_spec &down, int k, double x, double 
 // What the two sides of a data set's error bars share: the cap size (found
 // once and kept), the colour, width and own range, and the check of their
 // error data sets. False when one of those is missing.
-bool err_begin(dataset_rec &d, double &cap, const std::string &a, const std::string &b, err_spec &ea,
+bool err_begin(int n, dataset_rec &d, double &cap, const std::string &a, const std::string &b, err_spec &ea,
                err_spec &eb) {
   graph_get().lines_drawn = 1;
   if (cap == 0) cap = g_get_hei() / 3;
   ea = err_parse(a);
   eb = err_parse(b);
-  g_set_color(d.color);
+  gdraw_pen(n);
   g_set_line_width(d.lwidth);
   gdraw_own_range(&d);
   return err_source_ok(ea) && err_source_ok(eb);
@@ -249,11 +249,11 @@ bool err_begin(dataset_rec &d, double &cap, const std::string &a, const std::str
 
 // The vertical bars of a data set; false when a named error data set is
 // missing, which leaves out this data set's bars.
-bool vbars_draw(dataset_rec &d) {
+bool vbars_draw(int n, dataset_rec &d) {
   MsgAt at(d.err_line);
   bool streaming = !d.bigfile.empty() && bigfile_open(d.bigfile);
   err_spec up, down;
-  bool ok = err_begin(d, d.err_width, d.err_up, d.err_down, up, down);
+  bool ok = err_begin(n, d, d.err_width, d.err_up, d.err_down, up, down);
   if (ok && streaming) {
     // Points of the stream count from 0 with the missing ones, so that an
     // error data set lines up with the file's points.
@@ -271,10 +271,10 @@ bool vbars_draw(dataset_rec &d) {
 }
 
 // The horizontal bars of a data set (never streamed).
-bool hbars_draw(dataset_rec &d) {
+bool hbars_draw(int n, dataset_rec &d) {
   MsgAt at(d.herr_line);
   err_spec left, right;
-  bool ok = err_begin(d, d.herr_width, d.herr_left, d.herr_right, left, right);
+  bool ok = err_begin(n, d, d.herr_width, d.herr_left, d.herr_right, left, right);
   for (int k = 0; ok && k < d.np(); k++) {
     if (d.miss[k]) continue;
     double len;
@@ -327,7 +327,10 @@ void fills_draw() {
     }
     std::vector<segment> segs;
     fill_outline(f, *da, a, &b, f.kind == fill_below ? ymin : ymax, segs);
+    double alpha0 = g_get_alpha();
+    g_set_alpha(alpha0 * f.alpha);
     fill_path(f.color, segs);
+    g_set_alpha(alpha0);
     fill_end();
   }
 }
@@ -353,6 +356,7 @@ void bars_draw() {
     if (b.dist == 0) b.dist = b.width * 1.4;
     gdraw_own_range(d0);
     g_gsave();
+    g_set_alpha(g_get_alpha() * b.alpha);
     double span = (b.ngrp - 1) * b.dist + b.width;
     for (int j = 0; j < b.ngrp && j < graph_max_groups; j++)
       if (!bar_group(b, j, *d0, span)) break;
@@ -368,11 +372,11 @@ void errbars_draw() {
   // are drawn (no longer do they end the drawing of every later bar).
   for (int j = 1; j <= g.ndata; j++) {
     dataset_rec *d = dataset_get(j);
-    if (d && (!d->err_up.empty() || !d->err_down.empty())) vbars_draw(*d);
+    if (d && (!d->err_up.empty() || !d->err_down.empty())) vbars_draw(j, *d);
   }
   for (int j = 1; j <= g.ndata; j++) {
     dataset_rec *d = dataset_get(j);
-    if (d && (!d->herr_left.empty() || !d->herr_right.empty())) hbars_draw(*d);
+    if (d && (!d->herr_left.empty() || !d->herr_right.empty())) hbars_draw(j, *d);
   }
   g_grestore();
 }

@@ -561,6 +561,10 @@ void dn_options(int n, const std::vector<std::string> &toks) {
           if (report) msg_printf("Data set number %d out of range 1..%d, ignored \n", m, graph_max_sets);
         } else d->mdata = m;
       } else if (w == "COLOR") d->color = graph_color(toks, k);
+      else if (w == "ALPHA") {
+        double a = graph_value(toks, k);
+        if (g_alpha_ok(a)) d->alpha = a;
+      }
       else if (w == "KEYFILL") d->key_fill = graph_color(toks, k);
       else if (w == "MSIZE") d->msize = graph_value(toks, k);
       else if (w == "MSCALE") d->mscale = graph_value(toks, k);

@@ -43,7 +43,8 @@ struct dataset_rec {
   int smooth = 0;               // 1 = drawn smoothed
   int smooth_kind = 0;          // 0 SMOOTH, 1 SMOOTHM
   int mdata = 0;                // data set giving the marker data value; 0 = 1
-  colortyp color = 0;           // colour of curve, markers, error bars; 0 = current
+  colortyp color = 0;           // colour of curve, markers, error bars; 0 = the graph's (graph_set_color)
+  double alpha = 1;             // ALPHA: opacity of curve, markers, error bars
   double xmin = 0, ymin = 0;    // own drawing range; used when xmax > xmin (ymax > ymin)
   double xmax = 0, ymax = 0;    // upper ends of the own range
   double mscale = 0;            // marker scale factor; 0 = none

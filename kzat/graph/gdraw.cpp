@@ -27,6 +27,8 @@ struct Draw {
   graph_window_rec win{};          // the most recent graph's box and range
   double save[4] = {};             // graph range saved while a set uses its own
   double lastx = 1e10, lasty = 1e10; // end of the last segment, data units
+  colortyp colour0 = g_black;      // the colour current when the graph began: the sets' without one
+  double alpha0 = 1;               // the opacity then
 };
 Draw dr;
 
@@ -163,7 +165,7 @@ void draw_curves(graph_state &g) {
     g_set_line_width(width);
     // No LSTYLE is the solid line, whatever style the script drew with.
     g_set_line_style(d->lstyle.c_str());
-    g_set_color(d->color);
+    gdraw_pen(n);
     g_set_line_width(d->lwidth);
     gdraw_own_range(d);
     g.lines_drawn = 1;
@@ -232,7 +234,7 @@ void draw_markers(graph_state &g) {
     bool stream = !d->bigfile.empty() && bigfile_open(d->bigfile);
     if (!d->bigfile.empty() && !stream) continue;
     g_set_line_width(width);
-    g_set_color(d->color);
+    gdraw_pen(n);
     g_set_line_width(d->lwidth);
     gdraw_own_range(d);
     g.lines_drawn = 1;
@@ -395,6 +397,8 @@ void graph_draw() {
   }
   hist_settle_range();
   choose_range(g);
+  dr.colour0 = g_get_color();
+  dr.alpha0 = g_get_alpha();
   double cx, cy;
   g_get_xy(&cx, &cy);
   g_gsave();
@@ -456,6 +460,13 @@ void graph_draw() {
   g_move(cx, cy);
   graph_free_data();
   g_grestore();
+}
+
+void gdraw_pen(int n) {
+  colortyp c = graph_set_color(n);
+  const dataset_rec *d = dataset_get(n);
+  g_set_color(c != 0 ? c : dr.colour0);
+  g_set_alpha(dr.alpha0 * (d ? d->alpha : 1));
 }
 
 graph_points graph_points_of(int n, dataset_rec *d) {

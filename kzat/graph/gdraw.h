@@ -28,6 +28,10 @@ double graph_xg(double x);
 double graph_yg(double y);
 // Range 10..100 when max < min, else widened outwards to a whole tick step.
 void nice_range(double &min, double &max);
+// gdraw_pen(n): the colour (graph_set_color, else the colour current when the
+//   graph began to be drawn) and the opacity of data set n, for its curve,
+//   markers and error bars.
+void gdraw_pen(int n);
 // Removes the missing points of data set n.
 void compact_dataset(int n);
 

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
+#include "kzat/device/colour.h"
 #include "kzat/compiler/names.h"
 #include "kzat/base/msg.h"
 #include "kzat/graph/gcontour.h"
@@ -52,6 +54,26 @@ int font_arg(const std::vector<std::string> &toks, int &k) {
 }
 
 
+// The colours of a list, split at the commas outside brackets: RGB(1,0,0),BLUE.
+std::vector<std::string> colour_list(const std::string &word) {
+  std::vector<std::string> parts(1);
+  int depth = 0;
+  for (char c : word) {
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (c == ',' && depth <= 0) parts.emplace_back();
+    else parts.back() += c;
+  }
+  return parts;
+}
+
+// COLORS name: the cycle of the data sets without a COLOR.
+void colors_command(const std::vector<std::string> &toks) {
+  const std::string &name = graph_tok(toks, 2);
+  std::span<const colortyp> c = colour_cycle(name.c_str());
+  if (c.empty()) msg_printf("Found {%s} expecting a colour cycle: TAB10 or GREY \n", name.c_str());
+  else gs.cycle.assign(c.begin(), c.end());
+}
+
 void bar_command(const std::vector<std::string> &toks) {
   if (static_cast<int>(gs.bars.size()) >= graph_max_bars) {
     msg_printf("Too many BAR commands (at most %d), line ignored \n", graph_max_bars);
@@ -88,9 +110,12 @@ void bar_command(const std::vector<std::string> &toks) {
       int j = 0;
       for (auto &p : graph_split_commas(graph_tok(toks, ++k)))
         if (!p.empty() && p[0] == 'D' && j < graph_max_groups) b.from[j++] = graph_number_after(p);
+    } else if (w == "ALPHA") {
+      double a = graph_value(toks, k);
+      if (g_alpha_ok(a)) b.alpha = a;
     } else if (w == "COLOR" || w == "FILL") {
       int j = 0;
-      for (auto &p : graph_split_commas(graph_tok(toks, ++k))) {
+      for (auto &p : colour_list(graph_tok(toks, ++k))) {
         if (j >= graph_max_groups) break;
         colortyp c = static_cast<colortyp>(color_by_name(p.c_str()));
         if (w == "COLOR") b.color[j++] = c;
@@ -149,13 +174,16 @@ void fill_command(const std::vector<std::string> &toks) {
   for (int k = 3; k <= n; k++) {
     const std::string &w = toks[k];
     if (w == "COLOR") f.color = graph_color(toks, k);
-    else if (w == "XMIN") f.xmin = graph_value(toks, k);
+    else if (w == "ALPHA") {
+      double a = graph_value(toks, k);
+      if (g_alpha_ok(a)) f.alpha = a;
+    } else if (w == "XMIN") f.xmin = graph_value(toks, k);
     else if (w == "XMAX") f.xmax = graph_value(toks, k);
     else if (w == "YMIN") f.ymin = graph_value(toks, k);
     else if (w == "YMAX") f.ymax = graph_value(toks, k);
     else
       msg_printf("Unrecoginzed GRAPH FILL sub command {%s} %d (Note: KZAT syntax change\n"
-                 "  Expected COLOR,XMIN,XMAX,YMIN,YMAX \n ",
+                 "  Expected COLOR,ALPHA,XMIN,XMAX,YMIN,YMAX \n ",
                  w.c_str(), k);
   }
 }
@@ -356,6 +384,7 @@ void graph_line(const std::string &line, const std::vector<std::string> &toks) {
   else if (w == "DATA") data_command(toks);
   else if (w == "EXTRACT") {
   } else if (w == "FILL") fill_command(toks);
+  else if (w == "COLORS") colors_command(toks);
   else if (w == "HSCALE") {
     int k = 1;
     gs.hscale = graph_value(toks, k);
@@ -396,6 +425,19 @@ void graph_line(const std::string &line, const std::vector<std::string> &toks) {
 
 
 } // namespace
+
+colortyp graph_set_color(int n) {
+  auto draws = [](const dataset_rec *d) {
+    return d && (d->line == 1 || !d->lstyle.empty() || d->marker != 0 || !d->key.empty());
+  };
+  const dataset_rec *d = n >= 1 && n <= graph_max_sets ? gs.ds[n].get() : nullptr;
+  if (!d) return 0;
+  if (d->color != 0 || gs.cycle.empty()) return d->color;
+  size_t turn = 0;
+  for (int j = 1; j < n; j++)
+    if (draws(gs.ds[j].get()) && gs.ds[j]->color == 0) turn++;
+  return gs.cycle[turn % gs.cycle.size()];
+}
 
 void graph_command(const std::string &line) {
   std::vector<std::string> toks;

@@ -88,6 +88,7 @@ struct bar_rec {
   std::string lstyle[graph_max_groups];     // per group line style
   colortyp fill[graph_max_groups] = {};     // per group fill colour
   colortyp color[graph_max_groups] = {};    // per group outline colour; 0 = black
+  double alpha = 1;                         // ALPHA: opacity of every bar of the command
 };
 
 // Fill kinds.
@@ -105,6 +106,7 @@ struct fill_rec {
   int db = 0;            // second data set (fill_between)
   int kind = 0;          // fill_*; 0 = no valid data set words
   colortyp color = 0;    // fill colour
+  double alpha = 1;      // ALPHA: opacity of the fill
   double xmin = -1e30;   // lower x clip limit, data units
   double ymin = -1e30;   // lower y clip limit
   double xmax = 1e30;    // upper x clip limit
@@ -141,12 +143,18 @@ struct graph_state {
   int lines_drawn = 0;           // 1 once something was drawn from a data set
   int quiet = 0;                 // 1 while an option set reads the line again silently
   int minus = 0;                 // 1 = numbers written with a true minus (MINUS TRUE, SET MINUS TRUE)
+  std::vector<colortyp> cycle;   // COLORS: colours of the data sets without their own, in turn
   std::vector<double> values;    // value buffer: DATA values, fill outline segments
   std::vector<int16_t> vmiss;    // value buffer: missing flags
 };
 
 // The graph state of the block being run (or last run).
 graph_state &graph_get();
+
+// The colour data set n is drawn in and its key sample shows: its own COLOR,
+// else the next colour of the COLORS cycle (the sets without a COLOR that
+// draw something take its colours in turn), else 0: the graph's colour.
+colortyp graph_set_color(int n);
 
 // SET MINUS: whether the numbers of later graphs take a true minus (a
 // graph's MINUS line changes it for that graph only).

@@ -168,6 +168,8 @@ void key_render(const std::vector<key_entry> &entries, double offx, double offy,
     const key_entry &k = e[i - 1];
     g_move(kx + 0.6 * row, ky + 0.6 * row + (n - i) * row);
     if (k.color) g_set_color(k.color);
+    const double alpha0 = g_get_alpha();
+    g_set_alpha(alpha0 * k.alpha);
     if (marker_col) {
       g_rmove(row / 2, 0.35 * hei);
       if (k.marker) g_marker(k.marker, k.msize != 0 ? k.msize : hei, 1);
@@ -184,6 +186,7 @@ void key_render(const std::vector<key_entry> &entries, double offx, double offy,
       g_set_line_style("1");
       g_set_line_width(lw0);
     }
+    g_set_alpha(alpha0);
     if (fill_col) {
       if (k.fill) {
         g_set_fill(k.fill);
@@ -214,7 +217,8 @@ void key_draw(double offx, double offy, const char *pos, double hei, int nobox) 
     if (!d || d->key.empty()) continue;
     key_entry k;
     k.lstyle = d->lstyle.empty() && d->line == 1 ? std::string("1") : d->lstyle;
-    k.color = d->color;
+    k.color = graph_set_color(j);
+    k.alpha = d->alpha;
     k.fill = d->key_fill;
     k.marker = d->marker;
     k.msize = d->msize;

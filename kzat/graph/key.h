@@ -23,6 +23,7 @@ struct key_entry {
   double lwidth = 0;   // line width of the line sample
   std::string text;    // the entry's text; empty = none
   int line = 0;        // the line that gave the text: messages about it name it
+  double alpha = 1;    // opacity of marker and line sample
 };
 
 // Draws the key of the current graph's data sets that have a KEY text, at
