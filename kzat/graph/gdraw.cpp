@@ -465,7 +465,10 @@ void graph_draw() {
 void gdraw_pen(int n) {
   colortyp c = graph_set_color(n);
   const dataset_rec *d = dataset_get(n);
-  g_set_color(c != 0 ? c : dr.colour0);
+  // A set's own colour is set as it always was; the graph's only where the
+  // set before changed it, so that the plotter selects no pen it holds.
+  if (c != 0) g_set_color(c);
+  else if (g_get_color() != dr.colour0) g_set_color(dr.colour0);
   g_set_alpha(dr.alpha0 * (d ? d->alpha : 1));
 }
 
