@@ -130,6 +130,10 @@ template <size_t N> bool in_list(const char *const (&table)[N], const std::strin
   return false;
 }
 
+// Groups, scripts and \left … \right nest this deep (as \sup and \sub
+// outside math); deeper ones are dropped with a message.
+constexpr int max_depth = 100;
+
 // The symbol font's layout: the true minus, the vertical bar, the braces.
 constexpr int sy_minus = 128, sy_ast = 3, sy_prime = 48, sy_vert = 106, sy_lbrace = 102, sy_rbrace = 103;
 
@@ -140,6 +144,8 @@ struct Parser {
   const MathEnv &env;
   size_t p = 0;         // next character
   int letters;          // the font letters and digits are set in (\mathrm …), 0 for the default
+  int depth = 0;        // groups, scripts and \left … \right this list is inside
+  bool cut = false;     // the rest was dropped for nesting too deep
 
   void say(const std::string &what) {
     msg_printf("Math in {%.40s}: %s \n", env.text->c_str(), what.c_str());
@@ -164,15 +170,15 @@ struct Parser {
   bool group(std::string &out) {
     blanks();
     if (p >= s.size() || s[p] != '{') return false;
-    int depth = 0;
+    int level = 0;
     size_t start = p + 1;
     for (; p < s.size(); p++) {
       if (s[p] == '\\' && p + 1 < s.size()) {
         p++;
         continue;
       }
-      if (s[p] == '{') depth++;
-      else if (s[p] == '}' && --depth == 0) break;
+      if (s[p] == '{') level++;
+      else if (s[p] == '}' && --level == 0) break;
     }
     if (p >= s.size()) {
       say("a group has no closing }");
@@ -184,8 +190,12 @@ struct Parser {
     return true;
   }
 
-  MList sublist(const std::string &text) {
-    Parser q{text, env, 0, letters};
+  MList sublist(const std::string &text, int font = -1) {
+    if (depth >= max_depth) {
+      if (depth == max_depth) say("nested over " + std::to_string(max_depth) + " deep, cut");
+      return {};
+    }
+    Parser q{text, env, 0, font < 0 ? letters : font, depth + 1};
     return q.list(false);
   }
 
@@ -326,9 +336,15 @@ struct Parser {
       x.kind = k_inner;
       x.left = delimiter("\\left");
       bool closed = false;
+      if (++depth > max_depth && !cut) {
+        say("nested over " + std::to_string(max_depth) + " deep, cut");
+        p = s.size();
+        cut = true;
+      }
       x.list = list(false, &closed);
-      if (!closed) say("\\left without \\right");
-      else x.right = delimiter("\\right");
+      depth--;
+      if (closed) x.right = delimiter("\\right");
+      else if (!cut) say("\\left without \\right");
       out.push_back(x);
       return;
     }
@@ -353,9 +369,8 @@ struct Parser {
         say("\\" + n + " has no argument");
         return;
       }
-      Parser q{g, env, 0, f};
       Noad x;
-      x.list = q.list(false);
+      x.list = sublist(g, f);
       out.push_back(x);
       return;
     }
@@ -480,7 +495,7 @@ struct Parser {
         p += n;
         const CharsetEntry *e = charset_find(u);
         if (e && e->markup && e->markup[0] == '\\') {
-          Parser q{e->markup, env, 1, letters};
+          Parser q{e->markup, env, 1, letters, depth};
           bool closes = false;
           q.control(out, closes);
         } else if (u >= 0xA0 && u <= 0xFF) {

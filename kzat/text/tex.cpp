@@ -841,7 +841,6 @@ size_t compile_math(const std::string &text, size_t i, std::vector<int32_t> &pc)
   env.text = &text;
   env.mathchar = math_char;
   env.family_font = math_family_font;
-  env.text = &text;
   env.compile_text = math_text;
   math_typeset(text.substr(from, end - from), display, env, pc);
   return end >= text.size() ? text.size() - 1 : end + (display ? 1 : 0);

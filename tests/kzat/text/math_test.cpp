@@ -348,6 +348,15 @@ TEST_F(Math, BadFormulasSayWhatIsMissing) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message) << c.text;
     EXPECT_EQ(s.glyphs.size(), c.glyphs) << c.text;
   }
+  // Nesting beyond 100 is cut once, with one message, however deep it goes.
+  std::string deep = "$";
+  for (int k = 0; k < 300; k++) deep += "\\left(";
+  deep += "x$";
+  testing::internal::CaptureStdout();
+  set(deep);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "0: Math in {" + deep.substr(0, 40) + "}: nested over 100 deep, cut \n");
 }
 
 } // namespace
