@@ -204,6 +204,8 @@ void load_data(const std::string &name, int xcol, int ycol) {
         std::printf("Not a number {%s} \n", w);
         continue;
       }
+      // 1.2.3 is read as 1.2, as ever, but said.
+      if (token_lookalike(w)) std::printf("Not a number {%s}, read as %g \n", w, v);
       if (field == xcol) x = v, gotx = true;
       if (field == ycol) y = v, goty = true;
       if (field == scol) sigma = v, gots = true;
@@ -399,6 +401,7 @@ void dofit() {
     std::printf("Initial value for constant %c [1.0] ? ", 'a' + j - 1);
     std::string a = answer();
     pms[j] = a.empty() ? 1.0 : std::atof(a.c_str());
+    if (token_lookalike(a)) std::printf("Not a number {%s}, read as %g \n", a.c_str(), pms[j]);
   }
   if (eq.opt.method == eqmatch_method::lm) {
     dofit_lm(pms);
@@ -514,7 +517,9 @@ int eqmatch_main() {
   if (eq.outfile.empty()) eq.outfile = script;
 
   std::printf("Precision of fit required, [1e-4] ?");
-  eq.anstol = std::atof(answer().c_str());
+  std::string tol = answer();
+  eq.anstol = std::atof(tol.c_str());
+  if (token_lookalike(tol)) std::printf("Not a number {%s}, read as %g \n", tol.c_str(), eq.anstol);
   if (eq.anstol == 0) eq.anstol = DEFAULT_TOL;
 
   // The text stays as typed for build_equation; the compiler only reads it.

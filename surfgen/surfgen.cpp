@@ -4,6 +4,7 @@
 #include "lib/expr/eval.h"
 #include "lib/expr/general.h"
 #include "lib/expr/polish.h"
+#include "lib/expr/token.h"
 #include "lib/expr/var.h"
 #include "lib/platform/console.h"
 
@@ -150,8 +151,10 @@ void get_range(const std::string &text, double &min, double &max, double &step) 
   std::string buf = text;
   double v[3] = {0, DEFAULT_MAX, 0};
   int n = 0;
-  for (char *w = std::strtok(buf.data(), RANGE_SEPARATORS); w && n < 3; w = std::strtok(nullptr, RANGE_SEPARATORS))
+  for (char *w = std::strtok(buf.data(), RANGE_SEPARATORS); w && n < 3; w = std::strtok(nullptr, RANGE_SEPARATORS)) {
     v[n++] = std::atof(w);
+    if (token_lookalike(w)) std::printf("Not a number {%s}, read as %g \n", w, v[n - 1]);
+  }
   min = v[0];
   max = v[1];
   step = n == 3 ? v[2] : (max - min) / DEFAULT_STEPS;

@@ -259,7 +259,9 @@ size_t token_number_length(const std::string &word) {
   return i;
 }
 
-bool token_lookalike(const std::string &word) {
+bool token_lookalike(const std::string &word_in) {
+  // A plain number word may carry its sign: -1.2.3 is as wrong as 1.2.3.
+  std::string word = word_in.substr(!word_in.empty() && (word_in[0] == '-' || word_in[0] == '+') ? 1 : 0);
   if (word.empty()) return false;
   // E alone or EE is a name; a word that starts with a digit or "." is meant
   // as a number.

@@ -56,9 +56,9 @@ bool token_isnumber(const std::string &word);
 // none. Upper or lower case E.
 size_t token_number_length(const std::string &word);
 // Whether word looks like a number but is not one whole number: it starts
-// with a digit or "." and leaves characters over: 1.2.3, 1O, 2..5, 1E, 4Q,
-// 0X, and "." alone. Every place that takes a number word reports these; the
-// word is still read as before.
+// with a digit or "." (after a sign, if any) and leaves characters over:
+// 1.2.3, 1O, 2..5, 1E, 4Q, 0X, -1.2.3, and "." alone. Every place that takes
+// a number word reports these; the word is still read as before.
 bool token_lookalike(const std::string &word);
 // First character of text that is neither blank nor tab (or the text end).
 char *find_non_space(char *text);

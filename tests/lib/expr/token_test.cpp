@@ -167,7 +167,8 @@ TEST(TokenNumber, LookalikesAreNumbersWithLeftovers) {
       {"1E-", 1, true},    {"2E+", 1, true},    {"1.5E3.", 5, true}, {"12", 2, false},
       {"1.5", 3, false},   {".5", 2, false},    {"5.", 2, false},   {"1.5E-3", 6, false},
       {"2E+3", 4, false},  {"1e5", 3, false},   {"E", 0, false},    {"EE1", 0, false},
-      {"X1", 0, false},    {"-1", 0, false},    {"", 0, false},
+      {"X1", 0, false},    {"-1", 0, false},    {"", 0, false},     {"-1.2.3", 0, true},
+      {"+4Q", 0, true},    {"-", 0, false},
   };
   for (const Lookalike &c : cases) {
     EXPECT_EQ(token_number_length(c.word), c.number) << c.word;
