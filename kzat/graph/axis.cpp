@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "kzat/base/msg.h"
+#include "kzat/graph/timeaxis.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
 #include "kzat/text/text.h"
+#include "lib/expr/caltime.h"
 
 namespace {
 
@@ -111,7 +113,8 @@ void set_style(colortyp c, double lwidth, const std::string &lstyle) {
 void draw_ticks(Axis &x, double ticklen, double sublen) {
   axis_rec &a = x.a;
   g_gsave();
-  if (!a.log) {
+  // A time axis has subticks only at a DSUBTICKS of its own, in seconds.
+  if (!a.log && !(a.time && a.dsubticks == 0)) {
     double dsub = a.nsubticks > 0 ? x.dticks / (a.nsubticks + 1) : 0;
     if (a.dsubticks != 0) dsub = a.dsubticks;
     if (dsub == 0) dsub = x.dticks / 2;
@@ -380,6 +383,11 @@ void axis_draw(axis_rec &a) {
     }
     x.min = a.min;
     x.max = a.max;
+  } else if (a.time) {
+    timeaxis_ticks t = timeaxis_choose(a.min, a.max);
+    if (a.places.empty()) a.places = t.places;
+    if (a.names.empty())
+      for (double p : a.places) a.names.push_back(caltime_format(p, a.time_format.empty() ? t.format : a.time_format));
   } else {
     axis_ticks t = axis_linear_ticks(a);
     x.dticks = t.dticks;

@@ -113,6 +113,7 @@ void DataFile::close() {
   f_ = nullptr;
   names_.clear();
   told_.clear();
+  quiet_.clear();
   has_pending_ = false;
   line_no_ = 0;
   sep_ = token_sep::blank;
@@ -201,12 +202,23 @@ bool DataFile::next(std::vector<double> &v, std::vector<int16_t> &m) {
     m[i] = kind != datafile_kind::number || !std::isfinite(val) ? 1 : 0;
     if (kind != datafile_kind::text) continue;
     if (told_.size() <= i) told_.resize(i + 1);
-    if (told_[i]) continue;
+    if (told_[i] || (!quiet_.empty() && (i >= quiet_.size() || quiet_[i]))) continue;
     told_[i] = true;
     msg_printf("Not a number {%.*s} in column %zu of %s, line %ld, read as missing\n",
                static_cast<int>(std::min<size_t>(f.size(), 40)), f.data(), i + 1, name_.c_str(), line_no_);
   }
   return true;
+}
+
+void DataFile::report_only(const std::vector<int> &columns) {
+  quiet_.clear();
+  for (int c : columns)
+    if (c >= 1) {
+      if (quiet_.size() < static_cast<size_t>(c)) quiet_.resize(static_cast<size_t>(c), true);
+      quiet_[static_cast<size_t>(c) - 1] = false;
+    }
+  // Asked for none at all (only columns beyond the file, or count columns): say nothing.
+  if (quiet_.empty()) quiet_.assign(1, true);
 }
 
 size_t DataFile::bytes() const {

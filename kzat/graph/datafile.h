@@ -49,6 +49,9 @@ public:
   // the end of the file. A field that is no number is missing, and said once
   // per column: "Not a number {...} in column N of FILE, line L, read as missing".
   bool next(std::vector<double> &v, std::vector<int16_t> &m);
+  // Only the fields of these columns (from 1) are said when they are no
+  // numbers: the columns a command reads. Every column until this is called.
+  void report_only(const std::vector<int> &columns);
   // The header's column names (none without a header).
   const std::vector<std::string> &names() const { return names_; }
   // The column (from 1) a header name names, compared without regard to
@@ -76,4 +79,5 @@ private:
   bool has_pending_ = false;         // pending_ is still to be handed out
   std::vector<std::string_view> fields_; // the fields of the line being read
   std::vector<bool> told_;           // per column: a text field was reported
+  std::vector<bool> quiet_;          // per column: not read, so not reported
 };

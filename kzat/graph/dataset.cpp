@@ -453,6 +453,11 @@ void data_command(const std::vector<std::string> &toks) {
   }
   resolve_names(picks, df, name, maxcol);
   if (named && !star && picks.empty()) return;
+  if (named && !star) {
+    std::vector<int> read;
+    for (const ColumnPick &p : picks) read.insert(read.end(), {p.xcol, p.ycol});
+    df.report_only(read);
+  }
   // Values go straight to the arrays of their data sets as they are read, so
   // each is held once. Until unnamed columns are known (the first line of more
   // than one word), the values wait in the value buffer.
@@ -706,6 +711,7 @@ bool bigfile_open(const std::string &arg) {
   }
   bs.xcol = picks[0].xcol;
   bs.ycol = picks[0].ycol;
+  if (!bs.series) bs.file.report_only({bs.xcol, bs.ycol});
   bs.open = true;
   return true;
 }

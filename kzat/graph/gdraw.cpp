@@ -81,8 +81,10 @@ void choose_range(graph_state &g) {
     g.gymin = std::min(g.gymin, y1);
     g.gymax = std::max(g.gymax, y2);
   }
-  if (!g.axes[1].log && (data || !grids)) nice_range(g.gxmin, g.gxmax);
-  if (!g.axes[2].log && (data || !grids)) nice_range(g.gymin, g.gymax);
+  // A time axis shows the data's own span: its ticks fall on calendar
+  // units, not on round numbers of seconds.
+  if (!g.axes[1].log && !g.axes[1].time && (data || !grids)) nice_range(g.gxmin, g.gxmax);
+  if (!g.axes[2].log && !g.axes[2].time && (data || !grids)) nice_range(g.gymin, g.gymax);
   // Counts stand on 0: a histogram's axis starts there, not a step below.
   if (!g.hists.empty() && g.dymin == 0 && g.gymin < 0) g.gymin = 0;
   auto settle = [&](int a, int a2, double &lo, double &hi) {

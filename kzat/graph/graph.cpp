@@ -249,6 +249,8 @@ void axis_options(AxisSet set, int ax, const std::vector<std::string> &toks, boo
       else if (w == "GRID") gs.grid[ax] = 1;
       else if (w == "FONT") a.font = font_arg(toks, k);
       else if (w == "LOG") a.log = 1;
+      else if (w == "TIME") a.time = 1;
+      else if (w == "FORMAT") a.time_format = word_arg(toks, k);
       else if (w == "LSTYLE") a.side_lstyle = word_arg(toks, k);
       else if (w == "LWIDTH") a.side_lwidth = graph_value(toks, k);
       else if (w == "MIN" || w == "MAX") {

@@ -40,6 +40,8 @@ struct axis_rec {
   double label_hei = 0;         // label height; 0 = base
   double label_dist = 0;        // distance of labels from the axis; 0 = automatic
   int log = 0;                  // 1 = logarithmic
+  int time = 0;                 // 1 = a time axis: values are seconds since 1970 UTC, calendar ticks
+  std::string time_format;      // strftime format of its labels; empty = the one that suits the ticks
   int log_25 = 0;               // working: label 2 and 5 of every decade
   int log_every = 0;            // working: label every digit of every decade
   double min = 0, max = 0;      // axis range

@@ -34,7 +34,8 @@ def run_examples(source, kzat, blocks):
     work = tempfile.mkdtemp(prefix="zatdoc.")
     try:
         for data in glob.glob(os.path.join(source, "examples", "*.dat")) + \
-                glob.glob(os.path.join(source, "examples", "gallery", "*.dat")):
+                glob.glob(os.path.join(source, "examples", "gallery", "*.dat")) + \
+                glob.glob(os.path.join(source, "examples", "gallery", "*.csv")):
             shutil.copy(data, work)
         # The files the examples of INCLUDE, BIGFILE and POSTSCRIPT read.
         for name, text in (("figure.eps", EPS), ("shapes.zat", "amove 2 2\ncircle 1\n"),
