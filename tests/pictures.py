@@ -270,6 +270,7 @@ def look(line, folder):
       even FILE DPI X1 Y1 X2 Y2 PERCENT every pixel row and column of the rectangle holds
                                        the same ink within PERCENT per cent (hatching, say)
       lean FILE DPI MB                 its reader draws it in MB megabytes of memory at most
+      opacity FILE DPI X Y A [TOL]     the PNG's own alpha at (X, Y) is A (a transparent PNG)
     """
     f = line.split()
     kind, name = f[0], os.path.join(folder, f[1])
@@ -281,6 +282,14 @@ def look(line, folder):
         got = at(raster(name, dpi), dpi, x, y)
         if any(abs(a - b) > tol for a, b in zip(got, want)):
             return [f"{f[1]} at {x} {y} cm is {got}, expected {want}"]
+        return []
+    if kind == "opacity":
+        x, y, want = float(f[3]), float(f[4]), int(f[5])
+        tol = int(f[6]) if len(f) > 6 else 2
+        w, h, rows = png_read(name)
+        got = at((w, h, rows), dpi, x, y)[3]
+        if abs(got - want) > tol:
+            return [f"{f[1]} at {x} {y} cm has alpha {got}, expected {want}"]
         return []
     if kind == "ink":
         x1, y1, x2, y2, lo, hi = (float(v) for v in f[3:9])
