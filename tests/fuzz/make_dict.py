@@ -8,10 +8,13 @@ usage: make_dict.py SOURCE_DIR OUT_FILE
 import re
 import sys
 
-SOURCES = ["kzat/compiler/keyword.cpp", "kzat/compiler/names.cpp", "lib/expr/fn.cpp",
-           "kzat/graph/graph.cpp", "kzat/graph/dataset.cpp", "kzat/graph/key.cpp"]
-# Table entries ({"NAME", ...}) and the words graph lines compare with (w == "NAME").
-PATTERNS = [re.compile(r'\{"([^"\\]+)",'), re.compile(r'== "([A-Z0-9%$]+)"')]
+SOURCES = ["kzat/compiler/verbs.h", "kzat/compiler/keyword.cpp", "kzat/compiler/names.cpp",
+           "lib/expr/fn.cpp", "kzat/graph/graph.cpp", "kzat/graph/gstate.cpp", "kzat/graph/dataset.cpp",
+           "kzat/graph/key.cpp"]
+# Table entries ({"NAME", ...}), the verb list's names (X(id, code, "NAME", ...)
+# and S(id, "NAME")) and the words graph lines compare with (w == "NAME").
+PATTERNS = [re.compile(r'\{"([^"\\]+)",'), re.compile(r'\b[XS]\(\w+,[^"\n]*"([^"]+)"'),
+            re.compile(r'== "([A-Z0-9%$]+)"')]
 
 
 def main():
