@@ -175,7 +175,7 @@ struct Walk {
         forced_break(i);
         walk.seek(start);
         break;
-      case tex_rule: fresh = false; break;
+      case tex_rule: case tex_mathrule: fresh = false; break;
       case tex_colour: g_set_color(static_cast<colortyp>(pc[i + 1])); break;
       case tex_height:
         h = fl(pc, i + 1);
@@ -279,6 +279,7 @@ std::string text_pcode_dump(const std::vector<int32_t> &pc) {
     case tex_move: std::snprintf(buf, sizeof buf, "(4 %3.3f %3.3f) \n# ", fl(pc, i + 1), fl(pc, i + 2)); break;
     case tex_newline: std::snprintf(buf, sizeof buf, "5 \n# "); break;
     case tex_rule: std::snprintf(buf, sizeof buf, "(rule %3.3f %3.3f) \n# ", fl(pc, i + 1), fl(pc, i + 2)); break;
+    case tex_mathrule: std::snprintf(buf, sizeof buf, "(mrule %3.3f %3.3f) \n# ", fl(pc, i + 1), fl(pc, i + 2)); break;
     case tex_colour: std::snprintf(buf, sizeof buf, "(color %x) \n# ", static_cast<unsigned>(pc[i + 1])); break;
     case tex_height: std::snprintf(buf, sizeof buf, "(p_hei %3.3f) \n# ", fl(pc, i + 1)); break;
     case tex_font: std::snprintf(buf, sizeof buf, "(font %d) \n", pc[i + 1]); break;
@@ -312,6 +313,7 @@ TexBox text_pcode_box(const std::vector<int32_t> &pc) {
     case tex_glue: case tex_setglue: b.w += fl(pc, i + 1); break;
     case tex_move: b.w += fl(pc, i + 1), b.y += fl(pc, i + 2); break;
     case tex_rule:
+    case tex_mathrule:
       b.h = std::max(b.h, b.y + fl(pc, i + 2));
       b.d = std::max(b.d, -b.y);
       break;

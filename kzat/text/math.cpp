@@ -901,7 +901,7 @@ void emit(const Box &b, std::vector<int32_t> &pc) {
       break;
     }
     case Item::rule:
-      word(tex_rule);
+      word(tex_mathrule);
       word(tex_word(it.w));
       word(tex_word(it.h));
       break;

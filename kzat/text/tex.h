@@ -21,6 +21,8 @@
 //   8  height  text height
 //   9  font    font number
 //  10  para    0.0 0.0
+//  11  mrule   width  height (a rule of math: a fraction's or a radical's;
+//               where the device cannot fill, a line along its middle)
 //  20  nothing
 //   A word 0 where an operation is expected is stepped over.
 //
@@ -48,13 +50,14 @@ enum TexOp : int32_t {
   tex_height = 8,
   tex_font = 9,
   tex_para = 10,
+  tex_mathrule = 11,
   tex_nothing = 20,
 };
 
 // Words an item occupies, 0 for a word that is no operation.
 constexpr int tex_op_size(int32_t op) {
   switch (op) {
-  case tex_char: case tex_move: case tex_newline: case tex_rule: case tex_para: return 3;
+  case tex_char: case tex_move: case tex_newline: case tex_rule: case tex_para: case tex_mathrule: return 3;
   case tex_glue: case tex_setglue: return 4;
   case tex_colour: case tex_height: case tex_font: return 2;
   case tex_nothing: return 1;

@@ -50,6 +50,9 @@ void read_box(double &x1, double &y1, double &x2, double &y2) {
   if (x1 > x2) x1 = y1 = x2 = y2 = 0;
 }
 
+// Whether the device fills areas itself (else its fills are hatched).
+bool can_fill() { return g_get_type().find("FILLPATH") != std::string::npos; }
+
 void draw_pcode(double x, double y) {
   const auto &pc = tx.pcode;
   double h = 1.0;
@@ -94,6 +97,18 @@ void draw_pcode(double x, double y) {
       g_update_bounds(x, y);
       g_update_bounds(x + f(1), y + f(2));
       if (!tx.measuring && f(1) > 0) g_box_fill(x, y, x + f(1), y + f(2));
+      break;
+    case tex_mathrule:
+      g_update_bounds(x, y);
+      g_update_bounds(x + f(1), y + f(2));
+      if (tx.measuring || f(1) <= 0) break;
+      // A plotter's hatching would leave a rule this thin empty.
+      if (can_fill()) {
+        g_box_fill(x, y, x + f(1), y + f(2));
+      } else {
+        g_move(x, y + f(2) / 2);
+        g_line(x + f(1), y + f(2) / 2);
+      }
       break;
     case tex_height:
       h = f(1);

@@ -74,7 +74,7 @@ protected:
         break;
       case tex_glue: case tex_setglue: x += f(1); break;
       case tex_move: x += f(1), y += f(2); break;
-      case tex_rule: s.rules.push_back({x, y, f(1), f(2)}); break;
+      case tex_mathrule: s.rules.push_back({x, y, f(1), f(2)}); break;
       case tex_height: h = f(1); break;
       default: break;
       }
