@@ -291,6 +291,7 @@ void fills_draw() {
   graph_state &g = graph_get();
   for (size_t i = 0; i < g.fills.size() && g.fills[i].kind != 0; i++) {
     const fill_rec &f = g.fills[i];
+    MsgAt at(f.line);
     g.lines_drawn = 1;
     double xmin = std::max(f.xmin, g.gxmin), xmax = std::min(f.xmax, g.gxmax);
     double ymin = std::max(f.ymin, g.gymin), ymax = std::min(f.ymax, g.gymax);
@@ -338,6 +339,7 @@ void fills_draw() {
 void bars_draw() {
   graph_state &g = graph_get();
   for (bar_rec &b : g.bars) {
+    MsgAt at(b.line);
     g.lines_drawn = 1;
     const dataset_rec *d0 = b.dn[0] != 0 ? dataset_get(b.dn[0]) : nullptr;
     if (!d0) {

@@ -81,6 +81,7 @@ void bar_command(const std::vector<std::string> &toks) {
   }
   gs.bars.emplace_back();
   bar_rec &b = gs.bars.back();
+  b.line = msg_line;
   const std::string &arg = graph_tok(toks, 2);
   for (auto &p : graph_split_commas(arg)) {
     if (p.empty() || p[0] != 'D') continue;
@@ -132,6 +133,7 @@ void fill_command(const std::vector<std::string> &toks) {
   }
   gs.fills.emplace_back();
   fill_rec &f = gs.fills.back();
+  f.line = msg_line;
   const std::string &arg = graph_tok(toks, 2);
   auto parts = graph_split_commas(arg);
   std::string first = parts[0], second = parts.size() > 1 ? parts[1] : std::string();

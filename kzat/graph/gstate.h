@@ -91,6 +91,7 @@ struct bar_rec {
   colortyp fill[graph_max_groups] = {};     // per group fill colour
   colortyp color[graph_max_groups] = {};    // per group outline colour; 0 = black
   double alpha = 1;                         // ALPHA: opacity of every bar of the command
+  int line = 0;                             // the block line of the BAR: messages name it
 };
 
 // Fill kinds.
@@ -113,6 +114,7 @@ struct fill_rec {
   double ymin = -1e30;   // lower y clip limit
   double xmax = 1e30;    // upper x clip limit
   double ymax = 1e30;    // upper y clip limit
+  int line = 0;          // the block line of the FILL: messages name it
 };
 
 // The state of one graph block, reset at every BEGIN GRAPH.
