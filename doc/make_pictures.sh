@@ -17,7 +17,7 @@ mkdir -p gallery
 for s in ../examples/gallery/*.zat; do
   render "$s" gallery/"$(basename "$s" .zat)".png
 done
-for s in fonts accents sample markers math; do
+for s in fonts accents sample markers math colours; do
   "$kzat" --dpi=100 -o $s.png $s.zat > /dev/null
 done
 # The example graph, drawn in its own folder (where its data file is); examples/
