@@ -28,7 +28,7 @@ bool missing_mark(std::string_view f) {
 
 // Only the decimal form is a number: "inf", "0x10" and "1.2.3" are not. A
 // value beyond a double's range is infinite (or a tiny number), as strtod has it.
-bool decimal(std::string_view w, double &v) {
+inline bool decimal(std::string_view w, double &v) {
   size_t from = !w.empty() && w[0] == '+' ? 1 : 0;
   if (from == w.size()) return false;
   char c = w[from] == '-' && from + 1 < w.size() ? w[from + 1] : w[from];
@@ -184,19 +184,38 @@ bool DataFile::next(std::vector<double> &v, std::vector<int16_t> &m) {
       line = pending_;
       has_pending_ = false;
     } else if (!read_line(line)) return false;
-    if (comment(line)) continue;
+    if (!line.empty() && line[0] == '"' && comment(line)) continue;
     token_fields(line, sep_, fields_);
-    if (sep_ == token_sep::blank) join_date_clock(fields_);
     if (!fields_.empty()) break;
   }
   last_length_ = line.size();
+  size_t n = fields_.size();
+  v.resize(n);
+  m.resize(n);
+  // Most lines are plain numbers through and through: they need no other test.
+  for (size_t i = 0; i < n; i++) {
+    double val = 0;
+    if (!decimal(fields_[i], val)) {
+      convert_rest(v, m);
+      return true;
+    }
+    v[i] = val;
+    m[i] = std::isfinite(val) ? 0 : 1;
+  }
+  return true;
+}
+
+// The line's fields by the whole rule, once one of them was no plain number:
+// dates (a date and a clock parted by a blank are one field), missing marks,
+// decimal commas, and the text that is said once per column.
+void DataFile::convert_rest(std::vector<double> &v, std::vector<int16_t> &m) {
+  if (sep_ == token_sep::blank) join_date_clock(fields_);
   v.resize(fields_.size());
   m.resize(fields_.size());
   for (size_t i = 0; i < fields_.size(); i++) {
     std::string_view f = fields_[i];
     double val = 0;
-    // Most fields are plain numbers: they need no other test.
-    datafile_kind kind = decimal(f, val) ? datafile_kind::number : datafile_value(f, val);
+    datafile_kind kind = datafile_value(f, val);
     if (kind == datafile_kind::text && sep_ == token_sep::semicolon) kind = decimal_comma(f, val);
     v[i] = kind == datafile_kind::number ? val : 0;
     m[i] = kind != datafile_kind::number || !std::isfinite(val) ? 1 : 0;
@@ -207,7 +226,6 @@ bool DataFile::next(std::vector<double> &v, std::vector<int16_t> &m) {
     msg_printf("Not a number {%.*s} in column %zu of %s, line %ld, read as missing\n",
                static_cast<int>(std::min<size_t>(f.size(), 40)), f.data(), i + 1, name_.c_str(), line_no_);
   }
-  return true;
 }
 
 void DataFile::report_only(const std::vector<int> &columns) {

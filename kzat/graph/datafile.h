@@ -68,6 +68,7 @@ private:
   bool read_line(std::string_view &line);
   bool comment(std::string_view line) const;
   void first_line();
+  [[gnu::noinline]] void convert_rest(std::vector<double> &v, std::vector<int16_t> &m);
   FILE *f_ = nullptr;                // the open file
   std::unique_ptr<InputLines> lines_; // its lines
   std::string name_;                 // its name, for messages

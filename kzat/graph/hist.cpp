@@ -98,7 +98,7 @@ bool hist_let(const std::string &line, const std::vector<std::string> &toks, int
       }
       t++;
       b = graph_value(toks, t);
-      if (!(a < b)) {
+      if (!(a < b) || !std::isfinite(a) || !std::isfinite(b)) {
         msg_printf("HIST FROM %g TO %g is no range, the values' own range used \n", a, b);
         a = b = 0;
       }

@@ -77,7 +77,9 @@ std::vector<double> walk(Unit u, int step, double min, double max) {
 
 timeaxis_ticks timeaxis_choose(double min, double max) {
   timeaxis_ticks r;
-  if (!(min < max) || !std::isfinite(min) || !std::isfinite(max) || max - min > 1e13) {
+  // Dates beyond some 28,000 years either side of 1970 have no calendar here.
+  constexpr double far = 9e11;
+  if (!(min < max) || !(std::fabs(min) < far) || !(std::fabs(max) < far)) {
     r.format = rules[years].format;
     return r;
   }

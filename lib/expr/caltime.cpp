@@ -111,6 +111,9 @@ std::string caltime_format(double t, const std::string &format) {
 }
 
 caltime_parts caltime_split(double t) {
+  // The calendar's years are ints: beyond some 28,000 years either side of
+  // 1970 (or for no number at all) the parts are those of 1970.
+  if (!(std::fabs(t) < 9e11)) t = 0;
   double days = std::floor(t / day_seconds);
   double rest = t - days * day_seconds;
   year_month_day ymd{sys_days{std::chrono::days{static_cast<long>(days)}}};

@@ -17,7 +17,7 @@ bool caltime_parse(std::string_view text, double &t);
 // empty text when t is no date strftime can write.
 std::string caltime_format(double t, const std::string &format);
 
-// The calendar parts of t.
+// The calendar parts of t (those of 1970 for a t beyond some 28,000 years).
 struct caltime_parts {
   int year, month, day;    // month 1..12, day 1..31
   int hour, minute;        // 0..23, 0..59
