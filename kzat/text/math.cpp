@@ -282,7 +282,7 @@ struct Parser {
     return 0;
   }
 
-  // One control word; false when it adds nothing.
+  // One control word and its arguments; closes is set by \right.
   void control(MList &out, bool &closes) {
     std::string n = name();
     if (n == "sup" || n == "sub") {
