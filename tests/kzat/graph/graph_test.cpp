@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kzat/compiler/names.h"
+#include "kzat/driver/exprlink.h"
 #include "tests/kzat/graph/graph_fixture.h"
 
 namespace {
@@ -188,6 +189,34 @@ TEST_F(Graph, DnLinesMakeDataSetsAndD0ReachesEveryOne) {
             "0: Data set number out of range 1..100 {D4294967297}, line ignored \n");
   EXPECT_EQ(g().ds[1], nullptr);
   EXPECT_EQ(run({"D1 SHINY"}), "0: Unrecoginzed GRAPH DN sub command {SHINY} \n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Graph, SetsWithoutAColourTakeTheGraphsOrTheCyclesNext) {
+  exprlink_install(); // RGB() makes its colour through kzat's hook
+  EXPECT_EQ(run({"D1 LINE", "D2 LINE COLOR RED", "D3 LSTYLE 2", "D4 ALPHA 0.5"}), "");
+  EXPECT_EQ(graph_set_color(1), 0u); // the graph's colour, which the key shows too
+  EXPECT_EQ(graph_set_color(2), static_cast<colortyp>(color_by_name("RED")));
+  EXPECT_DOUBLE_EQ(g().ds[4]->alpha, 0.5);
+  EXPECT_EQ(run({"COLORS TAB10", "D6 KEY \"six\""}), "");
+  // Only the sets that draw take a colour of the cycle; a set's own colour stands.
+  EXPECT_EQ(graph_set_color(1), 0xCB1F77B4u);
+  EXPECT_EQ(graph_set_color(2), static_cast<colortyp>(color_by_name("RED")));
+  EXPECT_EQ(graph_set_color(3), 0xCBFF7F0Eu);
+  EXPECT_EQ(graph_set_color(6), 0xCB2CA02Cu);
+  EXPECT_EQ(run({"COLORS GREY"}), "");
+  EXPECT_EQ(graph_set_color(6), 0xCB808080u);
+  EXPECT_EQ(run({"COLORS RAINBOW", "D1 ALPHA 2", "FILL D1,D2 ALPHA 0.3", "BAR D1 ALPHA 0.4 FILL RGB(1,0,0),BLUE"}),
+            "0: Found {RAINBOW} expecting a colour cycle: TAB10 or GREY \n0: Alpha {2} not in 0 to 1, ignored \n");
+  EXPECT_EQ(graph_set_color(6), 0xCB808080u); // the cycle in force stays
+  EXPECT_DOUBLE_EQ(g().ds[1]->alpha, 1);
+  EXPECT_DOUBLE_EQ(g().fills.back().alpha, 0.3);
+  EXPECT_DOUBLE_EQ(g().bars.back().alpha, 0.4);
+  EXPECT_EQ(g().bars.back().fill[0], 0xCBFF0000u);
+  EXPECT_EQ(g().bars.back().fill[1], static_cast<colortyp>(color_by_name("BLUE")));
 }
 
 } // namespace
