@@ -29,6 +29,7 @@ struct MsgState {
   bool gnu_line = false;     // the current output line goes there too
   int gnu_at = 0;            // the line it is about
   std::string gnu_text;      // its text so far
+  int mute = 0;              // MsgMute scopes open: messages are dropped
   std::vector<std::string> origin_files{""}; // files lines come from; 0 the script
   std::vector<std::pair<int, int>> origins;  // by stored line from 1: file index, line there
 };
@@ -61,6 +62,7 @@ void gnu_out(const std::string &text) {
 }
 
 void emit(std::string text, bool counted, bool gnu = true) {
+  if (ms.mute > 0) return;
   if (text.size() > msg_max) {
     // A cut message keeps its line end, so the next message is not glued to it.
     bool ended = text.back() == '\n';
@@ -108,6 +110,9 @@ void msg_note(const char *fmt, ...) {
   va_end(ap);
   emit(std::move(text), false);
 }
+
+MsgMute::MsgMute() { ms.mute++; }
+MsgMute::~MsgMute() { ms.mute--; }
 
 void msg_ask(const char *question) { emit(question, true, false); }
 

@@ -48,6 +48,16 @@ struct MsgAt {
   MsgAt &operator=(const MsgAt &) = delete;
 };
 
+// No messages from here to the end of the scope: for a text measured to lay
+// out a key, a table or labels, which is compiled again when it is drawn and
+// says its faults then, once.
+struct MsgMute {
+  MsgMute();
+  ~MsgMute();
+  MsgMute(const MsgMute &) = delete;
+  MsgMute &operator=(const MsgMute &) = delete;
+};
+
 void msg_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void msg_note(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void msg_ask(const char *question);

@@ -183,6 +183,7 @@ void draw_labels(Axis &x, double labdist, double lhei, double &lx, double &ly) {
   MsgAt at(a.names_line);
   for (auto &s : a.names) {
     if (s.empty()) continue;
+    MsgMute measured_again; // below, where each name says its faults once
     text_measure(s.c_str(), l, r, t, b);
     depth = std::max(depth, -b);
   }

@@ -150,7 +150,7 @@ void key_render(const std::vector<key_entry> &entries, double offx, double offy,
   for (const key_entry &k : e) {
     if (k.text.empty()) continue;
     double x1, x2, y2, y1;
-    MsgAt at(k.line);
+    MsgMute drawn_later; // the text says its faults when it is drawn
     text_measure(k.text.c_str(), x1, x2, y2, y1);
     tw = std::max(tw, x2);
   }

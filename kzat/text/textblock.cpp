@@ -76,7 +76,10 @@ void tab_line(const std::string &line, std::string &out, double unit) {
       if (ch == '\\' && !(i + 1 < n && line[i + 1] == '\\')) b -= 2;
     }
     double w, y;
-    text_end(word.c_str(), w, y);
+    {
+      MsgMute drawn_later; // the drawn table says the piece's faults, once
+      text_end(word.c_str(), w, y);
+    }
     if (out.size() > tab_text_max) {
       msg_printf("Too much tabbing text in one go\n");
       return;
@@ -96,10 +99,7 @@ void tab_block_lines(const std::vector<std::string> &lines, const std::vector<in
   double unit, y;
   text_end("o", unit, y);
   std::string buf;
-  for (size_t i = 0; i < lines.size(); i++) {
-    MsgAt line_at(i < at.size() ? at[i] : 0); // tab_line measures the line's pieces
-    tab_line(lines[i], buf, unit);
-  }
+  for (const std::string &l : lines) tab_line(l, buf, unit);
   if (debugging()) msg_printf("+_+_+_+_+_ %zu {%s} \n", buf.size(), buf.c_str());
   g_set_font(font);
   g_set_hei(hei);
