@@ -108,6 +108,7 @@ struct Cairo {
   bool header_done = false;
   std::string png_head;              // a PNG's first bytes, held until its resolution follows them
   long pieces = 0;                   // lines and curves given to a vector page, which holds them all
+  long pending_pieces = 0;           // lines and curves in the pending stroke
   long pieces_max = 0;               // the most it may hold
   bool discard = false;              // the picture is given up: nothing more is written
 };
@@ -146,6 +147,7 @@ std::string upper_name(Format f) {
 // draws without end would take all the memory there is. Beyond the bound the
 // picture is given up, and the old picture under its name stays.
 void count_piece() {
+  cd.pending_pieces++;
   if (cd.format == png || ++cd.pieces <= cd.pieces_max) return;
   cd.discard = true;
   char text[160];
@@ -418,6 +420,7 @@ void stroke_pending() {
   if (!cd.cr || !cd.pending) return;
   cd.pending = false;
   cd.run_pieces = 0;
+  cd.pending_pieces = 0;
   stroke_path();
   path_clear();
 }
@@ -428,6 +431,10 @@ void start_at_current() {
   double x, y;
   current_device(x, y);
   if (cd.has_end && cd.end_x == x && cd.end_y == y) return;
+  // On the PNG a new piece may start a new stroke: one stroke of thousands
+  // of separate shapes (circles, say) costs the rasteriser gigabytes, and
+  // pieces that do not join have no seam to show.
+  if (cd.format == png && cd.pending && !cd.in_path && cd.pending_pieces >= png_run_pieces) stroke_pending();
   path_move(x, y);
 }
 

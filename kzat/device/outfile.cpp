@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +33,25 @@ bool replace(const std::string &temp, const std::string &name) {
 }
 
 } // namespace
+
+namespace {
+// The temporary file being written, as a signal handler can read it: no
+// string of the library's, only bytes and a flag set after them.
+char temp_now[4096];
+volatile sig_atomic_t temp_known = 0;
+
+void remember_temp(const std::string &temp) {
+  temp_known = 0;
+  if (temp.size() >= sizeof temp_now) return;
+  std::memcpy(temp_now, temp.c_str(), temp.size() + 1);
+  temp_known = 1;
+}
+} // namespace
+
+void outfile_drop_temp() {
+  if (temp_known) ::unlink(temp_now);
+  temp_known = 0;
+}
 
 bool outfile_open(zat_outfile &o, const std::string &name, const char *mode) {
   o = zat_outfile{};
@@ -58,9 +78,11 @@ bool outfile_open(zat_outfile &o, const std::string &name, const char *mode) {
   ::umask(mask);
   ::fchmod(fd, exists ? st.st_mode & 07777 : 0666 & ~mask);
   o.temp = temp.data();
+  remember_temp(o.temp);
   o.f = ::fdopen(fd, mode);
   if (!o.f) {
     int err = errno;
+    temp_known = 0;
     ::close(fd);
     ::unlink(o.temp.c_str());
     errno = err;
@@ -104,8 +126,10 @@ bool outfile_close(zat_outfile &o) {
   if (err == 0 && !o.temp.empty() && !replace(o.temp, o.name)) err = errno;
   if (err != 0) {
     if (!o.temp.empty()) ::unlink(o.temp.c_str());
+    temp_known = 0;
     outfile_report(o.name, err);
     return false;
   }
+  temp_known = 0;
   return true;
 }

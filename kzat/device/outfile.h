@@ -15,6 +15,9 @@
 //   "kzat: cannot write NAME: REASON", raises the exit status to 1 and
 //   removes the temporary file. Harmless on a closed file (true).
 // outfile_report(name, err): that report alone, for a picture never opened.
+// outfile_drop_temp(): removes the temporary file of the picture being
+//   written, if any; safe in a signal handler (a crash keeps the old picture
+//   and leaves nothing beside it).
 // outfile_open_page(o, name, mode, unable, fatal): a device opening its page:
 //   opens the picture, or says unable (a message format naming the file),
 //   makes the report and ends on the fatal path with the text fatal.
@@ -34,5 +37,6 @@ bool outfile_open(zat_outfile &o, const std::string &name, const char *mode);
 void outfile_write(zat_outfile &o, const void *data, size_t n);
 bool outfile_close(zat_outfile &o);
 void outfile_report(const std::string &name, int err);
+void outfile_drop_temp();
 void outfile_open_page(zat_outfile &o, const std::string &name, const char *mode, const char *unable,
                        const char *fatal);

@@ -237,6 +237,9 @@ void compile_run() {
   }
   if (aborted) set_exit_status(2);
   g_close();
+  // An abort asked for while the picture was being written out finds the
+  // picture whole, but the run was stopped all the same.
+  if (abort_raised()) set_exit_status(2);
   // Any message fails the run, though its picture is finished: make and CI
   // must stop on a faulty figure. As for the question after compiling, every
   // line msg_printf gave counts, the trace's and the debugging output's too.

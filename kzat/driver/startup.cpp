@@ -6,10 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "kzat/compiler/compile.h"
 #include "kzat/compiler/qualifier.h"
 #include "kzat/device/device.h"
+#include "kzat/device/outfile.h"
 #include "kzat/base/config.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/exprlink.h"
@@ -195,26 +197,51 @@ void on_fpe(int sig, siginfo_t *info, void *) {
   zat_abort(text);
 }
 
-void on_fatal(int sig) {
-  static char text[60];
-  d_exit_close();
-  std::snprintf(text, sizeof text, "Exit handler called %d %d \n", sig, 0);
-  zat_abort(text);
+// Signal handlers only set flags and say with write(2) what must be said:
+// the picture is closed by the run, outside them. A handler that called the
+// device would re-enter cairo (or the stdio lock) in the middle of a write.
+volatile sig_atomic_t stop_signal = 0; // a termination, hang-up or quit asked for, its number
+
+void say(const char *text) {
+  ssize_t r = write(STDOUT_FILENO, text, std::strlen(text));
+  (void)r;
+}
+
+// "Exit handler called N 0", formatted without the library.
+void say_exit_handler(int sig) {
+  char text[40] = "Exit handler called ";
+  size_t n = std::strlen(text);
+  char digits[12];
+  int k = 0;
+  for (unsigned v = static_cast<unsigned>(sig); v > 0 || k == 0; v /= 10) digits[k++] = static_cast<char>('0' + v % 10);
+  while (k > 0) text[n++] = digits[--k];
+  std::memcpy(text + n, " 0 \n", 5);
+  say(text);
+}
+
+// A fault (a bad address, an illegal instruction, an assertion) cannot go on:
+// the picture being written is given up, its temporary file removed, the old
+// picture under the name kept, and the program ends at once.
+void on_fault(int sig) {
+  say_exit_handler(sig);
+  outfile_drop_temp();
+  con_raw_end();
+  _exit(1);
+}
+
+// A termination, hang-up or quit ends the run as the abort key does: after
+// the current line, with the picture closed.
+void on_stop(int sig) {
+  stop_signal = sig; // said when the run has ended, on the fatal path
+  abort_set();
 }
 
 void on_interrupt(int) {
   static const char text[] = "Abort key\n";
-  static volatile sig_atomic_t pressed = 0; // interrupts seen so far
-  ssize_t r = write(STDOUT_FILENO, text, sizeof text - 1);
-  (void)r;
+  say(text);
+  // The first and any further interrupt stop after the current line; the
+  // picture is then closed by the run, never from here.
   abort_set();
-  // The first waits for the current line to finish; a second, for a line
-  // that takes too long, ends the run at once with the picture closed.
-  pressed = pressed + 1;
-  if (pressed >= 2) {
-    d_exit_close();
-    std::exit(2); // as the fatal path does: console output flushed, terminal restored
-  }
 }
 
 } // namespace
@@ -225,9 +252,13 @@ void set_signals() {
   sa.sa_flags = SA_SIGINFO;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGFPE, &sa, nullptr);
+  for (int sig : {SIGABRT, SIGILL, SIGSEGV, SIGBUS}) std::signal(sig, on_fault);
   // A hang-up or a quit ends the run as a termination request does: the
-  // picture is closed, not cut off.
-  for (int sig : {SIGABRT, SIGILL, SIGSEGV, SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_fatal);
+  // picture is closed, not cut off. No restart: a wait for a key ends too.
+  struct sigaction st {};
+  st.sa_handler = on_stop;
+  sigemptyset(&st.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &st, nullptr);
   struct sigaction si {};
   si.sa_handler = on_interrupt;
   sigemptyset(&si.sa_mask);
@@ -279,6 +310,13 @@ int zat_main(int argc, char **argv) {
       compile_check();
     else
       compile_run();
+    // A termination asked for during the run: the picture is closed; the
+    // run ends as the fatal path ends it.
+    if (stop_signal) {
+      static char text[60];
+      std::snprintf(text, sizeof text, "Exit handler called %d %d \n", static_cast<int>(stop_signal), 0);
+      zat_abort(text);
+    }
     con_reset_screen();
   } else {
     // Menu mode has no editor: with little memory it advises, then ends.

@@ -1,7 +1,7 @@
 # kzat is drawing (its picture is open) and busy in one long line when the
 # signals come. A hang-up and a quit close the picture as a termination
 # request does; the first Ctrl-C waits for the line to finish, a second one
-# ends the run at once, the picture closed.
+# stops it too: each closes the picture after the line, with what was drawn before the signal.
 for sig in HUP QUIT INT; do
   rm -f case.hp
   "$ZAT_BIN/kzat" case.zat > out.txt &
