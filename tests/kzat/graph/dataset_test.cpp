@@ -312,6 +312,19 @@ TEST_F(Data, BigfileStreamsColumnsCountsAndSeries) {
             "0: Unable to open data file {" + f + "x} \n");
 }
 
+// BIGFILE reads by the same rule as DATA: its header is no point, its
+// columns may be named, and every missing mark (not only a leading "*") is a gap.
+TEST_F(Data, BigfileTakesHeadersNamesAndTheMissingMarks) {
+  std::string f = file("h.csv", "t,level,flow\n1,10,-\n2,NA,20\n3,-,30\n4,,40\n5,50,x\n");
+  EXPECT_EQ(stream(f), "1,10 * * * 5,50 ");
+  EXPECT_EQ(stream(f + ",t,flow"), "* 2,20 3,30 4,40 * ");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(stream(f + ",t,height"), "unopened");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Column {height} is not in the header"), std::string::npos) << out;
+  EXPECT_NE(out.find("The header names: t, level, flow"), std::string::npos) << out;
+}
+
 
 // A CSV file as spreadsheets write it (byte-order mark, CRLF, a header with
 // quoted names, NA and empty gaps, a quoted number) reads by column names as
