@@ -999,6 +999,66 @@ void op_postscript(const char *file, double width, double height) {
   if (!ok) msg_printf("Invalid EPS file\n");
 }
 
+// The image as one picture of its own pixels, whatever the format: a map of
+// a million cells is a million pixels in the file, not a million boxes.
+void op_image(double x1, double y1, double x2, double y2, const d_image &img, int smooth) {
+  if (!cd.cr || img.width <= 0 || img.height <= 0) return;
+  stroke_pending();
+  bool opaque = std::all_of(img.pixels.begin(), img.pixels.end(), [](d_rgba p) { return p.a == 255; });
+  cairo_surface_t *pic = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                                    int(img.width), int(img.height));
+  if (cairo_surface_status(pic) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(pic);
+    msg_printf("Image of %ld x %ld cells too large to draw \n", img.width, img.height);
+    return;
+  }
+  cairo_surface_flush(pic);
+  unsigned char *data = cairo_image_surface_get_data(pic);
+  int stride = cairo_image_surface_get_stride(pic);
+  for (long j = 0; j < img.height; j++) {
+    auto *row = reinterpret_cast<uint32_t *>(data + size_t(j) * size_t(stride));
+    const d_rgba *from = img.pixels.data() + size_t(j) * size_t(img.width);
+    for (long i = 0; i < img.width; i++) {
+      d_rgba p = from[i];
+      // cairo keeps colours multiplied by their opacity.
+      auto pre = [&](uint8_t c) { return uint32_t((c * p.a + 127) / 255); };
+      row[i] = uint32_t(p.a) << 24 | pre(p.r) << 16 | pre(p.g) << 8 | pre(p.b);
+    }
+  }
+  cairo_surface_mark_dirty(pic);
+  // The pixels' corners on the page: top left, top right, bottom left.
+  double ax, ay, bx, by, cx, cy;
+  to_device(x1, y2, ax, ay);
+  to_device(x2, y2, bx, by);
+  to_device(x1, y1, cx, cy);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, (bx - ax) / double(img.width), (by - ay) / double(img.width), (cx - ax) / double(img.height),
+                    (cy - ay) / double(img.height), ax, ay);
+  cairo_pattern_t *pat = cairo_pattern_create_for_surface(pic);
+  cairo_surface_destroy(pic);
+  if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) {
+    cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_filter(pat, smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    // A path being built (path mode) is kept round the picture.
+    cairo_path_t *path = cairo_copy_path(cd.cr);
+    cairo_save(cd.cr);
+    cairo_new_path(cd.cr);
+    cairo_move_to(cd.cr, ax, ay);
+    cairo_line_to(cd.cr, bx, by);
+    cairo_line_to(cd.cr, bx + cx - ax, by + cy - ay);
+    cairo_line_to(cd.cr, cx, cy);
+    cairo_close_path(cd.cr);
+    cairo_set_source(cd.cr, pat);
+    cairo_fill(cd.cr);
+    cairo_restore(cd.cr);
+    cairo_new_path(cd.cr);
+    cairo_append_path(cd.cr, path);
+    cairo_path_destroy(path);
+  }
+  cairo_pattern_destroy(pat);
+}
+
 template <Format F>
 constexpr zat_device cairo_table = {
     .raw_output = op_text, // EPS files arrive whole, through postscript
@@ -1043,6 +1103,7 @@ constexpr zat_device cairo_table = {
     .draw_char = op_char,
     .postscript = op_postscript,
     .area_fill = op_area_fill,
+    .image = op_image,
 };
 constexpr const zat_device *tables[] = {&cairo_table<pdf>, &cairo_table<svg>, &cairo_table<png>,
                                         &cairo_table<eps>, &cairo_table<ps>};

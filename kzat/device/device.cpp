@@ -124,3 +124,6 @@ void d_endclip() { dev().endclip(); }
 void d_char(int font, int code) { dev().draw_char(font, code); }
 void d_postscript(const char *file, double width, double height) { dev().postscript(file, width, height); }
 void d_area_fill(const std::vector<d_ring> &rings) { dev().area_fill(rings); }
+void d_image_draw(double x1, double y1, double x2, double y2, const d_image &img, int smooth) {
+  dev().image(x1, y1, x2, y2, img, smooth);
+}

@@ -21,6 +21,16 @@
 // One closed outline of an area: its points x0, y0, x1, y1, ... in user
 // coordinates, the last joined back to the first.
 using d_ring = std::vector<double>;
+// An image for the image slot: width x height pixels of 8-bit red, green,
+// blue and opacity, row by row from the top row down; a pixel of opacity 0
+// leaves the page as it was (a hole of a grid).
+struct d_rgba {
+  uint8_t r, g, b, a; // red, green, blue, opacity
+};
+struct d_image {
+  long width = 0, height = 0;  // pixels across and down
+  std::vector<d_rgba> pixels;  // width * height, row 0 at the top
+};
 
 // One slot per device operation, in the order of the device interface.
 struct zat_device {
@@ -66,6 +76,9 @@ struct zat_device {
   void (*draw_char)(int font, int code);         // one glyph at the current point
   void (*postscript)(const char *file, double width, double height); // an EPS file in a box (POSTSCRIPT)
   void (*area_fill)(const std::vector<d_ring> &rings); // the area the rings enclose (non-zero winding), fill colour
+  // The image stretched over the box (x1, y1) lower left to (x2, y2) upper
+  // right, each pixel one cell; smooth 1 blends between the pixels' centres.
+  void (*image)(double x1, double y1, double x2, double y2, const d_image &img, int smooth);
 };
 
 // Whether a table fills every slot. Tables are written with the slot names
@@ -79,7 +92,7 @@ constexpr bool d_complete(const zat_device &d) {
          d.set_matrix && d.move && d.reverse && d.closepath && d.line && d.clear && d.flush &&
          d.arcto && d.arc && d.narc && d.box_fill && d.box_stroke && d.circle_stroke &&
          d.circle_fill && d.bezier && d.set_color && d.set_fill && d.set_alpha && d.group && d.beginclip &&
-         d.endclip && d.draw_char && d.postscript && d.area_fill;
+         d.endclip && d.draw_char && d.postscript && d.area_fill && d.image;
 }
 
 // d_use(dev): makes dev the device in use and returns the one it replaces; a
@@ -158,3 +171,4 @@ void d_endclip();
 void d_char(int font, int code);
 void d_postscript(const char *file, double width, double height);
 void d_area_fill(const std::vector<d_ring> &rings);
+void d_image_draw(double x1, double y1, double x2, double y2, const d_image &img, int smooth);

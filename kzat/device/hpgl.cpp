@@ -334,6 +334,51 @@ void op_char(int font, int code) {
   link_draw_glyph(font, code);
 }
 
+// An image as boxes filled by the nearest pen (RA), one a run of pixels of
+// one pen along a row; holes are left out. Under a rotation the boxes are no
+// longer upright and the core's boxes are drawn instead.
+void op_image(double x1, double y1, double x2, double y2, const d_image &img, int) {
+  double ax, ay, bx, by, cx, cy;
+  g_dev(x1, y1, &ax, &ay);
+  g_dev(x2, y1, &bx, &by);
+  g_dev(x1, y2, &cx, &cy);
+  if (ay != by || ax != cx) {
+    g_flat_image(x1, y1, x2, y2, img);
+    return;
+  }
+  write_buffer();
+  auto ux = [&](double f) { return to_units((ax + (bx - ax) * f) * hp.xscale, units_x); };
+  auto uy = [&](double f) { return to_units((ay + (cy - ay) * f) * hp.yscale, units_y); };
+  int pen = 0;
+  char t[96];
+  for (long j = 0; j < img.height; j++) {
+    const d_rgba *row = img.pixels.data() + size_t(j) * size_t(img.width);
+    long top = uy(1 - double(j) / double(img.height)), bottom = uy(1 - double(j + 1) / double(img.height));
+    for (long i = 0; i < img.width;) {
+      auto pen_of = [](d_rgba p) {
+        return p.a == 0 ? 0 : hpgl_pen(colortyp(p.r) << 16 | colortyp(p.g) << 8 | p.b);
+      };
+      int p = pen_of(row[i]);
+      long e = i + 1;
+      while (e < img.width && pen_of(row[e]) == p) e++;
+      if (p != 0) {
+        int n = 0;
+        if (p != pen) n = std::snprintf(t, sizeof t, "; SP%d ", p);
+        pen = p;
+        std::snprintf(t + n, sizeof t - size_t(n), "; PU ; PA %ld %ld ; RA %ld %ld \n", ux(double(i) / double(img.width)),
+                      bottom, ux(double(e) / double(img.width)), top);
+        put(t);
+      }
+      i = e;
+    }
+  }
+  // The lines after it start with a move, in the pen they were drawn with.
+  std::snprintf(t, sizeof t, "; SP%d ; PA ", hpgl_pen(g_get_color()));
+  put(t);
+  hp.last_x = hp.last_y = no_position;
+  g_set_in_line(0);
+}
+
 constexpr zat_device hpgl = {
     .raw_output = op_text,
     .dfont = op_text,
@@ -377,6 +422,7 @@ constexpr zat_device hpgl = {
     .draw_char = op_char,
     .postscript = g_flat_postscript, // only the box's outline: the plotter reads no PostScript
     .area_fill = g_flat_area_fill,   // hatched in the pen nearest the fill colour
+    .image = op_image,
 };
 
 } // namespace

@@ -116,6 +116,10 @@ constexpr zat_device record = {
       rc.log.push_back(t);
       if (rc.flatten) g_flat_area_fill(rings);
     },
+    .image = [](double x1, double y1, double x2, double y2, const d_image &img, int smooth) {
+      rec("image", {x1, y1, x2, y2, double(img.width), double(img.height), double(smooth)});
+      if (rc.flatten) g_flat_image(x1, y1, x2, y2, img);
+    },
 };
 
 } // namespace

@@ -6,7 +6,8 @@
 //
 // Each entry is the operation's name without "d_" and its arguments, numbers
 // as "%.12g", texts in braces, colours in hex: "line 2 1", "set_color 1ff0000",
-// "set_line_style {2}", "arc 1 0 90 0 0".
+// "set_line_style {2}", "arc 1 0 90 0 0"; an image as its box, its size in
+// pixels and its smooth flag, "image 0 0 10 5 200 100 0".
 //
 // record_device(): the device table.
 // record_log(): the entries so far. record_clear(): forgets them.

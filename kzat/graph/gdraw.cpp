@@ -7,6 +7,7 @@
 #include "kzat/base/msg.h"
 #include "kzat/graph/axis.h"
 #include "kzat/graph/bars.h"
+#include "kzat/graph/colormap.h"
 #include "kzat/graph/gcontour.h"
 #include "kzat/graph/gstate.h"
 #include "kzat/graph/hist.h"
@@ -76,6 +77,13 @@ void choose_range(graph_state &g) {
   bool grids = gcontour_extent(x1, x2, y1, y2);
   bool data = g.dxmin <= g.dxmax && g.dymin <= g.dymax;
   if (grids) {
+    g.gxmin = std::min(g.gxmin, x1);
+    g.gxmax = std::max(g.gxmax, x2);
+    g.gymin = std::min(g.gymin, y1);
+    g.gymax = std::max(g.gymax, y2);
+  }
+  if (colormap_extent(x1, x2, y1, y2)) {
+    grids = true;
     g.gxmin = std::min(g.gxmin, x1);
     g.gxmax = std::max(g.gxmax, x2);
     g.gymin = std::min(g.gymin, y1);
@@ -398,6 +406,7 @@ void graph_draw() {
     let_run(g.lets[i].text);
   }
   hist_settle_range();
+  colormap_prepare();
   choose_range(g);
   dr.colour0 = g_get_color();
   dr.alpha0 = g_get_alpha();
@@ -428,6 +437,7 @@ void graph_draw() {
             g.gxmin, g.gxmax, g.gymin, g.gymax, g.axes[1].log, g.axes[2].log};
   for (int n = 1; n <= g.ndata; n++)
     if (g.ds[n] && g.ds[n]->nomiss && g.ds[n]->np() > 0) compact_dataset(n);
+  colormap_draw(); // under everything else
   fills_draw();
   g_move(cx, cy);
   mark("step2 ");
@@ -454,6 +464,7 @@ void graph_draw() {
   }
   free_arrays(g);
   if (!aborted && draw_axes(g)) {
+    colormap_bars();
     if (g.key_pos.empty()) g.key_pos = "TR";
     if (g.key_hei == 0) g.key_hei = g.hei;
     g_move(cx, cy);

@@ -10,6 +10,7 @@
 #include "kzat/device/colour.h"
 #include "kzat/compiler/names.h"
 #include "kzat/base/msg.h"
+#include "kzat/graph/colormap.h"
 #include "kzat/graph/gcontour.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/text/text.h"
@@ -385,6 +386,7 @@ void graph_line(const std::string &line, const std::vector<std::string> &toks) {
   if (toks.size() < 2) return; // a blank or comment line
   const std::string &w = toks[1];
   if (w == "BAR") bar_command(toks);
+  else if (w == "COLORMAP") colormap_command(toks);
   else if (w == "DATA") data_command(toks);
   else if (w == "EXTRACT") {
   } else if (w == "FILL") fill_command(toks);

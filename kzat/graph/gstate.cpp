@@ -6,6 +6,7 @@
 #include "kzat/base/debug.h"
 #include "kzat/base/msg.h"
 #include "kzat/compiler/names.h"
+#include "kzat/graph/colormap.h"
 #include "kzat/graph/gcontour.h"
 #include "kzat/grid/grid_read.h"
 #include "kzat/text/font.h"
@@ -145,6 +146,7 @@ void graph_free_data() {
   gs.hists.clear();
   grid_forget();
   gcontour_forget();
+  colormap_reset();
   gs.values.clear();
   gs.values.shrink_to_fit();
   gs.vmiss.clear();

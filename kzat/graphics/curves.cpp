@@ -183,6 +183,27 @@ void g_flat_box_stroke(double x1, double y1, double x2, double y2) {
 
 double g_hatch_spacing(colortyp c) { return (luminance(c) + 50) / hatch_per_luminance; }
 
+void g_flat_image(double x1, double y1, double x2, double y2, const d_image &img) {
+  if (img.width <= 0 || img.height <= 0) return;
+  colortyp old = g_get_fill();
+  double dx = (x2 - x1) / double(img.width), dy = (y2 - y1) / double(img.height);
+  for (long j = 0; j < img.height; j++) {
+    const d_rgba *row = img.pixels.data() + size_t(j) * size_t(img.width);
+    double top = y2 - dy * double(j);
+    for (long i = 0; i < img.width;) {
+      d_rgba p = row[i];
+      long e = i + 1;
+      while (e < img.width && row[e].r == p.r && row[e].g == p.g && row[e].b == p.b && row[e].a == p.a) e++;
+      if (p.a != 0) {
+        g_set_fill(g_black | colortyp(p.r) << 16 | colortyp(p.g) << 8 | p.b);
+        g_box_fill(x1 + dx * double(i), top - dy, x1 + dx * double(e), top);
+      }
+      i = e;
+    }
+  }
+  g_set_fill(old);
+}
+
 void g_flat_box_fill(double x1, double y1, double x2, double y2) {
   colortyp fill = g_get_fill();
   // CLEAR carries no colour bytes; hatched by luminance it would come out the

@@ -35,6 +35,9 @@
 //   pattern's parameter bytes alike), cm: (L + 50) / 700 for the luminance
 //   L = 3 red + 2 green + blue, as the plotter spaces them; the picture
 //   devices hatch their pattern fills with it too.
+// g_flat_image(x1, y1, x2, y2, img): the image as filled boxes, one a run of
+//   equal pixels along a row, in the pixel's colour; a pixel of opacity 0 is
+//   left out. The fill colour is kept.
 // g_curve_begin(), g_curve_add(dx, dy), g_curve_end(): the CURVE command's
 //   smooth curve through points given relative to each other; add returns
 //   false (after the message) once 28 points are held.
@@ -63,6 +66,7 @@ void g_flat_box_stroke(double x1, double y1, double x2, double y2);
 void g_flat_box_fill(double x1, double y1, double x2, double y2);
 void g_flat_area_fill(const std::vector<d_ring> &rings);
 double g_hatch_spacing(colortyp c);
+void g_flat_image(double x1, double y1, double x2, double y2, const d_image &img);
 
 void g_curve_begin();
 bool g_curve_add(double dx, double dy);

@@ -261,6 +261,15 @@ void g_area_fill(const std::vector<d_ring> &rings) {
   g_move(cx, cy);
 }
 
+void g_image(double x1, double y1, double x2, double y2, const d_image &img, int smooth) {
+  double cx = gs.r.cur_x, cy = gs.r.cur_y;
+  if (gs.r.in_line == 1) g_flush();
+  d_image_draw(x1, y1, x2, y2, img, smooth);
+  g_update_bounds(x1, y1);
+  g_update_bounds(x2, y2);
+  g_move(cx, cy);
+}
+
 void g_circle_stroke(double r) {
   double cx = gs.r.cur_x, cy = gs.r.cur_y;
   d_circle_stroke(r);

@@ -101,6 +101,9 @@ void g_bezier(double x1, double y1, double x2, double y2, double x3, double y3);
 void g_box_stroke(double x1, double y1, double x2, double y2); // current point kept
 void g_box_fill(double x1, double y1, double x2, double y2);   // current point kept
 void g_area_fill(const std::vector<d_ring> &rings);            // fill colour, current point kept
+// The image over the box (x1, y1)-(x2, y2), pixel rows from the top (see
+// d_image in kzat/device/device.h); current point kept, bounds widened.
+void g_image(double x1, double y1, double x2, double y2, const d_image &img, int smooth);
 void g_circle_stroke(double r);                                 // about the current point
 void g_circle_fill(double r);
 void g_char(int font, int code);  // one glyph at the current point and height

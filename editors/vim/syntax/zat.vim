@@ -91,6 +91,8 @@ syn keyword zatGraphWord contained xlabels xmax xmin xnames xplaces xside xsubti
 syn keyword zatGraphWord contained xtitle y2axis y2labels y2names y2places y2side y2subticks
 syn keyword zatGraphWord contained y2ticks y2title yaxis ylabels ymax ymin ynames yplaces yside
 syn keyword zatGraphWord contained ysubticks yticks ytitle
+" Colour maps of grids.
+syn keyword zatGraphWord contained colorbar colormap interpolate palette zlog zmax zmin ztitle
 " Contour plots of grids.
 syn keyword zatGraphWord contained contour format levels nlevels
 " Histograms, step lines and time axes.
