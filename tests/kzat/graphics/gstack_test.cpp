@@ -1,6 +1,7 @@
 // The state stack, marker numbers and EPS inclusion.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -71,6 +72,25 @@ TEST_F(Stack, RestoreBringsBackStateAndCurrentPointAndTellsTheDevice) {
                                    "set_dash_len 0.04"};
   EXPECT_EQ(record_log(), want);
   EXPECT_EQ(g_gstack_depth(), 0);
+}
+
+TEST_F(Stack, AlphaReturnsWithTheStateAndTheDeviceHearsOfChangesOnly) {
+  g_set_alpha(0.5);
+  g_gsave();
+  g_set_alpha(0.5); // no change: nothing sent
+  g_set_alpha(0.2);
+  record_clear();
+  g_grestore();
+  EXPECT_EQ(g_get_alpha(), 0.5);
+  EXPECT_EQ(record_log().back(), "set_alpha 0.5");
+  g_gsave();
+  record_clear();
+  g_grestore(); // the same alpha: the device is not told again
+  for (const std::string &e : record_log()) EXPECT_EQ(e.rfind("set_alpha", 0), std::string::npos) << e;
+  record_clear();
+  g_clear();
+  EXPECT_EQ(g_get_alpha(), 1);
+  EXPECT_NE(std::find(record_log().begin(), record_log().end(), "set_alpha 1"), record_log().end());
 }
 
 TEST_F(Stack, NinetyEightSavesNest) {
