@@ -157,7 +157,8 @@ bool block_type(int type) {
   case blk_x2axis:
   case blk_y2axis:
   case blk_key:
-  case blk_table: return true;
+  case blk_table:
+  case blk_surface: return true;
   default: return false;
   }
 }
@@ -271,6 +272,7 @@ void begin_line(CompileLine &ln, int stored) {
   case blk_y2axis:
   case blk_key:
   case blk_table:
+  case blk_surface:
     ln.put_word(0);
     open_block(type, stored, word);
     break;

@@ -114,6 +114,7 @@ constexpr std::array<NameEntry, area_end> blocks{{
     {"ORIGIN",    opt_keyword, slot_end_type, blk_origin},
     {"TABLE",     opt_keyword, slot_end_type, blk_table},
     {"CLIP",      opt_keyword, slot_end_type, blk_clip},
+    {"SURFACE",   opt_keyword, slot_end_type, blk_surface},
 }};
 
 constexpr std::array<NameEntry, area_begin_path> begin_path{{

@@ -94,7 +94,8 @@ constexpr int32_t cmd_count = static_cast<int32_t>(std::size(verbs_detail::codes
 constexpr int32_t blk_none = 0, blk_path = 1, blk_box = 2, blk_scale = 3, blk_rotate = 4,
                   blk_translate = 5, blk_if = 6, blk_sub = 7, blk_name = 8, blk_text = 9,
                   blk_graph = 10, blk_xaxis = 11, blk_yaxis = 12, blk_x2axis = 13, blk_y2axis = 14,
-                  blk_curve = 15, blk_key = 16, blk_origin = 17, blk_table = 18, blk_clip = 19;
+                  blk_curve = 15, blk_key = 16, blk_origin = 17, blk_table = 18, blk_clip = 19,
+                  blk_surface = 20;
 
 // Element markers.
 constexpr int32_t rec_expression = pcode_expression; // an expression: 1, body length, body
@@ -112,7 +113,7 @@ constexpr int area_circle = 6;     // CIRCLE
 constexpr int area_step = 1;       // FOR, FOPEN: slot 1 STEP
 constexpr int area_pie = 1;        // PIE: slot 1 FILL
 constexpr int area_size = 1;       // SIZE: slot 1 BOX
-constexpr int area_end = 21;       // END: slot 1 block type
+constexpr int area_end = 22;       // END: slot 1 block type
 constexpr int area_begin_path = 3; // BEGIN PATH: 1 STROKE, 2 FILL, 3 CLIP
 constexpr int area_begin_box = 6;  // BEGIN BOX: 1 ADD, 2 FILL, 3 NOSTROKE, 4 NAME
 constexpr int area_begin_text = 2; // BEGIN TEXT: 1 WIDTH, 2 DEPTH

@@ -16,6 +16,7 @@
 #include "kzat/graph/graph.h"
 #include "kzat/graph/gstate.h"
 #include "kzat/graph/key.h"
+#include "kzat/graph/surfblock.h"
 #include "kzat/graphics/curves.h"
 #include "kzat/graphics/eps.h"
 #include "kzat/graphics/graphics.h"
@@ -642,6 +643,7 @@ void do_begin(int &line, const int32_t *rec, int len, int &pos) {
     tab_block_lines(b.texts(), block_line_numbers(b));
     break;
   }
+  case blk_surface: surface_block(read_block(line)); break;
   case blk_clip: g_beginclip(); break;
   default: msg_printf("Error, illegal begin option %d \n", type); break;
   }

@@ -93,13 +93,13 @@ syn keyword zatGraphWord contained y2ticks y2title yaxis ylabels ymax ymin yname
 syn keyword zatGraphWord contained ysubticks yticks ytitle
 " Colour maps of grids.
 syn keyword zatGraphWord contained colorbar colormap interpolate palette zlog zmax zmin ztitle
-" Contour plots of grids.
-syn keyword zatGraphWord contained contour format levels nlevels
+" Contour plots and surfaces of grids.
+syn keyword zatGraphWord contained contour format levels nlevels mesh nohidden view
 " Histograms, step lines and time axes.
 syn keyword zatGraphWord contained bins density hist steps time
 syn match   zatDataSet "\<[dg]\d\+\>" contained
-syn region  zatGraphBlock matchgroup=zatBlock start="^\s*begin\s\+\(graph\|key\)\>"
-      \ end="^\s*end\s\+\(graph\|key\)\>"
+syn region  zatGraphBlock matchgroup=zatBlock start="^\s*begin\s\+\(graph\|key\|surface\)\>"
+      \ end="^\s*end\s\+\(graph\|key\|surface\)\>"
       \ contains=zatGraphWord,zatDataSet,zatColor,zatNumber,zatString,zatComment
 
 " Blocks span many lines: a script is short, so work out the state from its start.
