@@ -193,7 +193,14 @@ bool DataFile::next(std::vector<double> &v, std::vector<int16_t> &m) {
   v.resize(n);
   m.resize(n);
   // Most lines are plain numbers through and through: they need no other test.
+  // Columns no command reads are not converted at all (a big file of many
+  // columns draws two of them).
   for (size_t i = 0; i < n; i++) {
+    if (!wanted(i)) {
+      v[i] = 0;
+      m[i] = 1;
+      continue;
+    }
     double val = 0;
     if (!decimal(fields_[i], val)) {
       convert_rest(v, m);
@@ -215,13 +222,18 @@ void DataFile::convert_rest(std::vector<double> &v, std::vector<int16_t> &m) {
   for (size_t i = 0; i < fields_.size(); i++) {
     std::string_view f = fields_[i];
     double val = 0;
+    if (!wanted(i)) {
+      v[i] = 0;
+      m[i] = 1;
+      continue;
+    }
     datafile_kind kind = datafile_value(f, val);
     if (kind == datafile_kind::text && sep_ == token_sep::semicolon) kind = decimal_comma(f, val);
     v[i] = kind == datafile_kind::number ? val : 0;
     m[i] = kind != datafile_kind::number || !std::isfinite(val) ? 1 : 0;
     if (kind != datafile_kind::text) continue;
     if (told_.size() <= i) told_.resize(i + 1);
-    if (told_[i] || (!quiet_.empty() && (i >= quiet_.size() || quiet_[i]))) continue;
+    if (told_[i]) continue;
     told_[i] = true;
     msg_printf("Not a number {%.*s} in column %zu of %s, line %ld, read as missing\n",
                static_cast<int>(std::min<size_t>(f.size(), 40)), f.data(), i + 1, name_.c_str(), line_no_);

@@ -74,11 +74,13 @@ private:
   std::string name_;                 // its name, for messages
   token_sep sep_ = token_sep::blank; // how its lines are cut
   std::vector<std::string> names_;   // header names
+  // Whether column i (from 0) is one a command reads (all until report_only).
+  bool wanted(size_t i) const { return quiet_.empty() || (i < quiet_.size() && !quiet_[i]); }
   size_t last_length_ = 0;           // bytes of the line next gave last
   long line_no_ = 0;                 // number of the line read last, from 1
   std::string_view pending_;         // the first data line, read while looking for the header
   bool has_pending_ = false;         // pending_ is still to be handed out
   std::vector<std::string_view> fields_; // the fields of the line being read
   std::vector<bool> told_;           // per column: a text field was reported
-  std::vector<bool> quiet_;          // per column: not read, so not reported
+  std::vector<bool> quiet_;          // per column: not read, so neither converted nor reported
 };
