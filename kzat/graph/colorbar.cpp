@@ -62,6 +62,7 @@ void colorbar_draw(const std::vector<colorbar_band> &bands, double zmin, double 
   a.ticks_color = a.side_color = a.subticks_color = a.labels_color = g_get_color();
   a.off[axis_off_side] = 1; // the bar's outline is its side
   a.title = title;
+  a.title_dist = 0.4 * g.hei; // clear of the labels, which stand close to the bar
   if (!log) {
     // Ticks at round numbers of the axis's spacing, inside the bar: its ends
     // are the data's, rarely round themselves.
