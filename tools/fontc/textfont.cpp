@@ -175,12 +175,16 @@ std::string textfont_build_otf(const std::string &otf, FontData &font) {
     std::erase(n, '_');
     return n;
   };
-  for (auto &[name, ch] : b.afm.chars)
-    std::erase_if(ch.ligs, [&](const auto &l) {
+  // A named reference, not a structured binding: clang 14 (the fuzz build)
+  // cannot capture a binding in a lambda.
+  for (auto &entry : b.afm.chars) {
+    const std::string &name = entry.first;
+    std::erase_if(entry.second.ligs, [&](const auto &l) {
       return std::none_of(f_ligatures.begin(), f_ligatures.end(), [&](const FLig &f) {
         return plain(name) == f.first && plain(l.first) == f.second;
       });
     });
+  }
   // Latin Modern's outlines hold many straight curves; as lines its italics
   // fit the vector file's glyph block.
   return err.empty() ? build(otf, b, true, true, font) : err;
