@@ -473,6 +473,8 @@ int eqmatch_parse_options(int argc, char **argv) {
 
 const eqmatch_options &eqmatch_options_in_force() { return eq.opt; }
 
+void eqmatch_reset() { eq = eqmatch_state{}; }
+
 int eqmatch_main() {
   std::printf("Input data file (x and y columns optional) [test.dat,1,2] ? ");
   std::string file = answer();

@@ -42,6 +42,9 @@ const eqmatch_options &eqmatch_options_in_force();
 
 // Runs the whole dialogue; returns the program's exit status.
 int eqmatch_main();
+// Back to the state a new process starts in, options too (the fuzz target
+// runs many inputs in one process).
+void eqmatch_reset();
 
 // The default script name for a data file: its name cut at the first "." of
 // the last path component, with ".zat" appended.

@@ -11,7 +11,7 @@ src=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
 secs=$2
 shift 2
-targets=${*:-"fuzz_kzat_script fuzz_kzat_data fuzz_kzat_inittex fuzz_kzat_font fuzz_eqmatch fuzz_surfgen"}
+targets=${*:-"fuzz_kzat_script fuzz_kzat_data fuzz_kzat_inittex fuzz_kzat_font fuzz_kzat_long fuzz_kzat_pipe fuzz_eqmatch fuzz_surfgen"}
 work=$(mktemp -d /tmp/zatfuzz-run.XXXXXX)
 python3 "$here/seeds.py" "$src" "$build/bin" "$work/seeds"
 python3 "$here/make_dict.py" "$src" "$work/zat.dict"

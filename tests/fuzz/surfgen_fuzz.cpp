@@ -1,8 +1,11 @@
-// surfgen fuzz target: the input is a command file without its first line
-// (the x range, the y range, then equations until one is taken). The harness
-// puts the base name "grid" first, so that no input writes outside the
-// scratch folder, and passes over grids of more than grid_max points: a
-// large grid is slow, not wrong.
+// surfgen fuzz target: the input's first byte chooses how surfgen is run
+// (even: replaying the command file grid.let named on its command line, odd:
+// the same lines answered on standard input, as a user types them); after it
+// comes a command file without its first line (the x range, the y range,
+// then equations until one is taken). The harness puts the base name "grid"
+// first, so that no input writes outside the scratch folder, and passes over
+// grids of more than grid_max points: a large grid is slow, not wrong.
+// tests/fuzz/replay.py reads an input the same way.
 #include <string>
 
 #include "lib/expr/general.h"
@@ -34,7 +37,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  std::string commands(reinterpret_cast<const char *>(data), size);
+  if (size < 1) return 0;
+  bool replay = data[0] % 2 == 0;
+  std::string commands(reinterpret_cast<const char *>(data) + 1, size - 1);
   double min, max, step;
   get_range(line_of(commands, 0), min, max, step);
   double nx = static_cast<double>(surfgen_count(min, max, step));
@@ -42,16 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   double ny = static_cast<double>(surfgen_count(min, max, step));
   if (nx * ny > grid_max) return 0;
   fuzz::write_file("grid.let", "grid\n" + commands);
-  fuzz::answer("");
+  fuzz::answer(replay ? "" : "grid\n" + commands);
   var_reset();
   polish_reset_errors();
   general_use_surfgen(zat_abort);
+  surfgen_input(nullptr); // a run the fatal path ended left its command file's stream behind
   std::string name = fuzz::scratch() + "grid.let";
   char arg0[] = "surfgen";
   char *argv[] = {arg0, name.data(), nullptr};
   fuzz_catching = true;
   try {
-    surfgen_main(2, argv);
+    surfgen_main(replay ? 2 : 1, argv);
   } catch (const FuzzExit &) {
     // the program ended, as its process would
   }
