@@ -6,7 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <vector>
 
 #include "kzat/compiler/compile.h"
 #include "kzat/compiler/qualifier.h"
@@ -15,6 +19,8 @@
 #include "kzat/base/config.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/exprlink.h"
+
+#include "kzat/driver/watch.h"
 #include "kzat/base/mem.h"
 #include "kzat/base/msg.h"
 #include "kzat/exec/exec.h"
@@ -38,6 +44,12 @@ struct Startup {
   int print = 0, eps = 0, fill = 0, font = 0; // accepted, read by nothing
   int colour = 1;                  // cleared by /COLOR, read by nothing
   const zat_device *device = nullptr; // named by --device, -T or /DEVICE=, nullptr none
+  std::string device_name;         // its name as given, "" none
+  bool watch = false;              // run again on every save (--watch)
+  bool serve = false;              // and serve a preview page (--serve)
+  int port = 0;                    // --port, 0 the default
+  std::string bind;                // --bind, "" the loopback address
+  std::vector<std::string> run_args; // the options a watched run gets
 };
 Startup st;
 
@@ -63,6 +75,8 @@ const char *usage_text =
     "                          draw as hpgl, pdf, svg, png, eps or ps\n"
     "  /DPI=n,  --dpi=n        PNG resolution in dots per inch (150)\n"
     "  --transparent           PNG without its white background\n"
+    "  --watch                 run the script, then again each time it or a file\n"
+    "                          it read is saved, until Ctrl-C\n"
     "  /THIN,   --thin         draw graph curves through no more points than\n"
     "                          the picture can show (PDF, SVG, PNG, EPS and PS\n"
     "                          do so unless told not to)\n"
@@ -73,6 +87,11 @@ const char *usage_text =
     "Options are recognised in any case. Without a script name kzat asks for one.\n"
     "Exit status: 0 when the run printed no message, 1 when it printed any (the\n"
     "picture is still written whole) or failed, 2 when stopped or for a usage error.\n";
+
+bool exists_file(const std::string &path) {
+  struct stat sb;
+  return stat(path.c_str(), &sb) == 0;
+}
 
 bool is(const char *arg, const char *name) { return strcasecmp(arg, name) == 0; }
 
@@ -86,6 +105,7 @@ bool is(const char *arg, const char *name) { return strcasecmp(arg, name) == 0; 
 // The name is resolved here, once; a picture format's name loads the module.
 void set_device(const char *name) {
   st.device = d_named(name);
+  st.device_name = name;
   if (!st.device) {
     std::string fmt = "kzat: unknown device '%s'; the devices are " + d_names() + "\n";
     usage_error(fmt.c_str(), name);
@@ -108,10 +128,36 @@ void set_dpi(const char *text) {
   set_picture_dpi(dpi);
 }
 
+void set_port(const char *text) {
+  char *end = nullptr;
+  long port = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || port < 1 || port > 65535)
+    usage_error("kzat: invalid port '%s' (1 to 65535)\n", text);
+  st.port = static_cast<int>(port);
+}
+
+// The options of watch and serve mode; true when a was one. They are not
+// passed to the runs.
+bool watch_option(int argc, char **argv, int &i) {
+  const char *a = argv[i];
+  if (is(a, "--watch")) st.watch = true;
+  else if (is(a, "--serve")) st.serve = true;
+  else if (strncasecmp(a, "--port=", 7) == 0) set_port(a + 7);
+  else if (strncasecmp(a, "--bind=", 7) == 0) st.bind = a + 7;
+  else if (is(a, "--port") || is(a, "--bind")) {
+    if (i + 1 >= argc) usage_error("kzat: option '%s' needs a value\n", a);
+    if (is(a, "--port")) set_port(argv[++i]);
+    else st.bind = argv[++i];
+  } else return false;
+  return true;
+}
+
 // Returns false when the program should end now (help or version shown).
 bool read_options(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
+    if (watch_option(argc, argv, i)) continue;
+    st.run_args.push_back(a);
     if (is(a, "/TRACE") || is(a, "--trace")) zat_trace = 1;
     else if (is(a, "/DEBUG") || is(a, "--debug")) st.debug_request = true;
     else if (is(a, "/PRINT") || is(a, "--print")) st.print = 1;
@@ -132,11 +178,13 @@ bool read_options(int argc, char **argv) {
     else if (is(a, "-o") || is(a, "--out")) {
       if (i + 1 >= argc) usage_error("kzat: option '%s' needs a file name\n", a);
       set_out_file_name(argv[++i]);
+      st.run_args.push_back(argv[i]);
     } else if (strncasecmp(a, "/DEVICE=", 8) == 0) set_device(a + 8);
     else if (strncasecmp(a, "--device=", 9) == 0) set_device(a + 9);
     else if (is(a, "-T") || is(a, "--device")) {
       if (i + 1 >= argc) usage_error("kzat: option '%s' needs a device name\n", a);
       set_device(argv[++i]);
+      st.run_args.push_back(argv[i]);
     } else if (strncasecmp(a, "/DPI=", 5) == 0) set_dpi(a + 5);
     else if (strncasecmp(a, "--dpi=", 6) == 0) set_dpi(a + 6);
     else if (is(a, "--transparent") || is(a, "/TRANSPARENT")) set_picture_transparent(true);
@@ -244,6 +292,30 @@ void on_interrupt(int) {
   abort_set();
 }
 
+// The picture a watched run writes: the extensions are the devices' own.
+std::string watched_picture() {
+  std::string ext = ".hp";
+  if (!st.device_name.empty() && strcasecmp(st.device_name.c_str(), "hpgl") != 0) {
+    ext = "." + st.device_name;
+    for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return d_output_name(with_extension(st.script), out_file_name(), ext);
+}
+
+int watch_start() {
+  if (!st.script_named) usage_error("kzat: %s needs a script\n", st.serve ? "--serve" : "--watch");
+  WatchSetup w;
+  w.script = with_extension(st.script);
+  if (!exists_file(w.script)) {
+    std::fprintf(stderr, "kzat: cannot read %s: %s\n", w.script.c_str(), std::strerror(errno));
+    return 2;
+  }
+  w.args = st.run_args;
+
+  w.picture = watched_picture();
+  return watch_main(w);
+}
+
 } // namespace
 
 void set_signals() {
@@ -279,8 +351,10 @@ int zat_main(int argc, char **argv) {
   // an input); a root folder set before the call is kept, else root_dir()
   // finds the executable's.
   st = Startup{};
+  if (const char *fd = std::getenv("ZAT_INPUTS_FD")) files_record_inputs(std::atoi(fd)); // a watched run
   if (root_dir().empty()) zat_abort("Unable to locate files AGRV[0] wrong");
   if (!read_options(argc, argv)) return 0;
+  if (st.watch || st.serve) return watch_start();
   d_use(d_choose(st.device)); // once: the options and the output name decide the device
 #ifndef ZAT_FUZZ
   set_signals(); // under the fuzzer its own handlers report a crash

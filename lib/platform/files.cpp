@@ -49,7 +49,30 @@ bool match_entry(const std::string &dir, const std::string &part, std::string &f
 
 } // namespace
 
-std::string resolve_input(const std::string &name) {
+namespace {
+int record_fd = -1; // where the names of the files a run reads go, -1 nowhere
+
+// Written at once, with write(2): a run that ends on the fatal path has
+// still told its watcher every file it read.
+std::string recorded(const std::string &path) {
+  struct stat st;
+  if (record_fd >= 0 && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    std::string line = path + "\n";
+    ssize_t r = write(record_fd, line.data(), line.size());
+    (void)r;
+  }
+  return path;
+}
+
+std::string resolve(const std::string &name);
+} // namespace
+
+void files_record_inputs(int fd) { record_fd = fd; }
+
+std::string resolve_input(const std::string &name) { return recorded(resolve(name)); }
+
+namespace {
+std::string resolve(const std::string &name) {
   if (name.empty() || exists(name)) return name;
   std::string out;
   size_t pos = 0;
@@ -77,6 +100,7 @@ std::string resolve_input(const std::string &name) {
   }
   return out;
 }
+} // namespace
 
 FILE *open_input(const std::string &name, const char *mode) {
   FILE *f = std::fopen(resolve_input(name).c_str(), mode);

@@ -1,0 +1,228 @@
+#include "kzat/driver/watch.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace {
+
+volatile sig_atomic_t interrupted = 0; // the interrupt key or a termination ends the watch
+
+void on_interrupt(int) { interrupted = 1; }
+
+// The loop waits in poll(), so the handlers must interrupt it: no restart.
+void catch_interrupt() {
+  struct sigaction sa {};
+  sa.sa_handler = on_interrupt;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN); // a browser that goes away is no reason to end
+}
+
+struct Stamp {
+  bool there = false;
+  ino_t ino = 0;
+  timespec mtime{};
+};
+
+// The devices put a picture in place by a rename, so a new inode or time
+// means the run wrote one; an unchanged stamp means it kept the old.
+Stamp stamp(const std::string &path) {
+  Stamp s;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    s.there = true;
+    s.ino = st.st_ino;
+    s.mtime = st.st_mtim;
+  }
+  return s;
+}
+
+bool same(const Stamp &a, const Stamp &b) {
+  return a.there == b.there && a.ino == b.ino && a.mtime.tv_sec == b.mtime.tv_sec &&
+         a.mtime.tv_nsec == b.mtime.tv_nsec;
+}
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string dir_of(const std::string &path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string &path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads fd to its end into out; false at the end.
+bool drain(int fd, std::string &out) {
+  char buf[4096];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) {
+    out.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  return n < 0 && errno == EINTR;
+}
+
+// The folders watched (editors save by writing a new file and renaming it
+// over the old, so the file's own watch would be lost) and the names in them
+// that start a run.
+struct Watcher {
+  int fd = -1;                                   // the inotify instance
+  std::map<int, std::string> dirs;               // watch descriptor to folder
+  std::map<std::string, std::set<std::string>> names; // folder to the names in it
+};
+
+void watch_file(Watcher &wt, const std::string &path) {
+  std::string dir = dir_of(path);
+  if (!wt.names.count(dir)) {
+    int wd = inotify_add_watch(wt.fd, dir.c_str(),
+                               IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB);
+    if (wd < 0) return;
+    wt.dirs[wd] = dir;
+  }
+  wt.names[dir].insert(base_of(path));
+}
+
+// Whether the events waiting name a watched file.
+bool read_events(Watcher &wt) {
+  alignas(inotify_event) char buf[16384];
+  bool hit = false;
+  for (;;) {
+    ssize_t n = read(wt.fd, buf, sizeof buf);
+    if (n <= 0) break;
+    for (char *p = buf; p < buf + n;) {
+      auto *e = reinterpret_cast<inotify_event *>(p);
+      auto d = wt.dirs.find(e->wd);
+      if (d != wt.dirs.end() && e->len > 0 && wt.names[d->second].count(e->name)) hit = true;
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+  return hit;
+}
+
+// Waits up to ms for fd to be readable; false on the interrupt or timeout.
+bool wait_readable(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, ms) > 0;
+}
+
+} // namespace
+
+WatchRun watch_run(const WatchSetup &w) {
+  WatchRun r;
+  int inputs[2], errs[2] = {-1, -1};
+  if (pipe2(inputs, O_CLOEXEC) != 0) {
+    r.status = -1;
+    return r;
+  }
+  if (w.capture && pipe2(errs, O_CLOEXEC) != 0) errs[0] = errs[1] = -1;
+  Stamp before = stamp(w.picture);
+  auto start = std::chrono::steady_clock::now();
+  std::string fd_text = std::to_string(inputs[1]);
+  std::vector<char *> argv;
+  static char name[] = "kzat";
+  argv.push_back(name);
+  for (const auto &a : w.args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // A run asks nothing: with no answer a script with errors is not run
+    // (its old picture stays), as it is in a batch.
+    int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, STDIN_FILENO);
+    int keep = dup(inputs[1]); // without close-on-exec
+    fd_text = std::to_string(keep);
+    setenv("ZAT_INPUTS_FD", fd_text.c_str(), 1);
+    if (errs[1] >= 0) dup2(errs[1], STDERR_FILENO);
+    signal(SIGPIPE, SIG_DFL);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
+  }
+  close(inputs[1]);
+  if (errs[1] >= 0) close(errs[1]);
+  std::string names;
+  bool in_open = pid > 0, err_open = pid > 0 && errs[0] >= 0;
+  while (in_open || err_open) {
+    pollfd p[2] = {{in_open ? inputs[0] : -1, POLLIN, 0}, {err_open ? errs[0] : -1, POLLIN, 0}};
+    if (poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue; // the run sees the interrupt too, and ends
+      break;
+    }
+    if (in_open && (p[0].revents & (POLLIN | POLLHUP))) in_open = drain(inputs[0], names);
+    if (err_open && (p[1].revents & (POLLIN | POLLHUP))) err_open = drain(errs[0], r.errors);
+  }
+  close(inputs[0]);
+  if (errs[0] >= 0) close(errs[0]);
+  int st = 0;
+  if (pid > 0)
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+  r.status = pid > 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.updated = !same(before, stamp(w.picture)) && exists(w.picture);
+  std::set<std::string> seen;
+  for (size_t at = 0, nl; (nl = names.find('\n', at)) != std::string::npos; at = nl + 1) {
+    std::string n = names.substr(at, nl - at);
+    if (seen.insert(n).second) r.inputs.push_back(n);
+  }
+  return r;
+}
+
+int watch_main(WatchSetup &w) {
+  catch_interrupt();
+  Watcher wt;
+  wt.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (wt.fd < 0) {
+    std::perror("kzat: inotify");
+    return 2;
+  }
+  watch_file(wt, w.script);
+  bool ended_by_delete = false;
+  while (!interrupted) {
+    WatchRun r = watch_run(w);
+    if (r.updated)
+      std::printf("updated %s in %.2f s\n", w.picture.c_str(), r.seconds);
+    else
+      std::printf("the run failed; %s keeps the last good picture\n", w.picture.c_str());
+    std::fflush(stdout);
+    for (const auto &f : r.inputs) watch_file(wt, f);
+    if (w.after_run) w.after_run(r);
+    // Wait for a save, then for the editor to finish writing: a save is
+    // often several events (a rename, a write, a change of mode).
+    bool changed = false;
+    while (!interrupted && !changed) {
+      if (wait_readable(wt.fd, 200)) changed = read_events(wt);
+      if (!exists(w.script)) break;
+    }
+    while (!interrupted && wait_readable(wt.fd, 20)) read_events(wt);
+    if (!exists(w.script)) {
+      // A rename over the script may leave it missing for a moment.
+      if (wait_readable(wt.fd, 100)) read_events(wt);
+      if (!exists(w.script)) {
+        ended_by_delete = true;
+        break;
+      }
+    }
+  }
+  if (ended_by_delete) std::printf("%s was deleted; watching ends\n", w.script.c_str());
+  close(wt.fd);
+  if (w.at_end) w.at_end();
+  return 0;
+}

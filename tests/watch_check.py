@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""kzat --watch runs the script again when it or a file it includes is saved,
+keeps the last good picture when a run fails, and ends when the script is
+deleted.
+
+usage: watch_check.py BIN_DIR
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+
+class Lines:
+    """The lines a process prints, read as they come."""
+
+    def __init__(self, stream):
+        self.lines, self.cv = [], threading.Condition()
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        for line in stream:
+            with self.cv:
+                self.lines.append(line.rstrip("\n"))
+                self.cv.notify_all()
+
+    def wait_for(self, text, count, timeout=10):
+        """Waits until count lines containing text have been printed."""
+        end = time.time() + timeout
+        with self.cv:
+            while sum(text in l for l in self.lines) < count:
+                left = end - time.time()
+                if left <= 0:
+                    raise AssertionError(f"no {count}x {text!r} in:\n" + "\n".join(self.lines))
+                self.cv.wait(left)
+
+
+def save(path, text):
+    # As editors do: a new file renamed over the old.
+    with open(path + ".tmp", "w") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
+
+
+def main():
+    kzat = os.path.join(sys.argv[1], "kzat")
+    with tempfile.TemporaryDirectory() as d:
+        script, inc, pic = (os.path.join(d, n) for n in ("s.zat", "inc.zat", "s.svg"))
+        save(script, "SIZE 10 10\nAMOVE 1 1\nINCLUDE inc.zat\n")
+        save(inc, "ALINE 5 5\n")
+        p = subprocess.Popen([kzat, "--watch", "s.zat", "-o", "s.svg"], cwd=d, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        out = Lines(p.stdout)
+        try:
+            out.wait_for("updated s.svg in ", 1)
+            first = open(pic).read()
+            save(inc, "ALINE 5 5\nALINE 9 1\n")  # an included file saved
+            out.wait_for("updated s.svg in ", 2)
+            second = open(pic).read()
+            assert second != first, "the included file's change is not in the picture"
+            save(script, "SIZE 10 10\nAMOVE 1 1\nINCLUDE inc.zat\nNOSUCHVERB\n")
+            out.wait_for("s.svg keeps the last good picture", 1)
+            out.wait_for("NOSUCHVERB", 1)
+            assert open(pic).read() == second, "a failed run changed the picture"
+            os.remove(script)
+            out.wait_for("s.zat was deleted; watching ends", 1)
+            assert p.wait(timeout=10) == 0
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+                raise AssertionError("kzat --watch did not end")
+    # Ctrl-C ends it too, with the run it interrupts.
+    with tempfile.TemporaryDirectory() as d:
+        save(os.path.join(d, "s.zat"), "SIZE 10 10\nAMOVE 1 1\nALINE 5 5\n")
+        p = subprocess.Popen([kzat, "--watch", "s.zat", "-o", "s.pdf"], cwd=d, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        out = Lines(p.stdout)
+        out.wait_for("updated s.pdf in ", 1)
+        p.send_signal(2)
+        assert p.wait(timeout=10) == 0
+    print("watch: 2 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
