@@ -169,6 +169,7 @@ void status_stop() { ms.status_off = true; }
 
 namespace msg_detail {
 volatile sig_atomic_t abort_flag = 0;
+volatile sig_atomic_t abort_now = 0;
 
 constexpr long long keys_every_ms = 10; // how often a terminal is looked at for Esc
 long long ms_keys_seen = -keys_every_ms; // when it last was
@@ -197,4 +198,7 @@ int abort_poll() {
 using msg_detail::abort_flag;
 
 void abort_set() { abort_flag = 1; }
-void abort_clear() { abort_flag = 0; }
+void abort_clear() {
+  abort_flag = 0;
+  msg_detail::abort_now = 0;
+}

@@ -74,8 +74,18 @@ void status_stop();                    // the fatal path has started
 
 namespace msg_detail {
 extern volatile sig_atomic_t abort_flag; // set by Esc and by the interrupt signal
+extern volatile sig_atomic_t abort_now;  // set by a second interrupt or a termination request
 int abort_poll();                        // looks at the keyboard
 } // namespace msg_detail
+
+// abort_set_now(): the run is to stop at once, not after its line: the
+// lines of a subroutine being run stop too (async-signal-safe).
+// abort_urgent(): whether it was asked.
+inline void abort_set_now() {
+  msg_detail::abort_flag = 1;
+  msg_detail::abort_now = 1;
+}
+inline bool abort_urgent() { return msg_detail::abort_now != 0; }
 
 // Asked before every line compiled or run: off a terminal there is only the flag to read.
 inline int abort_requested() {

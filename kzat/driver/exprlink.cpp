@@ -28,6 +28,8 @@ void current_point(double &x, double &y) { g_get_xy(&x, &y); }
 // the graph line or marker that called), so the caller's line comes back.
 void run_line(int &line) {
   if (line < 1 || line > program_lines()) return;
+  // A second Ctrl-C or a termination request stops a long subroutine too.
+  if (abort_urgent()) return;
 #ifdef ZAT_FUZZ
   // The fuzz targets end a long run with the abort flag; inside a
   // subroutine its lines must stop with it too.

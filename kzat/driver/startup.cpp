@@ -281,15 +281,19 @@ void on_fault(int sig) {
 // the current line, with the picture closed.
 void on_stop(int sig) {
   stop_signal = sig; // said when the run has ended, on the fatal path
-  abort_set();
+  abort_set_now();
 }
 
 void on_interrupt(int) {
   static const char text[] = "Abort key\n";
+  static volatile sig_atomic_t pressed = 0; // interrupts seen so far
   say(text);
-  // The first and any further interrupt stop after the current line; the
-  // picture is then closed by the run, never from here.
-  abort_set();
+  // The first waits for the current line to finish; a second, for a line
+  // that takes too long, stops it at once, subroutines included. Either
+  // way the run closes the picture, never this handler.
+  pressed = pressed + 1;
+  if (pressed >= 2) abort_set_now();
+  else abort_set();
 }
 
 // The picture a watched run writes: the extensions are the devices' own.
