@@ -41,28 +41,6 @@ d_rgba rgba_of(colortyp c) {
   return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255};
 }
 
-// A palette word: a name or a list of colours; false after the message.
-bool palette_word(const std::string &w, Palette &p) {
-  if (w.find(',') != std::string::npos) {
-    std::vector<d_rgba> stops;
-    size_t start = 0;
-    for (;;) {
-      size_t c = w.find(',', start);
-      std::string part = w.substr(start, c == std::string::npos ? std::string::npos : c - start);
-      stops.push_back(rgba_of(colortyp(color_by_name(part.c_str()))));
-      if (c == std::string::npos) break;
-      start = c + 1;
-    }
-    palette_from_colors(stops, p);
-    return true;
-  }
-  if (palette_named(w, p)) return true;
-  msg_printf("Unknown palette {%s}, expecting one of \n", w.c_str());
-  msg_printf("%s (-r reversed) \n", palette_names().c_str());
-  msg_printf("or a list of colours such as blue,white,red \n");
-  return false;
-}
-
 // The z range a map paints; false after the message when there is none.
 bool choose_scale(colormap_rec &m) {
   double lo = HUGE_VAL, hi = -HUGE_VAL;
@@ -132,6 +110,28 @@ void draw_map(const colormap_rec &m, const graph_state &g) {
 
 } // namespace
 
+bool colormap_palette_word(const std::string &w, Palette &p) {
+  if (w.find(',') != std::string::npos) {
+    std::vector<d_rgba> stops;
+    size_t start = 0;
+    for (;;) {
+      size_t c = w.find(',', start);
+      std::string part = w.substr(start, c == std::string::npos ? std::string::npos : c - start);
+      stops.push_back(rgba_of(colortyp(color_by_name(part.c_str()))));
+      if (c == std::string::npos) break;
+      start = c + 1;
+    }
+    palette_from_colors(stops, p);
+    return true;
+  }
+  if (palette_named(w, p)) return true;
+  msg_printf("Unknown palette {%s}, expecting one of \n", w.c_str());
+  msg_printf("%s (-r reversed) \n", palette_names().c_str());
+  msg_printf("or a list of colours such as blue,white,red \n");
+  return false;
+}
+
+
 void colormap_command(const std::vector<std::string> &toks) {
   if (int(maps.size()) >= graph_max_colormaps) {
     msg_printf("Too many COLORMAP commands (at most %d), line ignored \n", graph_max_colormaps);
@@ -146,7 +146,7 @@ void colormap_command(const std::vector<std::string> &toks) {
     const std::string &w = toks[k];
     if (w == "PALETTE") {
       graph_skip_blank(toks, k);
-      palette_word(graph_unquote(graph_tok(toks, ++k)), m.palette);
+      colormap_palette_word(graph_unquote(graph_tok(toks, ++k)), m.palette);
     } else if (w == "ZMIN") {
       m.zmin = graph_value(toks, k);
       m.zmin_given = true;

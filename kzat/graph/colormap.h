@@ -20,9 +20,14 @@
 // colormap_draw(): paints the maps at the graph's range (graph_get()).
 // colormap_bars(): the colour bars COLORBAR asked for, beside the axes box.
 // colormap_reset(): forgets the block's maps.
+// colormap_palette_word(w, p): the palette a PALETTE word names (a name of
+//   kzat/grid/palette.h or a list of colours such as blue,white,red) into p;
+//   false, p unchanged, after the message with the names.
 #pragma once
 #include <string>
 #include <vector>
+
+#include "kzat/grid/palette.h"
 
 constexpr int graph_max_colormaps = 19; // COLORMAP lines per graph
 
@@ -32,3 +37,4 @@ bool colormap_extent(double &x1, double &x2, double &y1, double &y2);
 void colormap_draw();
 void colormap_bars();
 void colormap_reset();
+bool colormap_palette_word(const std::string &w, Palette &p);

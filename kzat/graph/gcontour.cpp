@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "kzat/base/msg.h"
+#include "kzat/graph/colorbar.h"
+#include "kzat/graph/colormap.h"
 #include "kzat/graph/gdraw.h"
 #include "kzat/graph/gstate.h"
 #include "kzat/grid/contourdraw.h"
@@ -24,6 +26,10 @@ struct Contour {
   int nlevels = default_levels; // NLEVELS: round levels at most
   double step = 0;              // STEP: levels at its multiples
   ContourStyle style;           // labels, format, colour, line
+  bool fill = false;            // FILL: the bands painted, no lines
+  Palette palette;              // FILL's colours, viridis unless PALETTE
+  bool bar = false;             // COLORBAR: the bands beside the axes box
+  std::string title;            // ZTITLE: the bar's title
 };
 
 struct State {
@@ -80,10 +86,29 @@ const Grid *usable_grid(const Contour &c, double &zmin, double &zmax) {
   return g;
 }
 
+// The bands of a filled contour: its levels with the z range's ends, each
+// band coloured at its middle's place in the range, as its bar shows it.
+std::vector<colorbar_band> bands_of(const Contour &c, const std::vector<double> &levels, double zmin,
+                                    double zmax) {
+  std::vector<double> edges{std::min(zmin, levels.empty() ? zmin : levels.front())};
+  edges.insert(edges.end(), levels.begin(), levels.end());
+  edges.push_back(std::max(zmax, edges.back()));
+  std::vector<colorbar_band> bands;
+  double lo = edges.front(), hi = edges.back();
+  for (size_t k = 0; k + 1 < edges.size(); k++) {
+    double mid = (edges[k] + edges[k + 1]) / 2;
+    bands.push_back({edges[k], edges[k + 1], palette_at(c.palette, hi > lo ? (mid - lo) / (hi - lo) : 0.5)});
+  }
+  return bands;
+}
+
+colortyp colortyp_of(d_rgba c) { return 0x01000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+
 } // namespace
 
 void gcontour_command(const std::vector<std::string> &toks) {
   Contour c;
+  palette_named("viridis", c.palette);
   int n = static_cast<int>(toks.size()) - 1;
   if (n < 2) {
     msg_printf("Expecting CONTOUR grid [LEVELS a,b,c | NLEVELS n | STEP s] [LABELS] ... \n");
@@ -123,7 +148,11 @@ void gcontour_command(const std::vector<std::string> &toks) {
       std::string f = word_arg(toks, k);
       if (contour_format_ok(f)) c.style.format = f;
       else msg_printf("CONTOUR FORMAT {%s} is not one number format such as %%g or %%.2f \n", f.c_str());
-    } else if (w == "COLOR") c.style.color = graph_color(toks, k);
+    } else if (w == "FILL") c.fill = true;
+    else if (w == "PALETTE") colormap_palette_word(word_arg(toks, k), c.palette);
+    else if (w == "COLORBAR") c.bar = true;
+    else if (w == "ZTITLE") c.title = word_arg(toks, k);
+    else if (w == "COLOR") c.style.color = graph_color(toks, k);
     else if (w == "LSTYLE") c.style.lstyle = word_arg(toks, k);
     else if (w == "LWIDTH") c.style.lwidth = graph_value(toks, k);
     else msg_printf("Expecting CONTOUR sub command, found {%s} pos %d \n", w.c_str(), k);
@@ -148,11 +177,47 @@ bool gcontour_extent(double &x1, double &x2, double &y1, double &y2) {
   return any;
 }
 
-void gcontour_draw_lines() {
-  if (st.contours.empty()) return;
-  graph_get().lines_drawn = 1;
+void gcontour_draw_bands() {
   GridFrame f = graph_frame();
   for (const Contour &c : st.contours) {
+    if (!c.fill) continue;
+    graph_get().lines_drawn = 1;
+    double zmin, zmax;
+    const Grid *g = usable_grid(c, zmin, zmax);
+    if (!g) continue;
+    std::vector<double> levels = levels_of(c, zmin, zmax);
+    std::vector<colortyp> colors;
+    for (const colorbar_band &b : bands_of(c, levels, zmin, zmax)) colors.push_back(colortyp_of(b.color));
+    // Cut at the axes box where the device clips.
+    g_beginclip();
+    g_set_path(1);
+    g_newpath();
+    g_box_stroke(f.left, f.bottom, f.right, f.top);
+    g_clip();
+    g_set_path(0);
+    contour_draw_bands(*g, f, levels, colors);
+    g_endclip();
+  }
+}
+
+void gcontour_bars() {
+  for (const Contour &c : st.contours) {
+    if (!c.fill || !c.bar) continue;
+    double zmin, zmax;
+    const Grid *g = usable_grid(c, zmin, zmax);
+    if (!g) continue;
+    std::vector<colorbar_band> bands = bands_of(c, levels_of(c, zmin, zmax), zmin, zmax);
+    colorbar_draw(bands, bands.front().z1, bands.back().z2, false, c.title);
+    return; // one bar beside the box
+  }
+}
+
+void gcontour_draw_lines() {
+  if (st.contours.empty()) return;
+  GridFrame f = graph_frame();
+  for (const Contour &c : st.contours) {
+    if (c.fill) continue;
+    graph_get().lines_drawn = 1;
     double zmin, zmax;
     const Grid *g = usable_grid(c, zmin, zmax);
     if (!g) continue;

@@ -438,6 +438,7 @@ void graph_draw() {
   for (int n = 1; n <= g.ndata; n++)
     if (g.ds[n] && g.ds[n]->nomiss && g.ds[n]->np() > 0) compact_dataset(n);
   colormap_draw(); // under everything else
+  gcontour_draw_bands();
   fills_draw();
   g_move(cx, cy);
   mark("step2 ");
@@ -465,6 +466,7 @@ void graph_draw() {
   free_arrays(g);
   if (!aborted && draw_axes(g)) {
     colormap_bars();
+    gcontour_bars();
     if (g.key_pos.empty()) g.key_pos = "TR";
     if (g.key_hei == 0) g.key_hei = g.hei;
     g_move(cx, cy);
