@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -1005,27 +1006,40 @@ void op_image(double x1, double y1, double x2, double y2, const d_image &img, in
   if (!cd.cr || img.width <= 0 || img.height <= 0) return;
   stroke_pending();
   bool opaque = std::all_of(img.pixels.begin(), img.pixels.end(), [](d_rgba p) { return p.a == 255; });
-  cairo_surface_t *pic = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
-                                                    int(img.width), int(img.height));
+  cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+  // cairo keeps colours multiplied by their opacity: pixels wholly opaque or
+  // wholly clear (and then black) are already so, and on a little-endian
+  // machine they are cairo's pixels byte for byte, drawn where they lie.
+  bool as_is = std::endian::native == std::endian::little &&
+               cairo_format_stride_for_width(format, int(img.width)) == int(img.width) * 4 &&
+               std::all_of(img.pixels.begin(), img.pixels.end(), [](d_rgba p) {
+                 return p.a == 255 || (p.a == 0 && p.r == 0 && p.g == 0 && p.b == 0);
+               });
+  cairo_surface_t *pic =
+      as_is ? cairo_image_surface_create_for_data(
+                  const_cast<unsigned char *>(reinterpret_cast<const unsigned char *>(img.pixels.data())), format,
+                  int(img.width), int(img.height), int(img.width) * 4)
+            : cairo_image_surface_create(format, int(img.width), int(img.height));
   if (cairo_surface_status(pic) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(pic);
     msg_printf("Image of %ld x %ld cells too large to draw \n", img.width, img.height);
     return;
   }
-  cairo_surface_flush(pic);
-  unsigned char *data = cairo_image_surface_get_data(pic);
-  int stride = cairo_image_surface_get_stride(pic);
-  for (long j = 0; j < img.height; j++) {
-    auto *row = reinterpret_cast<uint32_t *>(data + size_t(j) * size_t(stride));
-    const d_rgba *from = img.pixels.data() + size_t(j) * size_t(img.width);
-    for (long i = 0; i < img.width; i++) {
-      d_rgba p = from[i];
-      // cairo keeps colours multiplied by their opacity.
-      auto pre = [&](uint8_t c) { return uint32_t((c * p.a + 127) / 255); };
-      row[i] = uint32_t(p.a) << 24 | pre(p.r) << 16 | pre(p.g) << 8 | pre(p.b);
+  if (!as_is) {
+    cairo_surface_flush(pic);
+    unsigned char *data = cairo_image_surface_get_data(pic);
+    int stride = cairo_image_surface_get_stride(pic);
+    for (long j = 0; j < img.height; j++) {
+      auto *row = reinterpret_cast<uint32_t *>(data + size_t(j) * size_t(stride));
+      const d_rgba *from = img.pixels.data() + size_t(j) * size_t(img.width);
+      for (long i = 0; i < img.width; i++) {
+        d_rgba p = from[i];
+        auto pre = [&](uint8_t c) { return uint32_t((c * p.a + 127) / 255); };
+        row[i] = uint32_t(p.a) << 24 | pre(p.r) << 16 | pre(p.g) << 8 | pre(p.b);
+      }
     }
+    cairo_surface_mark_dirty(pic);
   }
-  cairo_surface_mark_dirty(pic);
   // The pixels' corners on the page: top left, top right, bottom left.
   double ax, ay, bx, by, cx, cy;
   to_device(x1, y2, ax, ay);

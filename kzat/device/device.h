@@ -23,10 +23,14 @@
 using d_ring = std::vector<double>;
 // An image for the image slot: width x height pixels of 8-bit red, green,
 // blue and opacity, row by row from the top row down; a pixel of opacity 0
-// leaves the page as it was (a hole of a grid).
+// leaves the page as it was (a hole of a grid). The bytes lie in the order
+// cairo's pixels have on a little-endian machine, so that a picture device
+// can draw an opaque image without a copy; d_pixel makes one.
 struct d_rgba {
-  uint8_t r, g, b, a; // red, green, blue, opacity
+  uint8_t b, g, r, a; // blue, green, red, opacity
 };
+static_assert(sizeof(d_rgba) == 4, "a pixel is four bytes");
+constexpr d_rgba d_pixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return {b, g, r, a}; }
 struct d_image {
   long width = 0, height = 0;  // pixels across and down
   std::vector<d_rgba> pixels;  // width * height, row 0 at the top

@@ -37,8 +37,8 @@ struct colormap_rec {
 std::vector<colormap_rec> maps; // the block's COLORMAP lines in order
 
 d_rgba rgba_of(colortyp c) {
-  if (c >> 24 == 0xff) return {0, 0, 0, 0}; // CLEAR
-  return {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255};
+  if (c >> 24 == 0xff) return d_pixel(0, 0, 0, 0); // CLEAR
+  return d_pixel(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255);
 }
 
 // The z range a map paints; false after the message when there is none.

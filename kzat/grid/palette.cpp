@@ -34,12 +34,12 @@ bool palette_named(const std::string &name, Palette &p) {
   if (reversed) n.resize(n.size() - 2);
   Palette r;
   if (n == grey_name || n == "gray") {
-    for (int i = 0; i < palette_size; i++) r.lut[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i), 255};
+    for (int i = 0; i < palette_size; i++) r.lut[size_t(i)] = d_pixel(uint8_t(i), uint8_t(i), uint8_t(i), 255);
   } else {
     auto t = std::find_if(std::begin(tables), std::end(tables), [&](const PaletteTable &e) { return n == e.name; });
     if (t == std::end(tables)) return false;
     for (size_t i = 0; i < palette_size; i++)
-      r.lut[i] = {byte(t->rgb[i][0]), byte(t->rgb[i][1]), byte(t->rgb[i][2]), 255};
+      r.lut[i] = d_pixel(byte(t->rgb[i][0]), byte(t->rgb[i][1]), byte(t->rgb[i][2]), 255);
   }
   if (reversed) std::reverse(r.lut.begin(), r.lut.end());
   p = r;
@@ -55,7 +55,7 @@ void palette_from_colors(const std::vector<d_rgba> &stops, Palette &p) {
     double f = t - double(k);
     auto mix = [&](uint8_t a, uint8_t b) { return uint8_t(std::lround(a + (b - a) * f)); };
     const d_rgba &a = stops[k], &b = stops[k + 1];
-    p.lut[size_t(i)] = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+    p.lut[size_t(i)] = d_pixel(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a));
   }
 }
 
@@ -69,7 +69,7 @@ std::string palette_names() {
 }
 
 d_rgba palette_at(const Palette &p, double t) {
-  if (std::isnan(t)) return {0, 0, 0, 0};
+  if (std::isnan(t)) return d_pixel(0, 0, 0, 0);
   double k = std::floor(t * palette_size);
   return p.lut[size_t(std::clamp(k, 0.0, double(palette_size - 1)))];
 }

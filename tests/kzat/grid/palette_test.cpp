@@ -25,14 +25,14 @@ TEST(Palette, NamedTablesAndReversal) {
   for (auto &c : cases) {
     Palette p;
     ASSERT_TRUE(palette_named(c.name, p)) << c.name;
-    d_rgba want = {uint8_t(std::lround(c.r * 255)), uint8_t(std::lround(c.g * 255)),
-                   uint8_t(std::lround(c.b * 255)), 255};
+    d_rgba want = d_pixel(uint8_t(std::lround(c.r * 255)), uint8_t(std::lround(c.g * 255)),
+                          uint8_t(std::lround(c.b * 255)), 255);
     EXPECT_TRUE(same(p.lut[size_t(c.entry)], want)) << c.name << " " << c.entry;
   }
   Palette grey;
   ASSERT_TRUE(palette_named("grey", grey));
-  EXPECT_TRUE(same(grey.lut[0], {0, 0, 0, 255}));
-  EXPECT_TRUE(same(grey.lut[255], {255, 255, 255, 255}));
+  EXPECT_TRUE(same(grey.lut[0], d_pixel(0, 0, 0, 255)));
+  EXPECT_TRUE(same(grey.lut[255], d_pixel(255, 255, 255, 255)));
   Palette cool;
   ASSERT_TRUE(palette_named("coolwarm", cool));
   EXPECT_GT(cool.lut[0].b, cool.lut[0].r);     // cool end blue
@@ -45,9 +45,9 @@ TEST(Palette, NamedTablesAndReversal) {
 
 TEST(Palette, ListOfColoursAndLookup) {
   Palette p;
-  palette_from_colors({{0, 0, 255, 255}, {255, 255, 255, 255}, {255, 0, 0, 255}}, p);
-  EXPECT_TRUE(same(p.lut[0], {0, 0, 255, 255}));
-  EXPECT_TRUE(same(p.lut[255], {255, 0, 0, 255}));
+  palette_from_colors({d_pixel(0, 0, 255, 255), d_pixel(255, 255, 255, 255), d_pixel(255, 0, 0, 255)}, p);
+  EXPECT_TRUE(same(p.lut[0], d_pixel(0, 0, 255, 255)));
+  EXPECT_TRUE(same(p.lut[255], d_pixel(255, 0, 0, 255)));
   EXPECT_GT(p.lut[127].g, 250);
   // Entry floor(256 t), the top end in the last entry; NaN is a hole.
   EXPECT_TRUE(same(palette_at(p, 1), p.lut[255]));
