@@ -75,14 +75,45 @@ template <class F> void log_walk(const axis_rec &a, F f) {
   }
 }
 
-// One axis being drawn.
+// One axis being drawn, or measured: with an ink rectangle nothing is drawn
+// and nothing reported, the rectangle grows round what would be drawn.
 struct Axis {
   axis_rec &a;      // its settings
   bool horizontal;  // x and x2
   double ox, oy;    // its origin, page cm
   double dticks = 0; // tick spacing of a linear axis
   double min, max;  // the range positions are measured on
+  axis_ink *ink = nullptr; // measuring: what would be drawn, page cm
 };
+
+void ink_add(axis_ink &k, double x, double y) {
+  k.xmin = std::min(k.xmin, x);
+  k.xmax = std::max(k.xmax, x);
+  k.ymin = std::min(k.ymin, y);
+  k.ymax = std::max(k.ymax, y);
+}
+
+// The measured text (box l r t b) at (px, py) with justification just: drawn,
+// or its box added to the ink; turn is 0, or +-90 for a text rotated about
+// its reference point.
+void put_text(const Axis &x, double px, double py, int just, double l, double r, double t, double b,
+              int turn = 0) {
+  if (!x.ink) {
+    g_move(px, py);
+    if (turn) g_rotate(turn);
+    text_draw_last(just);
+    if (turn) g_rotate(-turn);
+    return;
+  }
+  double sx = 0, sy = 0;
+  g_dotjust(&sx, &sy, l, r, t, b, just);
+  for (double u : {sx + l, sx + r})
+    for (double v : {sy + b, sy + t}) {
+      if (turn == 90) ink_add(*x.ink, px - v, py + u);
+      else if (turn == -90) ink_add(*x.ink, px + v, py - u);
+      else ink_add(*x.ink, px + u, py + v);
+    }
+}
 
 double position(const Axis &x, double v) {
   if (x.a.log) return (std::log10(v) - std::log10(x.min)) / (std::log10(x.max) - std::log10(x.min)) * x.a.length;
@@ -200,23 +231,19 @@ void draw_labels(Axis &x, double labdist, double lhei, double &lx, double &ly) {
     switch (a.type) {
     case 1:
       ly = std::min(ly, oy - labdist - (t - b) - 0.3 * lhei);
-      g_move(ox + p, oy - labdist);
-      text_draw_last(just_top_centre);
+      put_text(x, ox + p, oy - labdist, just_top_centre, l, r, t, b);
       break;
     case 2:
       if (!end) lx = std::min(lx, ox - (r - l) - labdist - 0.3 * lhei);
-      g_move(ox - labdist, oy + p);
-      text_draw_last(just_right_centre);
+      put_text(x, ox - labdist, oy + p, just_right_centre, l, r, t, b);
       break;
     case 3:
       ly = std::max(ly, oy + labdist + depth + t);
-      g_move(ox + p, oy + labdist + depth);
-      text_draw_last(just_base_centre);
+      put_text(x, ox + p, oy + labdist + depth, just_base_centre, l, r, t, b);
       break;
     default:
       if (!end) lx = std::max(lx, ox + (r - l) + labdist + 0.3 * lhei);
-      g_move(ox + labdist, oy + p);
-      text_draw_last(just_left_centre);
+      put_text(x, ox + labdist, oy + p, just_left_centre, l, r, t, b);
       break;
     }
   }
@@ -224,9 +251,10 @@ void draw_labels(Axis &x, double labdist, double lhei, double &lx, double &ly) {
 
 void draw_title(Axis &x, double lhei, double lx, double ly) {
   axis_rec &a = x.a;
-  g_gsave();
+  double font = g_get_font(), hei = g_get_hei();
+  if (!x.ink) g_gsave();
   double h = a.title_hei != 0 ? a.title_hei : lhei * 1.3;
-  g_set_color(a.title_color);
+  if (!x.ink) g_set_color(a.title_color);
   g_set_font(a.title_font);
   g_set_hei(h);
   double l, r, t, b;
@@ -234,33 +262,19 @@ void draw_title(Axis &x, double lhei, double lx, double ly) {
   text_measure(a.title.c_str(), l, r, t, b);
   if (!a.title_off) {
     switch (a.type) {
-    case 1:
-      g_move(x.ox + a.length / 2, ly - a.title_dist);
-      text_draw_last(just_top_centre);
-      break;
-    case 2:
-      g_move(lx - a.title_dist, x.oy + a.length / 2);
-      g_rotate(90);
-      text_draw_last(just_bottom_centre);
-      g_rotate(-90);
-      break;
-    case 3:
-      g_move(x.ox + a.length / 2, ly + a.title_dist);
-      text_draw_last(just_bottom_centre);
-      break;
+    case 1: put_text(x, x.ox + a.length / 2, ly - a.title_dist, just_top_centre, l, r, t, b); break;
+    case 2: put_text(x, lx - a.title_dist, x.oy + a.length / 2, just_bottom_centre, l, r, t, b, 90); break;
+    case 3: put_text(x, x.ox + a.length / 2, ly + a.title_dist, just_bottom_centre, l, r, t, b); break;
     default:
-      g_move(lx + a.title_dist, x.oy + a.length / 2);
-      if (a.title_rot) {
-        g_rotate(-90);
-        text_draw_last(just_bottom_centre);
-        g_rotate(90);
-      } else {
-        g_rotate(90);
-        text_draw_last(just_top_centre);
-        g_rotate(-90);
-      }
+      if (a.title_rot) put_text(x, lx + a.title_dist, x.oy + a.length / 2, just_bottom_centre, l, r, t, b, -90);
+      else put_text(x, lx + a.title_dist, x.oy + a.length / 2, just_top_centre, l, r, t, b, 90);
       break;
     }
+  }
+  if (x.ink) {
+    g_set_font(static_cast<int>(font));
+    g_set_hei(hei);
+    return;
   }
   g_grestore();
   g_move(x.ox, x.oy);
@@ -268,18 +282,18 @@ void draw_title(Axis &x, double lhei, double lx, double ly) {
 
 } // namespace
 
-axis_ticks axis_linear_ticks(const axis_rec &a) {
+axis_ticks axis_linear_ticks(const axis_rec &a, bool report) {
   axis_ticks r{0, a.min, a.max, {}, false};
   double dt = 0;
   if (a.nticks > 0) dt = (r.max - r.min) / a.nticks;
   if (a.dticks != 0) dt = a.dticks;
   if (dt > 0 && (r.max - r.min) / dt > max_ticks) {
-    msg_printf("too many ticks \n");
+    if (report) msg_printf("too many ticks \n");
     dt = 0;
   }
   double range = r.max - r.min;
   if (range == 0) {
-    msg_printf("Axis range error min=%g max=%g \n", r.min, r.max);
+    if (report) msg_printf("Axis range error min=%g max=%g \n", r.min, r.max);
     r.max = r.min + 10;
     range = 10;
   }
@@ -310,8 +324,8 @@ axis_ticks axis_linear_ticks(const axis_rec &a) {
   return r;
 }
 
-std::vector<double> axis_log_places(axis_rec &a) {
-  log_ends(a, true);
+std::vector<double> axis_log_places(axis_rec &a, bool report) {
+  log_ends(a, report);
   double w = a.length / (std::log10(a.max) - std::log10(a.min));
   a.log_25 = a.base * 4.5 < w;
   a.log_every = a.base * 22 < w;
@@ -350,26 +364,33 @@ std::string axis_label(double v, double dticks, int dpoints) {
   return s.substr(0, end);
 }
 
-void axis_draw(axis_rec &a) {
-  g_comment("BEGIN AXIS  =====\n");
-  if (a.off[axis_off_all]) return;
-  int cap = g_get_line_cap();
-  double ox, oy;
-  g_get_xy(&ox, &oy);
-  Axis x{a, a.type == 1 || a.type == 3, ox, oy, 0, a.min, a.max};
-  g_gsave();
-  set_style(a.side_color, a.side_lwidth, a.side_lstyle);
-  if (!a.off[axis_off_side]) {
-    g_set_line_cap(1);
-    g_move(ox, oy);
-    if (x.horizontal) g_line(ox + a.length, oy);
-    else g_line(ox, oy + a.length);
+namespace {
+
+// Draws axis x, or measures it when x has an ink rectangle; false when it
+// stopped at too many places.
+bool run_axis(Axis &x) {
+  axis_rec &a = x.a;
+  const bool draw = !x.ink;
+  const double ox = x.ox, oy = x.oy;
+  if (draw) {
+    int cap = g_get_line_cap();
+    g_gsave();
+    set_style(a.side_color, a.side_lwidth, a.side_lstyle);
+    if (!a.off[axis_off_side]) {
+      g_set_line_cap(1);
+      g_move(ox, oy);
+      if (x.horizontal) g_line(ox + a.length, oy);
+      else g_line(ox, oy + a.length);
+    }
+    g_grestore();
+    g_set_line_cap(cap);
+  } else if (!a.off[axis_off_side]) {
+    ink_add(*x.ink, ox, oy);
+    ink_add(*x.ink, x.horizontal ? ox + a.length : ox, x.horizontal ? oy : oy + a.length);
   }
-  g_grestore();
-  g_set_line_cap(cap);
 
   if (a.log) {
-    std::vector<double> places = axis_log_places(a);
+    std::vector<double> places = axis_log_places(a, draw);
     if (a.places.empty()) a.places = places;
     // A log axis has no place for 0 or less: such a place is skipped, and its
     // name with it, so that the other names stay at their own places.
@@ -378,7 +399,7 @@ void axis_draw(axis_rec &a) {
         i++;
         continue;
       }
-      msg_printf("Place %g is not above 0 on a LOG axis, skipped \n", a.places[i]);
+      if (draw) msg_printf("Place %g is not above 0 on a LOG axis, skipped \n", a.places[i]);
       a.places.erase(a.places.begin() + static_cast<long>(i));
       if (i < a.names.size()) a.names.erase(a.names.begin() + static_cast<long>(i));
     }
@@ -390,42 +411,71 @@ void axis_draw(axis_rec &a) {
     if (a.names.empty())
       for (double p : a.places) a.names.push_back(caltime_format(p, a.time_format.empty() ? t.format : a.time_format));
   } else {
-    axis_ticks t = axis_linear_ticks(a);
+    axis_ticks t = axis_linear_ticks(a, draw);
     x.dticks = t.dticks;
     x.min = t.min;
     x.max = t.max;
     if (a.places.empty()) {
       if (t.too_many) {
-        msg_printf("Too many places\n");
-        return;
+        if (draw) msg_printf("Too many places\n");
+        return false;
       }
       a.places = t.places;
     }
   }
   if (static_cast<int>(a.places.size()) > graph_max_places) {
-    msg_printf("Too many places\n");
-    return;
+    if (draw) msg_printf("Too many places\n");
+    return false;
   }
 
   double ticklen = a.ticks_length != 0 ? a.ticks_length : a.base / 5;
   double sublen = a.subticks_length != 0 ? a.subticks_length : ticklen / 2;
-  draw_ticks(x, ticklen, sublen);
+  if (draw) draw_ticks(x, ticklen, sublen);
+  else if (!a.off[axis_off_ticks]) {
+    // Ticks reach out of the box when their length is negative.
+    double reach = std::min({0.0, ticklen, a.off[axis_off_subticks] ? 0.0 : sublen});
+    double out = (a.type == 3 || a.type == 4) ? -reach : reach;
+    ink_add(*x.ink, x.horizontal ? ox : ox + out, x.horizontal ? oy + out : oy);
+  }
 
   double labdist = ticklen < 0 ? -ticklen : 0;
   double lhei = a.label_hei != 0 ? a.label_hei : a.base;
   labdist += lhei * 0.5;
   if (a.label_dist != 0) labdist = a.label_dist;
   make_labels(x, lhei);
+  double font = g_get_font(), hei = g_get_hei();
   // No command sets a line width or style for labels: they get the defaults
   // the other parts of an axis start from.
-  set_style(a.labels_color, -1, "");
+  if (draw) set_style(a.labels_color, -1, "");
   g_set_font(a.font);
   g_set_hei(lhei);
   double lx = a.type == 4 ? ox + 0.3 * lhei : ox - 0.3 * lhei;
   double ly = a.type == 3 ? oy + labdist : oy - labdist - 0.3 * lhei;
   if (!a.off[axis_off_labels]) draw_labels(x, labdist, lhei, lx, ly);
 
-  if (a.title.empty()) return;
-  draw_title(x, lhei, lx, ly);
-  g_comment("END AXIS  ===== \n");
+  if (!a.title.empty()) draw_title(x, lhei, lx, ly);
+  if (!draw) {
+    g_set_font(static_cast<int>(font));
+    g_set_hei(hei);
+  }
+  return true;
+}
+
+} // namespace
+
+void axis_draw(axis_rec &a) {
+  g_comment("BEGIN AXIS  =====\n");
+  if (a.off[axis_off_all]) return;
+  double ox, oy;
+  g_get_xy(&ox, &oy);
+  Axis x{a, a.type == 1 || a.type == 3, ox, oy, 0, a.min, a.max};
+  if (run_axis(x) && !a.title.empty()) g_comment("END AXIS  ===== \n");
+}
+
+axis_ink axis_measure(axis_rec a, double ox, double oy) {
+  axis_ink ink;
+  if (a.off[axis_off_all]) return ink;
+  Axis x{a, a.type == 1 || a.type == 3, ox, oy, 0, a.min, a.max, &ink};
+  run_axis(x);
+  return ink;
 }
