@@ -260,6 +260,10 @@ void begin_line(CompileLine &ln, int stored) {
     break;
   case blk_sub: msg_printf("Not a valid begin option\n"); break;
   case blk_name: str(ln); break;
+  case blk_panels:
+    xy(ln);
+    qualifier_area(names_begin_panels, ln);
+    break;
   case blk_text:
     qualifier_area(names_begin_text, ln);
     ln.put_word(0);
@@ -504,6 +508,24 @@ void put_if(CompileLine &ln, const VerbSource &v) {
 }
 
 void put_include(CompileLine &ln, const VerbSource &) { include_line(ln); }
+
+void put_inset(CompileLine &ln, const VerbSource &) {
+  xy(ln);
+  xy(ln);
+  qualifier_area(names_inset, ln);
+}
+
+void put_panel(CompileLine &ln, const VerbSource &) {
+  xy(ln);
+  if (is(ln.cur(), "SPAN")) {
+    ln.put_word(1);
+    ln.ct++;
+    xy(ln);
+  } else {
+    ln.put_word(0);
+  }
+  end_check(ln);
+}
 
 void put_join(CompileLine &ln, const VerbSource &) {
   str(ln);

@@ -115,6 +115,7 @@ constexpr std::array<NameEntry, area_end> blocks{{
     {"TABLE",     opt_keyword, slot_end_type, blk_table},
     {"CLIP",      opt_keyword, slot_end_type, blk_clip},
     {"SURFACE",   opt_keyword, slot_end_type, blk_surface},
+    {"PANELS",    opt_keyword, slot_end_type, blk_panels},
 }};
 
 constexpr std::array<NameEntry, area_begin_path> begin_path{{
@@ -135,6 +136,21 @@ constexpr std::array<NameEntry, area_begin_box> begin_box{{
 constexpr std::array<NameEntry, area_begin_text> begin_text{{
     {"WIDTH", opt_number, slot_text_width, 0},
     {"DEPTH", opt_number, slot_text_depth, 0},
+}};
+
+constexpr std::array<NameEntry, area_begin_panels> begin_panels{{
+    {"GAP",    opt_number,  slot_pan_gap,    0},
+    {"HGAP",   opt_number,  slot_pan_hgap,   0},
+    {"VGAP",   opt_number,  slot_pan_vgap,   0},
+    {"SHAREX", opt_keyword, slot_pan_sharex, slot_on},
+    {"SHAREY", opt_keyword, slot_pan_sharey, slot_on},
+    {"LABELS", opt_string,  slot_pan_labels, 0},
+    {"WIDTH",  opt_number,  slot_pan_width,  0},
+    {"HEIGHT", opt_number,  slot_pan_height, 0},
+}};
+
+constexpr std::array<NameEntry, area_inset> inset_options{{
+    {"FILL", opt_color, slot_inset_fill, 0},
 }};
 
 constexpr std::array<NameEntry, 8> join_types{{
@@ -207,7 +223,8 @@ template <size_t N> constexpr bool slots_fit(const std::array<NameEntry, N> &t) 
 }
 static_assert(slots_fit(box) && slots_fit(circle) && slots_fit(arrow) && slots_fit(step) &&
               slots_fit(pie) && slots_fit(size) && slots_fit(blocks) && slots_fit(begin_path) &&
-              slots_fit(begin_box) && slots_fit(begin_text) && slots_fit(join_options));
+              slots_fit(begin_box) && slots_fit(begin_text) && slots_fit(join_options) &&
+              slots_fit(begin_panels) && slots_fit(inset_options));
 
 // Names that share a slot are synonyms: one type, so that the executor reads
 // the slot one way (a distance to an argument, or a value of its own).
@@ -259,6 +276,8 @@ const NameTable names_blocks{blocks};
 const NameTable names_begin_path{begin_path};
 const NameTable names_begin_box{begin_box};
 const NameTable names_begin_text{begin_text};
+const NameTable names_begin_panels{begin_panels};
+const NameTable names_inset{inset_options};
 const NameTable names_join_types{join_types};
 const NameTable names_join{join_options};
 const NameTable names_set{set};

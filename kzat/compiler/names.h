@@ -45,6 +45,8 @@ extern const NameTable names_blocks;      // BEGIN and END block types (value = 
 extern const NameTable names_begin_path;  // BEGIN PATH options
 extern const NameTable names_begin_box;   // BEGIN BOX options
 extern const NameTable names_begin_text;  // BEGIN TEXT options
+extern const NameTable names_begin_panels; // BEGIN PANELS options
+extern const NameTable names_inset;       // INSET: FILL
 extern const NameTable names_join_types;  // JOIN: -> <- <-> - and the elbows -| |- -|- |-|
 extern const NameTable names_join;        // JOIN options: ARROW, ROUND
 extern const NameTable names_set;         // SET options (value = option type)

@@ -34,6 +34,8 @@
 //   END             area[21]               slot 1 the block type
 //   FOR / FOPEN     var n(start) n(limit) area[1]   slot 1 step (n)
 //   IF              n
+//   INSET           x y x y area[1]        slot 1 FILL
+//   PANEL           x y (0 | 1 x y)        row and column, then 1 and the SPAN when given
 //   JOIN / INPUT    s word(join type) s area[2]   1 "->", 2 "<-", 3 "<->", 4 "-",
 //                                     5 "-|", 6 "|-", 7 "-|-", 8 "|-|"; slots 1 ARROW, 2 ROUND (n)
 //   MARKER          marker-item (n | 0)    a size factor expression, or the word 0
@@ -54,6 +56,8 @@
 //     SCALE 3, TRANSLATE 5   x y        ROTATE 4   n        NAME 8   s
 //     TEXT 9     area[2]: 1 width (n), 2 depth (n); then the word 0
 //     GRAPH 10, XAXIS 11 .. Y2AXIS 14, KEY 16, TABLE 18   the word 0
+//     PANELS 21  x y (rows, columns) area[8]: 1 GAP, 2 HGAP, 3 VGAP (n), 4 SHAREX,
+//                5 SHAREY, 6 LABELS (s), 7 WIDTH, 8 HEIGHT (n)
 //     IF 6, SUB 7, CURVE 15, ORIGIN 17, CLIP 19, unknown 0   nothing
 //   Lines inside a raw-text block (TEXT, GRAPH, axes, KEY, TABLE):  5 type text;
 //   the line ending the block: 5 0.
@@ -95,7 +99,7 @@ constexpr int32_t blk_none = 0, blk_path = 1, blk_box = 2, blk_scale = 3, blk_ro
                   blk_translate = 5, blk_if = 6, blk_sub = 7, blk_name = 8, blk_text = 9,
                   blk_graph = 10, blk_xaxis = 11, blk_yaxis = 12, blk_x2axis = 13, blk_y2axis = 14,
                   blk_curve = 15, blk_key = 16, blk_origin = 17, blk_table = 18, blk_clip = 19,
-                  blk_surface = 20;
+                  blk_surface = 20, blk_panels = 21;
 
 // Element markers.
 constexpr int32_t rec_expression = pcode_expression; // an expression: 1, body length, body
@@ -113,11 +117,13 @@ constexpr int area_circle = 6;     // CIRCLE
 constexpr int area_step = 1;       // FOR, FOPEN: slot 1 STEP
 constexpr int area_pie = 1;        // PIE: slot 1 FILL
 constexpr int area_size = 1;       // SIZE: slot 1 BOX
-constexpr int area_end = 22;       // END: slot 1 block type
+constexpr int area_end = 23;       // END: slot 1 block type
 constexpr int area_begin_path = 3; // BEGIN PATH: 1 STROKE, 2 FILL, 3 CLIP
 constexpr int area_begin_box = 6;  // BEGIN BOX: 1 ADD, 2 FILL, 3 NOSTROKE, 4 NAME
 constexpr int area_begin_text = 2; // BEGIN TEXT: 1 WIDTH, 2 DEPTH
 constexpr int area_join = 2;       // JOIN, INPUT: 1 ARROW, 2 ROUND
+constexpr int area_begin_panels = 8; // BEGIN PANELS: GAP HGAP VGAP SHAREX SHAREY LABELS WIDTH HEIGHT
+constexpr int area_inset = 1;      // INSET: 1 FILL
 // The slots, from 1, as the option tables (names.cpp) place the options and
 // the executor reads them. BEGIN BOX orders its slots otherwise than BOX:
 // ADD comes first and FILL before NOSTROKE.
@@ -131,6 +137,9 @@ constexpr int slot_path_stroke = 1, slot_path_fill = 2, slot_path_clip = 3; // B
 constexpr int slot_bbox_add = 1, slot_bbox_fill = 2, slot_bbox_nostroke = 3, slot_bbox_name = 4; // BEGIN BOX
 constexpr int slot_text_width = 1, slot_text_depth = 2; // BEGIN TEXT
 constexpr int slot_join_arrow = 1, slot_join_round = 2;  // JOIN
+constexpr int slot_pan_gap = 1, slot_pan_hgap = 2, slot_pan_vgap = 3, slot_pan_sharex = 4,
+              slot_pan_sharey = 5, slot_pan_labels = 6, slot_pan_width = 7, slot_pan_height = 8;
+constexpr int slot_inset_fill = 1; // INSET
 // What a keyword option without a value of its own (STROKE, CLIP, NOSTROKE,
 // BOX) leaves in its slot; an absent option leaves 0.
 constexpr int32_t slot_on = 1;

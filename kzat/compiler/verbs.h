@@ -83,7 +83,9 @@
   X(plotter,     57,  "PLOTTER",    plotter,     plotter)              \
   X(bigfile,     58,  "BIGFILE",    str_end,     bigfile)              \
   X(textdef,     59,  "TEXTDEF",    textdef,     textdef)              \
-  X(defmarker,   60,  "DEFMARKER",  defmarker,   ignored)
+  X(defmarker,   60,  "DEFMARKER",  defmarker,   ignored)              \
+  X(inset,       61,  "INSET",      inset,       inset)                \
+  X(panel,       62,  "PANEL",      panel,       panel)
 
 // Further names of a verb: S(id, name).
 #define ZAT_VERB_SYNONYMS(S) \

@@ -236,6 +236,7 @@ void compile_run() {
     }
   }
   if (aborted) set_exit_status(2);
+  exec_finish(aborted);
   g_close();
   // An abort asked for while the picture was being written out finds the
   // picture whole, but the run was stopped all the same.

@@ -16,6 +16,7 @@
 #include "kzat/graph/graph.h"
 #include "kzat/graph/gstate.h"
 #include "kzat/graph/key.h"
+#include "kzat/graph/panels.h"
 #include "kzat/graph/surfblock.h"
 #include "kzat/graphics/curves.h"
 #include "kzat/graphics/eps.h"
@@ -627,7 +628,26 @@ void do_begin(int &line, const int32_t *rec, int len, int &pos) {
     text_block_lines(b.texts(), width, block_line_numbers(b));
     break;
   }
-  case blk_graph: graph_block(read_block(line)); break;
+  case blk_graph: panels_graph(read_block(line)); break;
+  case blk_panels: {
+    double rows = num_at(rec, len, pos), cols = num_at(rec, len, pos);
+    int area = pos;
+    const int n = area_begin_panels;
+    panels_options o;
+    auto number = [&](int k, double &v) {
+      if (opt_present(rec, len, area, n, k)) v = opt_value(rec, len, area, n, k).num;
+    };
+    number(slot_pan_gap, o.gap);
+    number(slot_pan_hgap, o.hgap);
+    number(slot_pan_vgap, o.vgap);
+    number(slot_pan_width, o.width);
+    number(slot_pan_height, o.height);
+    o.sharex = slot(rec, len, area, n, slot_pan_sharex) != 0;
+    o.sharey = slot(rec, len, area, n, slot_pan_sharey) != 0;
+    if (opt_present(rec, len, area, n, slot_pan_labels)) o.labels = opt_value(rec, len, area, n, slot_pan_labels).text;
+    panels_begin(rows, cols, o);
+    break;
+  }
   case blk_xaxis:
   case blk_yaxis:
   case blk_x2axis:
@@ -685,6 +705,7 @@ void do_end(const int32_t *rec, int len) {
   case blk_text:
   case blk_table: break;
   case blk_clip: g_endclip(); break;
+  case blk_panels: panels_end(); break;
   default: msg_printf("Not a valid end %d \n", type); break;
   }
 }
@@ -833,6 +854,25 @@ void run_move(int, int &, const int32_t *rec, int len, int &pos) {
 }
 
 void run_newpath(int, int &, const int32_t *, int, int &) { g_newpath(); }
+
+void run_inset(int, int &, const int32_t *rec, int len, int &pos) {
+  double v[4];
+  for (double &d : v) d = num_at(rec, len, pos);
+  colortyp fill = 0;
+  if (opt_present(rec, len, pos, area_inset, slot_inset_fill))
+    fill = static_cast<colortyp>(opt_value(rec, len, pos, area_inset, slot_inset_fill).word);
+  panels_inset(v[0], v[1], v[2], v[3], fill);
+  pos = len;
+}
+
+void run_panel(int, int &, const int32_t *rec, int len, int &pos) {
+  double r = num_at(rec, len, pos), c = num_at(rec, len, pos), rs = 1, cs = 1;
+  if (rec_word(rec, len, pos++) == 1) {
+    rs = num_at(rec, len, pos);
+    cs = num_at(rec, len, pos);
+  }
+  panels_place(r, c, rs, cs);
+}
 void run_next(int, int &line, const int32_t *, int, int &) { do_next(line); }
 void run_reverse(int, int &, const int32_t *, int, int &) { g_reverse(); }
 void run_rotate(int, int &, const int32_t *rec, int len, int &pos) { g_rotate(num_at(rec, len, pos)); }
@@ -950,6 +990,8 @@ void exec_reset() {
 }
 
 void exec_page_reset() { ex.picture_open = false; }
+
+void exec_finish(bool aborted) { panels_finish(!aborted); }
 
 void do_pcode(int &line, const int32_t *rec, int len, int &pos) {
   pos = 0;

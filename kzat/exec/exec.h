@@ -18,6 +18,8 @@
 // exec_reset(): clears the skip flags, the pending NEXT, the loop skipping and
 //   the FOR, path and box levels; the next executed line opens the picture again.
 // exec_page_reset(): the next executed line opens the picture again.
+// exec_finish(aborted): the end of a run: what a block left open still holds
+//   is drawn (a figure of panels without END PANELS), unless the run aborted.
 // exec_set_bigfile(fn): BIGFILE hands its file name to fn, the driver's big
 //   file runner (installed at start-up); without one BIGFILE runs nothing.
 // exec_record_kind(line): the kind of the stored record at line (below).
@@ -47,6 +49,7 @@ enum class RecordKind { past_end, statement, block_text, block_end };
 void do_pcode(int &line, const int32_t *rec, int len, int &pos);
 void exec_reset();
 void exec_page_reset();
+void exec_finish(bool aborted);
 void exec_set_bigfile(void (*fn)(const char *name));
 RecordKind exec_record_kind(int line);
 ProgramBlock exec_block(int line);

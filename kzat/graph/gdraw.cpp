@@ -26,6 +26,7 @@ constexpr int smooth_max = 190;   // and fewer than this
 
 struct Draw {
   graph_window_rec win{};          // the most recent graph's box and range
+  const graph_area_rec *frame = nullptr; // the box a caller gives the graph, or none
   double save[4] = {};             // graph range saved while a set uses its own
   double lastx = 1e10, lasty = 1e10; // end of the last segment, data units
   colortyp colour0 = g_black;      // the colour current when the graph began: the sets' without one
@@ -288,23 +289,56 @@ void free_arrays(graph_state &g) {
   g.vmiss = {};
 }
 
-// Draws the four axes; false when an abort was asked for.
-bool draw_axes(graph_state &g) {
+// Gives every axis its base and length, and leaves out what the frame asks.
+void set_axes(graph_state &g, const graph_area_rec *f) {
   for (int a = 1; a <= 4; a++) {
     if (g.axes[a].base == 0) g.axes[a].base = g.hei;
     g.axes[a].length = (a == 1 || a == 3) ? g.xlength : g.ylength;
+    if (f && f->omit_labels[a]) g.axes[a].off[axis_off_labels] = 1;
+    if (f && f->omit_title[a]) g.axes[a].title_off = 1;
   }
-  const double at[5][2] = {{0, 0},
-                           {g.box_x, g.box_y},
-                           {g.box_x, g.box_y},
-                           {g.box_x, g.box_y + g.ylength},
-                           {g.box_x + g.xlength, g.box_y}};
+}
+
+// The origin of axis a: the corner of the axes box it starts from.
+void axis_origin(const graph_state &g, int a, double &x, double &y) {
+  x = a == 4 ? g.box_x + g.xlength : g.box_x;
+  y = a == 3 ? g.box_y + g.ylength : g.box_y;
+}
+
+// Draws the four axes; false when an abort was asked for.
+bool draw_axes(graph_state &g) {
+  set_axes(g, dr.frame);
   for (int a = 1; a <= 4; a++) {
-    g_move(at[a][0], at[a][1]);
+    double x, y;
+    axis_origin(g, a, x, y);
+    g_move(x, y);
     axis_draw(g.axes[a]);
     if (abort_requested()) return false;
   }
   return true;
+}
+
+// The axes box of the frame, or the one SIZE, HSCALE and VSCALE make.
+void place_box(graph_state &g) {
+  const graph_area_rec *f = dr.frame;
+  if (!f) {
+    graph_box();
+    return;
+  }
+  g.box_x = f->box_x;
+  g.box_y = f->box_y;
+  g.xlength = f->xlength;
+  g.ylength = f->ylength;
+  g.hei = f->hei;
+}
+
+// Grid lines are ticks across the whole box.
+void grid_ticks(graph_state &g) {
+  for (int a = 1; a <= 4; a++) {
+    if (!g.grid[a]) continue;
+    g.axes[a].ticks_length = (a == 1 || a == 3) ? g.ylength : g.xlength;
+    g.axes[a].subticks_length = 1e-7;
+  }
 }
 
 } // namespace
@@ -396,6 +430,12 @@ void gdraw_range_restore() {
 }
 
 void graph_draw() {
+  graph_lets();
+  graph_choose_range();
+  graph_render();
+}
+
+void graph_lets() {
   graph_state &g = graph_get();
   g.lines_drawn = 0;
   if (g.xsize * g.ysize == 0) g_get_usersize(&g.xsize, &g.ysize);
@@ -407,25 +447,69 @@ void graph_draw() {
   }
   hist_settle_range();
   colormap_prepare();
-  choose_range(g);
+}
+
+void graph_choose_range() { choose_range(graph_get()); }
+
+void graph_use_area(const graph_area_rec *f) { dr.frame = f; }
+
+const graph_area_rec *graph_area_in_use() { return dr.frame; }
+
+graph_margins graph_measure() {
+  graph_state &g = graph_get();
+  // Measuring places the box and settles the axes as drawing will; both are
+  // put back, so that drawing starts from the settings of the block.
+  axis_rec axes[5];
+  for (int a = 1; a <= 4; a++) axes[a] = g.axes[a];
+  const double box[5] = {g.box_x, g.box_y, g.xlength, g.ylength, g.hei};
+  place_box(g);
+  grid_ticks(g);
+  set_axes(g, dr.frame);
+  graph_margins m{0, 0, 0, 0};
+  for (int a = 1; a <= 4; a++) {
+    double x, y;
+    axis_origin(g, a, x, y);
+    axis_ink k = axis_measure(g.axes[a], x, y);
+    if (k.xmin > k.xmax) continue;
+    m.left = std::max(m.left, g.box_x - k.xmin);
+    m.right = std::max(m.right, k.xmax - g.box_x - g.xlength);
+    m.bottom = std::max(m.bottom, g.box_y - k.ymin);
+    m.top = std::max(m.top, k.ymax - g.box_y - g.ylength);
+  }
+  for (int a = 1; a <= 4; a++) g.axes[a] = std::move(axes[a]);
+  g.box_x = box[0];
+  g.box_y = box[1];
+  g.xlength = box[2];
+  g.ylength = box[3];
+  g.hei = box[4];
+  return m;
+}
+
+void graph_render() {
+  graph_state &g = graph_get();
+  const graph_area_rec *f = dr.frame;
   dr.colour0 = g_get_color();
   dr.alpha0 = g_get_alpha();
   double cx, cy;
   g_get_xy(&cx, &cy);
   g_gsave();
-  graph_box();
+  place_box(g);
   mark("step1 ");
-  for (int a = 1; a <= 4; a++) {
-    if (!g.grid[a]) continue;
-    g.axes[a].ticks_length = (a == 1 || a == 3) ? g.ylength : g.xlength;
-    g.axes[a].subticks_length = 1e-7;
-  }
-  if (g.xlength < g.ylength) g.hei = g.xlength / 23;
+  grid_ticks(g);
+  if (!f && g.xlength < g.ylength) g.hei = g.xlength / 23;
   g_set_hei(g.hei);
-  if (!g.nobox) {
+  // The area: the page-sized one at the current point, or the frame's.
+  double ax = f ? f->x : cx, ay = f ? f->y : cy, aw = f ? f->w : g.xsize, ah = f ? f->h : g.ysize;
+  if (f && f->fill != 0 && (f->fill >> 24) != 0xFF) { // CLEAR: no background
+    colortyp fill = g_get_fill();
+    g_set_fill(f->fill);
+    g_box_fill(ax, ay, ax + aw, ay + ah);
+    g_set_fill(fill);
+  }
+  if (!g.nobox && (!f || f->border)) {
     // The border of a graph as large as the page lies on its edge: in a
     // picture it is drawn wholly on the page, not cut in half.
-    double x1 = cx, y1 = cy, x2 = cx + g.xsize, y2 = cy + g.ysize;
+    double x1 = ax, y1 = ay, x2 = ax + aw, y2 = ay + ah;
     g_inside_page(x1, y1, x2, y2);
     g_move(x1, y1);
     g_line(x2, y1);

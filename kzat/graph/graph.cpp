@@ -451,19 +451,21 @@ void graph_command(const std::string &line) {
   graph_line(line, toks);
 }
 
-void graph_block(const ProgramBlock &block) {
+namespace {
+bool running = false; // a graph is being read or drawn
+}
+
+bool graph_busy() {
   // A subroutine called while a graph is read or drawn (from a LET formula,
   // a data-set option, a marker) may hold a graph of its own; there is one
   // graph state, so the inner block is passed over and the outer one drawn.
-  static bool running = false;
-  if (running) {
-    msg_printf("BEGIN GRAPH inside a graph being drawn, block ignored \n");
-    return;
-  }
-  struct Running {
-    Running() { running = true; }
-    ~Running() { running = false; }
-  } guard;
+  if (running) msg_printf("BEGIN GRAPH inside a graph being drawn, block ignored \n");
+  return running;
+}
+
+void graph_hold(bool on) { running = on; }
+
+void graph_read(const ProgramBlock &block) {
   graph_reset();
   std::vector<std::string> toks;
   for (const BlockLine &bl : block.lines) {
@@ -480,5 +482,12 @@ void graph_block(const ProgramBlock &block) {
   }
   program_block_check(block);
   msg_line = block.end; // drawing messages are about the END GRAPH line
+}
+
+void graph_block(const ProgramBlock &block) {
+  if (graph_busy()) return;
+  graph_hold(true);
+  graph_read(block);
   graph_draw();
+  graph_hold(false);
 }

@@ -12,6 +12,14 @@
 // BEGIN GRAPH: runs the block's lines (read by the executor from the stored
 // program), then draws the graph, its messages about the block's end line.
 void graph_block(const ProgramBlock &block);
+// The block's lines into a reset state, nothing drawn; msg_line is left on
+// the block's end line, which drawing messages are about.
+void graph_read(const ProgramBlock &block);
+// Whether a graph is being read or drawn (then a block met meanwhile, from a
+// subroutine the graph calls, is refused: true, and said so); graph_hold(on)
+// marks one so for a caller that reads and draws graphs itself.
+bool graph_busy();
+void graph_hold(bool on);
 
 // Runs one block line as a graph sub-command (the block runner's dispatch).
 void graph_command(const std::string &line);

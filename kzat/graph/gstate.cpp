@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "kzat/base/debug.h"
 #include "kzat/base/msg.h"
 #include "kzat/compiler/names.h"
 #include "kzat/graph/colormap.h"
 #include "kzat/graph/gcontour.h"
+#include "kzat/graph/gdraw.h"
 #include "kzat/grid/grid_read.h"
 #include "kzat/text/font.h"
 #include "lib/expr/eval.h"
@@ -24,6 +26,8 @@ bool debugging() { return (zat_debug & debug_graph) != 0; }
 } // namespace
 
 graph_state &graph_get() { return gs; }
+
+void graph_swap(graph_state &s) { std::swap(gs, s); }
 
 void graph_set_minus(bool on) { minus_default = on; }
 
@@ -174,7 +178,13 @@ void graph_reset() {
   gs.dxmax = gs.dymax = -1e30;
   gs.ndata = 0;
   g_get_usersize(&gs.xsize, &gs.ysize);
+  const graph_area_rec *f = graph_area_in_use();
+  if (f) {
+    gs.xsize = f->w;
+    gs.ysize = f->h;
+  }
   graph_box();
+  if (f) gs.hei = f->hei; // a TITLE takes its size from it
   gs.ds[0] = std::make_unique<dataset_rec>();
   gs.ds[0]->lwidth = -1;
   gs.lines_drawn = 0;

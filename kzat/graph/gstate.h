@@ -154,6 +154,9 @@ struct graph_state {
 
 // The graph state of the block being run (or last run).
 graph_state &graph_get();
+// Exchanges the module's graph state with s, so that a caller can keep graphs
+// read but not yet drawn; a state kept must come back to be drawn or freed.
+void graph_swap(graph_state &s);
 
 // The colour data set n is drawn in and its key sample shows: its own COLOR,
 // else the next colour of the COLORS cycle (the sets without a COLOR that

@@ -17,14 +17,16 @@ syn case ignore
 " below take over their BEGIN lines.
 syn match   zatVerb "^\s*\<\(aline\|amove\|arc\|arcto\|begin\|bezier\|bigfile\|box\|call\|circle\)\>"
 syn match   zatVerb "^\s*\<\(closepath\|curve\|define\|defmarker\|dfont\|draw\|else\|end\|fclose\|fill\)\>"
-syn match   zatVerb "^\s*\<\(fopen\|for\|goto\|grestore\|gsave\|icon\|if\|include\|input\|join\)\>"
-syn match   zatVerb "^\s*\<\(marker\|move\|narc\|newpath\|next\|pie\|plotter\|postscript\|print\|rbezier\)\>"
+syn match   zatVerb "^\s*\<\(fopen\|for\|goto\|grestore\|gsave\|icon\|if\|include\|input\|inset\|join\)\>"
+syn match   zatVerb "^\s*\<\(marker\|move\|narc\|newpath\|next\|panel\|pie\|plotter\|postscript\|print\|rbezier\)\>"
 syn match   zatVerb "^\s*\<\(region\|return\|reverse\|rline\|rmove\|rot\|rotate\|save\|scale\|size\)\>"
 syn match   zatVerb "^\s*\<\(stroke\|sub\|tran\|translate\|until\|while\|write\)\>"
 
-" Options of BOX, CIRCLE, BEGIN PATH/BOX/TEXT, ALINE, FOR, IF, SET JOIN and CAP.
+" Options of BOX, CIRCLE, BEGIN PATH/BOX/TEXT/PANELS, ALINE, JOIN, FOR, IF, INSET, PANEL,
+" SET JOIN and CAP.
 syn keyword zatOption add alpha arrow bevel both butt clip depth just justify mitre name noborder
 syn keyword zatOption nobox nostroke round square start step then to width
+syn keyword zatOption gap hgap vgap sharex sharey labels height span
 
 " Colour and fill names.
 syn keyword zatColor aliceblue antiquewhite aqua aquamarine azure beige bisque black blanchedalmond

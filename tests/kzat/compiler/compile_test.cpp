@@ -86,7 +86,7 @@ TEST_F(Records, QualifierSlotsHoldValuesOrDistances) {
       {"circle 1 just tc nostroke", "CIRCLE | " + num("1") + " | AREA 18 1 0 0 0 0"},
       {"begin path stroke fill grey50 clip", "BEGIN | 1 | AREA 1 2 1 | " + cst(0x01646464)},
       {"begin box add .5 nostroke name n", "BEGIN | 2 | AREA 6 0 1 8 0 0 | " + num("0.5") + " | EXPR 2: STR \"N\""},
-      {"end box", "END | AREA 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
+      {"end box", "END | AREA 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
       {"begin scale 1 2", "BEGIN | 3 | " + num("1") + " | " + num("2")},
       {"begin rot 45", "BEGIN | 4 | " + num("45")},
       {"begin name n1", "BEGIN | 8 | EXPR 2: STR \"N1\""},
@@ -138,7 +138,7 @@ TEST_F(Records, SubroutineParametersAreLocalUntilEndSub) {
   EXPECT_EQ(line("sub f x n$"), "SUB | 1");
   EXPECT_EQ(line("y = x"), "Assignment | 0 | EXPR 2: VAR 200"); // body names are global
   EXPECT_EQ(line("write n$"), "WRITE | 49 | 2 | EXPR 2: SVAR 201");
-  EXPECT_EQ(line("end sub"), "END | AREA 7 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+  EXPECT_EQ(line("end sub"), "END | AREA 7 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
   int start = 0, end = 0;
   sub_get_startend(1, &start, &end);
   EXPECT_EQ(start, 1);
@@ -280,7 +280,7 @@ TEST_F(Messages, ReportedWithTheirLayout) {
       {"region", "REGION", "Region IS NOT implemented, complain to your local MP   \n"},
       {"until", "UNTIL", "Until IS NOT implemented, complain to your local MP  \n"},
       {"while", "WHILE", "While IS NOT implemented, complain to your local MP   \n"},
-      {"end", "END | AREA 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "Type of END missing, e.g. end if, end sub\n"},
+      {"end", "END | AREA 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "Type of END missing, e.g. end if, end sub\n"},
       {"begin sub", "BEGIN | 7", "Not a valid begin option\n"},
       {"box 1 2 just cc just tc", "BOX | " + n1 + " | " + n2 + " | AREA 18 0 0 0 0 0 0 0",
        "Duplicate or illegal combination of qualifiers \n"},
@@ -326,7 +326,7 @@ TEST_F(Messages, BeginWithAnUnknownTypeListsThreeNamesALine) {
                  "1: \t\tXAXIS, YAXIS, X2AXIS, \n"
                  "1: \t\tY2AXIS, CURVE, KEY, \n"
                  "1: \t\tORIGIN, TABLE, CLIP, \n"
-                 "1: \t\tSURFACE, \n");
+                 "1: \t\tSURFACE, PANELS, \n");
 }
 
 TEST_F(Messages, DebugBitListsTokensAndRecord) {

@@ -38,7 +38,7 @@ TEST(Keyword, VerbNameIsTheFirstEntryWithTheCode) {
     std::string name;
   } cases[] = {
       {38, "ROT"}, {46, "TRAN"}, {53, "!"}, {51, "Assignment"}, {49, "WRITE"},
-      {0, "Keyword not found"}, {61, "Keyword not found"}, {-1, "Keyword not found"},
+      {0, "Keyword not found"}, {61, "INSET"}, {62, "PANEL"}, {63, "Keyword not found"}, {-1, "Keyword not found"},
   };
   for (const Case &c : cases) EXPECT_EQ(verb_name(c.code), c.name) << c.code;
 }
