@@ -20,6 +20,7 @@
 #include "kzat/driver/driver.h"
 #include "kzat/driver/exprlink.h"
 
+#include "kzat/driver/serve.h"
 #include "kzat/driver/watch.h"
 #include "kzat/base/mem.h"
 #include "kzat/base/msg.h"
@@ -77,6 +78,9 @@ const char *usage_text =
     "  --transparent           PNG without its white background\n"
     "  --watch                 run the script, then again each time it or a file\n"
     "                          it read is saved, until Ctrl-C\n"
+    "  --serve                 the same, and a preview page in the browser on\n"
+    "                          http://127.0.0.1:8642/ (the next free port if taken)\n"
+    "  --port=n, --bind=addr   the port and the address of --serve\n"
     "  /THIN,   --thin         draw graph curves through no more points than\n"
     "                          the picture can show (PDF, SVG, PNG, EPS and PS\n"
     "                          do so unless told not to)\n"
@@ -315,6 +319,7 @@ int watch_start() {
     return 2;
   }
   w.args = st.run_args;
+  if (st.serve) return serve_main(w, st.port, st.bind);
 
   w.picture = watched_picture();
   return watch_main(w);
