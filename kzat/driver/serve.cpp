@@ -167,6 +167,7 @@ int serve_main(WatchSetup &w, int port, const std::string &bind_addr) {
     return 2;
   }
   w.picture = dir + "/preview.svg";
+  w.shown = "the preview";
   w.args.push_back("--device=svg");
   w.args.push_back("--out=" + w.picture);
   w.args.push_back("--messages=gnu");

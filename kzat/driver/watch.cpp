@@ -197,10 +197,11 @@ int watch_main(WatchSetup &w) {
   bool ended_by_delete = false;
   while (!interrupted) {
     WatchRun r = watch_run(w);
+    const char *shown = (w.shown.empty() ? w.picture : w.shown).c_str();
     if (r.updated)
-      std::printf("updated %s in %.2f s\n", w.picture.c_str(), r.seconds);
+      std::printf("updated %s in %.2f s\n", shown, r.seconds);
     else
-      std::printf("the run failed; %s keeps the last good picture\n", w.picture.c_str());
+      std::printf("the run failed; %s keeps the last good picture\n", shown);
     std::fflush(stdout);
     for (const auto &f : r.inputs) watch_file(wt, f);
     if (w.after_run) w.after_run(r);

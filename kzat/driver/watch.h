@@ -18,6 +18,7 @@
 struct WatchSetup {
   std::string script;             // the script, with its extension
   std::string picture;            // the picture the runs write
+  std::string shown;              // its name in what the watch prints, "" the picture's
   std::vector<std::string> args;  // the run's command line, without the program name
   bool capture = false;           // keep the run's standard error (else it is the terminal's)
   // Called after each run with its record; may be empty.
