@@ -336,10 +336,10 @@ void set_signals() {
   for (int sig : {SIGABRT, SIGILL, SIGSEGV, SIGBUS}) std::signal(sig, on_fault);
   // A hang-up or a quit ends the run as a termination request does: the
   // picture is closed, not cut off. No restart: a wait for a key ends too.
-  struct sigaction st {};
-  st.sa_handler = on_stop;
-  sigemptyset(&st.sa_mask);
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &st, nullptr);
+  struct sigaction stop {};
+  stop.sa_handler = on_stop;
+  sigemptyset(&stop.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &stop, nullptr);
   struct sigaction si {};
   si.sa_handler = on_interrupt;
   sigemptyset(&si.sa_mask);
