@@ -5,6 +5,7 @@
 
 #include "kzat/base/msg.h"
 #include "kzat/graph/gstate.h"
+#include "kzat/graph/colormap.h"
 #include "kzat/graph/gridlet.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/grid/grid_read.h"
@@ -18,6 +19,8 @@ struct Settings {
   std::vector<std::vector<std::string>> let_words; // their words
   SurfaceView view;               // everything else
   bool sized = false;             // SIZE given
+  bool shaded = false;            // COLORMAP given
+  Palette palette;                // its palette
 };
 
 std::string text_arg(const std::vector<std::string> &toks, int &k) {
@@ -48,6 +51,8 @@ void surface_line(Settings &s, const std::string &line, const std::vector<std::s
     double n = graph_value(toks, k);
     if (n >= 1 && n <= 1e6) s.view.mesh = static_cast<int>(n);
     else msg_printf("MESH %g is not a whole number of grid lines, 1 or more \n", n);
+  } else if (w == "COLORMAP") {
+    s.shaded = colormap_palette_word(text_arg(toks, k), s.palette);
   } else if (w == "NOHIDDEN") s.view.hidden = false;
   else if (w == "SIZE") {
     s.view.width = graph_value(toks, k);
@@ -86,6 +91,13 @@ void surface_block(const ProgramBlock &block) {
   if (!s.sized) g_get_usersize(&s.view.width, &s.view.height);
   s.view.left = cx;
   s.view.bottom = cy;
+  // Faces are painted over the lines behind them: only where the device
+  // fills areas; the plotter keeps its hidden lines.
+  if (s.shaded && g_get_type().find("FILLPATH") != std::string::npos)
+    for (int k = 0; k < palette_size; k++) {
+      d_rgba c = s.palette.lut[static_cast<size_t>(k)];
+      s.view.faces.push_back(0x01000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+    }
   if (s.grid.empty()) msg_printf("No GRID line in the surface block, nothing drawn \n");
   else if (const Grid *g = grid_lookup(s.grid); g && grid_usable(*g, s.grid)) surface_draw(*g, s.view);
   grid_forget();

@@ -5,6 +5,7 @@
 //   LET Gn = expr FROM x1,y1 TO x2,y2 [POINTS n[,m]]
 //   VIEW azimuth elevation degrees; -60 30 when not given
 //   MESH n                 every n-th grid line drawn
+//   COLORMAP palette       faces shaded by z, painted back to front (devices that fill)
 //   NOHIDDEN               every line drawn, hidden or not
 //   SIZE w h               the picture's box from the current point; the page by default
 //   XTITLE, YTITLE, ZTITLE, TITLE "text"
