@@ -73,14 +73,16 @@ class Page:
         self.ws = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=10)
         self.next_id = 0
 
-    def eval(self, expr):
+    def send(self, method, params):
         self.next_id += 1
-        self.ws.send(json.dumps({"id": self.next_id, "method": "Runtime.evaluate",
-                                 "params": {"expression": expr, "returnByValue": True}}))
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
         while True:
             m = json.loads(self.ws.recv())
             if m.get("id") == self.next_id:
-                return m["result"]["result"].get("value")
+                return m.get("result", {})
+
+    def eval(self, expr):
+        return self.send("Runtime.evaluate", {"expression": expr, "returnByValue": True})["result"].get("value")
 
     def wait(self, expr, timeout):
         end = time.time() + timeout
@@ -129,6 +131,13 @@ def main():
                       "document.querySelector('#pic svg').outerHTML !== window.before", 1)
             assert page.eval("window.firstLoad === performance.timeOrigin"), "the page was reloaded"
             drawn = page.eval("document.querySelector('#pic svg').outerHTML")
+            # The element carries the line that drew it; hovering shows that line.
+            assert page.eval("document.querySelector('#pic svg path').dataset.line") == "3"
+            box = page.eval("(() => { const el = document.querySelector('#pic svg path');"
+                            " const p = el.getPointAtLength(20), m = el.getScreenCTM();"
+                            " return [p.x * m.a + p.y * m.c + m.e, p.x * m.b + p.y * m.d + m.f]; })()")
+            page.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": box[0], "y": box[1]})
+            page.wait("document.getElementById('tip').textContent === '3: ALINE 5 5'", 1)
 
             # A script that fails: its messages with their line, the last picture kept.
             save(script, "SIZE 10 10\nAMOVE 1 1\nNOSUCHVERB\n")

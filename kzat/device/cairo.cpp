@@ -112,8 +112,25 @@ struct Cairo {
   long pending_pieces = 0;           // lines and curves in the pending stroke
   long pieces_max = 0;               // the most it may hold
   bool discard = false;              // the picture is given up: nothing more is written
+  // The preview's marks (SVG only, asked for by ZAT_LINE_MARKS): the script
+  // line of each element painted on the page itself, in the order painted.
+  bool marking = false;
+  int drawn_from = 0;                // the line the path being collected began on, 0 none
+  std::vector<int> marks;            // one line an element
 };
 Cairo cd;
+
+// The line a painted element comes from: where its path began (a polyline
+// is stroked when the next line moves on), else the current one. Elements
+// inside a clip or a box's content are inside the element the level paints.
+void mark() {
+  if (cd.marking && cd.levels.empty()) cd.marks.push_back(cd.drawn_from > 0 ? cd.drawn_from : msg_line);
+  cd.drawn_from = 0;
+}
+
+void mark_start() {
+  if (cd.marking && cd.drawn_from == 0) cd.drawn_from = msg_line;
+}
 
 // ---- coordinates and paint ----
 
@@ -233,6 +250,7 @@ void hatch_fill(colortyp c) {
       cairo_move_to(cd.cr, k * t - y1 + t, y1 - t);
       cairo_line_to(cd.cr, k * t - y2 - t, y2 + t);
     }
+    mark();
     cairo_stroke(cd.cr);
   }
   cairo_restore(cd.cr);
@@ -260,7 +278,10 @@ bool use_colour(colortyp c) {
 // Fills the path with c and keeps it; a pattern colour hatches it.
 void fill_with(colortyp c) {
   if (c >> 24 == 2 && c != 0) hatch_fill(c);
-  else if (use_colour(c)) cairo_fill_preserve(cd.cr);
+  else if (use_colour(c)) {
+    mark();
+    cairo_fill_preserve(cd.cr);
+  }
 }
 
 // Closes the innermost level: a clip ends, a box's content is painted (over
@@ -275,6 +296,7 @@ void close_level() {
   cairo_pattern_t *p = l.kind == LevelKind::under ? l.content : cairo_pop_group(cd.cr);
   cairo_save(cd.cr);
   cairo_set_source(cd.cr, p);
+  mark();
   cairo_paint(cd.cr);
   cairo_restore(cd.cr);
   cairo_pattern_destroy(p);
@@ -327,6 +349,9 @@ void stroke_with_phase(double phase) {
   double period = 0;
   for (double d : cd.dashes) period += d;
   cairo_set_dash(cd.cr, cd.dashes.data(), static_cast<int>(cd.dashes.size()), std::fmod(phase, period));
+  int from = cd.drawn_from; // every piece is the same line's
+  mark();
+  cd.drawn_from = from;
   cairo_stroke(cd.cr);
 }
 
@@ -412,8 +437,13 @@ void stroke_dashed() {
 void stroke_path() {
   use_pen();
   if (!use_colour(cd.color)) return;
-  if (cd.dashes.empty()) cairo_stroke_preserve(cd.cr);
-  else stroke_dashed();
+  if (cd.dashes.empty()) {
+    mark();
+    cairo_stroke_preserve(cd.cr);
+  } else {
+    stroke_dashed();
+    cd.drawn_from = 0;
+  }
 }
 
 // Strokes the lines collected outside a path.
@@ -576,7 +606,14 @@ void finish() {
     std::fprintf(stderr, "kzat: %s\n", cairo_status_to_string(st));
   }
   if (st == CAIRO_STATUS_WRITE_ERROR && cd.out.err == 0) cd.out.err = EIO;
-  outfile_close(cd.out);
+  std::string name = cd.out.name;
+  if (outfile_close(cd.out) && cd.marking) {
+    // Beside the picture, for the preview to mark its elements with.
+    if (FILE *f = std::fopen((name + ".lines").c_str(), "w")) {
+      for (int l : cd.marks) std::fprintf(f, "%d\n", l);
+      std::fclose(f);
+    }
+  }
 }
 
 // ---- the device operations ----
@@ -594,6 +631,9 @@ void open_page(Format format, double w, double h) {
   std::string name = d_output_name(script_file_name(), out_file_name(), std::string(".") + ext);
   std::printf("\n Writing output to file (%s) \n", name.c_str());
   finish(); // a page left open by an earlier run
+  cd.marking = cd.format == svg && std::getenv("ZAT_LINE_MARKS") != nullptr;
+  cd.marks.clear();
+  cd.drawn_from = 0;
   cd.unit = cd.format == png ? picture_dpi() / 2.54 : points_per_cm;
   cd.page_w = w * cd.unit;
   cd.page_h = h * cd.unit;
@@ -753,6 +793,7 @@ void op_line(double x, double y) {
   path_line(dx, dy);
   if (cd.in_path) return;
   cd.pending = true;
+  mark_start();
   // Rasterising one stroke costs far more than its length: a long solid line
   // on the PNG is stroked in runs. Each run starts again with the last line of
   // the one before, so that the join between them is drawn. But two strokes
@@ -789,6 +830,7 @@ void op_bezier(double x1, double y1, double x2, double y2, double x3, double y3)
   to_device(x3, y3, e, f);
   path_curve(a, b, c, d, e, f);
   if (!cd.in_path) cd.pending = true;
+  mark_start();
 }
 
 void op_flush() {} // lines are stroked when something else needs the page
@@ -813,6 +855,7 @@ void op_box_stroke(double x1, double y1, double x2, double y2) {
   if (!cd.cr) return;
   add_box(x1, y1, x2, y2);
   if (!cd.in_path) cd.pending = true;
+  mark_start();
 }
 
 // An area of several outlines (a band between contour levels) as one path,
@@ -965,6 +1008,7 @@ bool embed_eps(const char *file, const double box[4], double k) {
   if (ok) {
     cairo_scale(cd.cr, bw, bh);
     cairo_set_source_surface(cd.cr, image, 0, 0);
+    mark();
     cairo_paint(cd.cr);
     cairo_restore(cd.cr);
   }
@@ -1064,6 +1108,7 @@ void op_image(double x1, double y1, double x2, double y2, const d_image &img, in
     cairo_line_to(cd.cr, cx, cy);
     cairo_close_path(cd.cr);
     cairo_set_source(cd.cr, pat);
+    mark();
     cairo_fill(cd.cr);
     cairo_restore(cd.cr);
     cairo_new_path(cd.cr);

@@ -81,6 +81,45 @@ std::vector<Message> read_messages(const std::string &errors, const std::string 
   return out;
 }
 
+// Each element the picture's top group paints gets the script line that drew
+// it, from the list the SVG device wrote beside the picture in paint order.
+// Where the counts differ (a painting cairo splits or joins) nothing is
+// marked: no mark is better than a wrong one.
+std::string with_marks(const std::string &svg, const std::string &lines_file) {
+  std::vector<int> marks;
+  {
+    std::ifstream in(lines_file);
+    for (int l; in >> l;) marks.push_back(l);
+  }
+  size_t defs = svg.find("</defs>");
+  size_t top = svg.find("<g id=\"surface", defs == std::string::npos ? 0 : defs);
+  if (top == std::string::npos || marks.empty()) return svg;
+  size_t at = svg.find('>', top);
+  if (at == std::string::npos) return svg;
+  std::vector<size_t> starts; // where each child's name ends, for the attribute
+  int depth = 0;
+  for (at = svg.find('<', at); at != std::string::npos; at = svg.find('<', at + 1)) {
+    size_t end = svg.find('>', at);
+    if (end == std::string::npos) return svg;
+    bool closing = svg[at + 1] == '/', empty = svg[end - 1] == '/';
+    if (closing) {
+      if (depth-- == 0) break;
+      continue;
+    }
+    if (depth == 0) starts.push_back(svg.find_first_of(" />", at + 1));
+    if (!empty) depth++;
+  }
+  if (starts.size() != marks.size()) return svg;
+  std::string out;
+  size_t from = 0;
+  for (size_t i = 0; i < starts.size(); i++) {
+    out.append(svg, from, starts[i] - from);
+    out += " data-line=\"" + std::to_string(marks[i]) + "\"";
+    from = starts[i];
+  }
+  return out + svg.substr(from);
+}
+
 std::vector<std::string> read_lines(const std::string &path) {
   std::vector<std::string> out;
   std::istringstream in(slurp(path));
@@ -172,6 +211,7 @@ int serve_main(WatchSetup &w, int port, const std::string &bind_addr) {
   w.args.push_back("--out=" + w.picture);
   w.args.push_back("--messages=gnu");
   w.capture = true;
+  setenv("ZAT_LINE_MARKS", "1", 1); // the runs list the line of each element they paint
 
   httplib::Server srv;
   int bound = 0;
@@ -198,7 +238,8 @@ int serve_main(WatchSetup &w, int port, const std::string &bind_addr) {
   w.after_run = [&w](const WatchRun &r) {
     std::fputs(r.errors.c_str(), stderr);
     std::lock_guard<std::mutex> g(pv.lock);
-    if (r.updated) pv.svg = slurp(w.picture);
+    if (r.updated) pv.svg = with_marks(slurp(w.picture), w.picture + ".lines");
+    std::remove((w.picture + ".lines").c_str()); // never a stale list for the next picture
     pv.kept = !r.updated;
     pv.messages = read_messages(r.errors, w.script);
     pv.lines = read_lines(w.script);

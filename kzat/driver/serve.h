@@ -2,6 +2,9 @@
 // http://127.0.0.1:PORT/ : the picture as SVG, redrawn in the open page when
 // a run has put a new one in place (Server-Sent Events), the run's messages
 // with their line numbers, and the script's lines for what the page points at.
+// Each element of the picture carries the script line that drew it as
+// data-line="N", from the list the SVG device writes beside the picture when
+// ZAT_LINE_MARKS is set in its environment.
 // Only the page, the picture, the messages and the events are served, no file
 // by name, and only to requests addressed to the server by its own name.
 //
