@@ -35,6 +35,12 @@ def free_port():
         return s.getsockname()[1]
 
 
+def other_addresses():
+    """The machine's addresses other than the loopback ones."""
+    run = subprocess.run(["hostname", "-I"], capture_output=True, text=True)
+    return [a for a in run.stdout.split() if not a.startswith("127.") and a != "::1"]
+
+
 def get(port, path, host=None):
     c = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
     c.putrequest("GET", path, skip_host=True)
@@ -119,6 +125,11 @@ def main():
                 status, body = get(port, path, host)
                 assert status == want, f"{path} Host {host}: {status}, not {want}"
                 assert b"root:" not in body and b"ALINE" not in body, f"{path}: file content served"
+            # Not reachable on the machine's other addresses.
+            for addr in other_addresses():
+                with socket.socket(socket.AF_INET6 if ":" in addr else socket.AF_INET) as s:
+                    s.settimeout(2)
+                    assert s.connect_ex((addr, port)) != 0, f"the server answers on {addr}"
             status, body = get(port, "/")
             assert status == 200 and b"EventSource" in body and b"http" not in body.split(b"<script>")[1]
 

@@ -72,6 +72,25 @@ def main():
                 p.kill()
                 p.wait()
                 raise AssertionError("kzat --watch did not end")
+    # A data file the graph read: its save runs again, and when it goes the
+    # run says so and keeps the picture.
+    with tempfile.TemporaryDirectory() as d:
+        save(os.path.join(d, "g.zat"), "SIZE 10 10\nBEGIN GRAPH\n  DATA pts.dat D1=C1,C2\n  D1 LINE\nEND GRAPH\n")
+        save(os.path.join(d, "pts.dat"), "1 1\n2 4\n3 9\n")
+        p = subprocess.Popen([kzat, "--watch", "g.zat", "-o", "g.svg"], cwd=d, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        out = Lines(p.stdout)
+        try:
+            out.wait_for("updated g.svg in ", 1)
+            first = open(os.path.join(d, "g.svg")).read()
+            save(os.path.join(d, "pts.dat"), "1 1\n2 4\n3 2\n")
+            out.wait_for("updated g.svg in ", 2)
+            assert open(os.path.join(d, "g.svg")).read() != first, "the data file's change is not in the picture"
+            os.remove(os.path.join(d, "pts.dat"))
+            out.wait_for("Unable to open data file {PTS.DAT}", 1)
+        finally:
+            p.send_signal(2)
+            assert p.wait(timeout=10) == 0
     # Ctrl-C ends it too, with the run it interrupts.
     with tempfile.TemporaryDirectory() as d:
         save(os.path.join(d, "s.zat"), "SIZE 10 10\nAMOVE 1 1\nALINE 5 5\n")
@@ -81,7 +100,7 @@ def main():
         out.wait_for("updated s.pdf in ", 1)
         p.send_signal(2)
         assert p.wait(timeout=10) == 0
-    print("watch: 2 passed, 0 failed")
+    print("watch: 3 passed, 0 failed")
 
 
 if __name__ == "__main__":
