@@ -9,6 +9,8 @@
 
 #include "kzat/base/msg.h"
 
+#include <unistd.h>
+
 namespace {
 
 struct Read {
@@ -18,7 +20,8 @@ struct Read {
 };
 
 Read read_text(const std::string &text) {
-  std::string name = testing::TempDir() + "grid_read_test.z";
+  // One file a process: the tests run side by side.
+  std::string name = testing::TempDir() + "grid_read_test." + std::to_string(getpid()) + ".z";
   std::ofstream(name) << text;
   Read r;
   testing::internal::CaptureStdout();
