@@ -345,10 +345,15 @@ bool clip_segment(Point &a, Point &b, double x1, double y1, double x2, double y2
   return true;
 }
 
-void stroke_with_phase(double phase) {
+// The length of one turn of the dash pattern, device units.
+double dash_period() {
   double period = 0;
   for (double d : cd.dashes) period += d;
-  cairo_set_dash(cd.cr, cd.dashes.data(), static_cast<int>(cd.dashes.size()), std::fmod(phase, period));
+  return period;
+}
+
+void stroke_with_phase(double phase) {
+  cairo_set_dash(cd.cr, cd.dashes.data(), static_cast<int>(cd.dashes.size()), std::fmod(phase, dash_period()));
   int from = cd.drawn_from; // every piece is the same line's
   mark();
   cd.drawn_from = from;
@@ -415,8 +420,7 @@ double stroke_piece(double phase) {
 // Strokes the path with the dash pattern carried on, and keeps the path.
 void stroke_dashed() {
   cairo_path_t *path = cairo_copy_path(cd.cr);
-  double period = 0;
-  for (double d : cd.dashes) period += d;
+  double period = dash_period();
   for (int i = 0; i < path->num_data;) {
     int j = i + path->data[i].header.length;
     while (j < path->num_data && path->data[j].header.type != CAIRO_PATH_MOVE_TO) j += path->data[j].header.length;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kzat/base/msg.h"
+#include "lib/expr/token.h"
 #include "lib/platform/files.h"
 
 namespace {
@@ -26,19 +27,11 @@ struct GridStore {
 };
 GridStore store;
 
-// The words of a line: blanks, tabs and commas part them; a word starting
-// with a double quote, "!" or ";" ends the line, as in graph data files.
+// The words of a line are parted as in graph data files (the tokenizer's
+// data splitter): blanks, tabs and commas; a word starting with a double
+// quote, "!" or ";" ends the line.
 void cut_words(std::string_view line, std::vector<std::string_view> &words) {
-  words.clear();
-  auto sep = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; };
-  size_t k = 0, n = line.size();
-  for (;;) {
-    while (k < n && sep(line[k])) k++;
-    if (k == n || line[k] == '"' || line[k] == '!' || line[k] == ';') return;
-    size_t s = k;
-    while (k < n && !sep(line[k])) k++;
-    words.push_back(line.substr(s, k - s));
-  }
+  token_fields(line, token_sep::blank, words);
 }
 
 // A word's value: NaN for a hole ("*", "-", nan, inf); false when the word is

@@ -1,4 +1,5 @@
 #include "kzat/grid/contour.h"
+#include "kzat/grid/grid_read.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,7 @@ namespace {
 Grid grid_of(long nx, long ny, double x0, double x1, double y0, double y1,
              const std::function<double(double, double)> &f) {
   Grid g;
-  g.nx = nx;
-  g.ny = ny;
-  g.xmin = x0;
-  g.xmax = x1;
-  g.ymin = y0;
-  g.ymax = y1;
-  for (long j = 0; j < ny; j++)
-    for (long i = 0; i < nx; i++) g.z.push_back(f(g.x_at(i), g.y_at(j)));
+  grid_tabulate(f, x0, x1, y0, y1, nx, ny, g);
   return g;
 }
 
