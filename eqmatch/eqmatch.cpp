@@ -14,12 +14,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <string_view>
 
 namespace {
@@ -30,7 +30,6 @@ constexpr int LETTER_X = 'X' - 'A';     // the independent variable
 constexpr size_t FIRST_ROOM = 30;       // points room is made for before reading
 constexpr int PROGRESS_EVERY = 20;      // objective calls between progress lines
 constexpr double DEFAULT_TOL = 1e-4;    // precision when none is given
-constexpr const char *FIELD_SEPARATORS = " \t\n\r,"; // DOS text mode dropped the \r
 
 struct eqmatch_state {
   std::string inputfile;       // data file name, without the column suffix
@@ -173,39 +172,63 @@ void pnt_alloc(size_t n) {
   eq.xyz_alloc = room;
 }
 
+namespace {
+
+// What parts the fields of a data line; DOS text mode dropped the \r.
+inline bool separator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
+
+// A word as atof reads it, with what it says of words that are no number.
+// Plain decimals, nearly every word of a big file, take from_chars: the same
+// correctly rounded value without a pass through the C library's locale.
+bool field_value(std::string_view w, double &v) {
+  size_t lead = !w.empty() && w[0] == '-' ? 1 : 0;
+  if (lead < w.size() && (std::isdigit(static_cast<unsigned char>(w[lead])) || w[lead] == '.')) {
+    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (ec == std::errc() && end == w.data() + w.size()) return true;
+  }
+  std::string word(w);
+  v = std::atof(word.c_str());
+  if (!is_number_start(word[0])) {
+    std::printf("Not a number {%s} \n", word.c_str());
+    return false;
+  }
+  // 1.2.3 is read as 1.2, as ever, but said.
+  if (token_lookalike(word)) std::printf("Not a number {%s}, read as %g \n", word.c_str(), v);
+  return true;
+}
+
+} // namespace
+
 void load_data(const std::string &name, int xcol, int ycol) {
   eq.pts = eqmatch_points{};
   eq.xyz_alloc = 0;
   pnt_alloc(FIRST_ROOM);
-  std::ifstream f(name);
+  FILE *f = std::fopen(name.c_str(), "r");
   if (!f) {
     std::printf("Unable to open data file %s \n", name.c_str());
     std::exit(1);
   }
-  std::string line; // read whole, however long
+  InputLines lines(f); // read whole, however long
+  std::string_view line;
   long lineno = 0;
   int scol = eq.opt.sigma_col;
-  while (std::getline(f, line)) {
+  while (lines.next(line)) {
     lineno++;
-    if (lineno == 1) {
-      std::string_view first(line);
-      skip_utf8_mark(first);
-      line.erase(0, line.size() - first.size());
-    }
-    line = line.substr(0, line.find('!'));
+    if (lineno == 1) skip_utf8_mark(line);
+    line = line.substr(0, std::min(line.find('!'), line.find('\0'))); // a NUL ends a C text
     double x = 0, y = 0, sigma = 0;
     bool gotx = false, goty = false, gots = false;
     int field = 0;
-    for (char *w = std::strtok(line.data(), FIELD_SEPARATORS); w; w = std::strtok(nullptr, FIELD_SEPARATORS)) {
+    for (size_t k = 0;;) {
+      while (k < line.size() && separator(line[k])) k++;
+      if (k == line.size()) break;
+      size_t e = k;
+      while (e < line.size() && !separator(line[e])) e++;
+      std::string_view w = line.substr(k, e - k);
+      k = e;
       field++;
-      double v = std::atof(w);
-      pnt_alloc(eq.pts.x.size());
-      if (!is_number_start(w[0])) {
-        std::printf("Not a number {%s} \n", w);
-        continue;
-      }
-      // 1.2.3 is read as 1.2, as ever, but said.
-      if (token_lookalike(w)) std::printf("Not a number {%s}, read as %g \n", w, v);
+      double v = 0;
+      if (!field_value(w, v)) continue;
       if (field == xcol) x = v, gotx = true;
       if (field == ycol) y = v, goty = true;
       if (field == scol) sigma = v, gots = true;
@@ -224,12 +247,14 @@ void load_data(const std::string &name, int xcol, int ycol) {
         }
         eq.pts.sigma.push_back(sigma);
       }
+      pnt_alloc(eq.pts.x.size());
       eq.pts.x.push_back(x);
       eq.pts.y.push_back(y);
       if (x > eq.pts.xmax) eq.pts.xmax = x;
       if (x < eq.pts.xmin) eq.pts.xmin = x;
     }
   }
+  std::fclose(f);
 }
 
 bool v_polish(const std::string &equation) {

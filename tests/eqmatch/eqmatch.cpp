@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -87,6 +89,28 @@ TEST_F(Eqmatch, ReadsTheColumnsAskedForAndSkipsWhatIsNoNumber) {
   EXPECT_EQ(p.y, (std::vector<double>{10, 20, 40, 5, 60}));
   EXPECT_EQ(p.xmin, -1.5);
   EXPECT_EQ(p.xmax, 6);
+}
+
+TEST_F(Eqmatch, ReadsEveryWordToTheValueTheCLibraryGivesIt) {
+  // Plain decimals take a faster road than the rest: both must give strtod's
+  // value, and the odd words keep what is said of them.
+  const char *words[] = {"0.1", "-.5", "1e-320", "2.2250738585072011e-308", "9007199254740993",
+                         "1.7976931348623157e308", "1e400", "-1e400", "0x10", "1.2.3", "7e", "-0", "3.14159265358979323846"};
+  std::string text;
+  for (const char *w : words) text += std::string("1 ") + w + "\n";
+  text += std::string("2 5\0 6\n", 7); // a NUL ends the line as it ends a C text
+  testing::internal::CaptureStdout();
+  load_data(write_file("words.dat", text), 2, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Not a number {0x10}, read as 16 \nNot a number {1.2.3}, read as 1.2 \nNot a number {7e}, read as 7 \n");
+  const eqmatch_points &p = eqmatch_data();
+  ASSERT_EQ(p.x.size(), std::size(words) + 1);
+  for (size_t i = 0; i < std::size(words); i++) {
+    double want = std::strtod(words[i], nullptr);
+    EXPECT_EQ(std::memcmp(&p.x[i], &want, sizeof want), 0) << words[i]; // -0 stays -0
+  }
+  EXPECT_EQ(p.x.back(), 5);
+  EXPECT_EQ(p.y.back(), 2);
 }
 
 TEST_F(Eqmatch, ReadsManyThousandPointsAndLinesOfAnyLength) {
