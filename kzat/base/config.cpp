@@ -15,6 +15,7 @@ struct Config {
   bool transparent = false; // PNG without its white background
   int thin = -1;        // --thin 1, --no-thin 0, neither -1: the device decides
   int status = 0;       // the exit status the run ends with
+  bool marks = false;   // list the line that drew each SVG element
 };
 Config cf;
 
@@ -50,3 +51,7 @@ void set_exit_status(int status) {
   if (status > cf.status) cf.status = status;
 }
 int exit_status() { return cf.status; }
+void exit_status_reset() { cf.status = 0; }
+
+bool line_marks() { return cf.marks; }
+void set_line_marks(bool on) { cf.marks = on; }

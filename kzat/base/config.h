@@ -21,7 +21,11 @@
 // set_exit_status(status) / exit_status(): the status the run ends with; a
 //   smaller status never lowers it (0 finished without a message, 1 a
 //   message about the script, fatal or a picture not written, 2 stopped by
-//   the user or a usage error).
+//   the user or a usage error). exit_status_reset(): back to 0, for the next
+//   run of a process that runs more than one.
+// line_marks() / set_line_marks(on): the SVG device lists, beside the picture
+//   (NAME.lines), the script line that drew each element it paints (the
+//   preview's marks); off unless the preview asks.
 #pragma once
 #include <string>
 
@@ -43,3 +47,6 @@ void set_thin_requested(bool on);
 
 void set_exit_status(int status);
 int exit_status();
+void exit_status_reset();
+bool line_marks();
+void set_line_marks(bool on);

@@ -20,6 +20,7 @@ struct MemState {
   void *reserve = nullptr;   // released just before a fatal allocation message
   bool in_new_handler = false; // memory was already asked back once
   MemHandlers handlers;        // what start-up installed
+  bool fatal_returns = false;  // the fatal path throws FatalEnd rather than exit
 };
 MemState mem;
 
@@ -137,9 +138,13 @@ void reserve_free() {
   mem.reserve = nullptr;
 }
 
+void mem_fatal_returns(bool on) { mem.fatal_returns = on; }
+
 void zat_abort(const char *message) {
   if (mem.handlers.close_output) mem.handlers.close_output();
-  con_sleep_seconds(1);
+  // The pause lets the report be read before the screen is reset; a run
+  // that returns leaves the report standing.
+  if (!mem.fatal_returns) con_sleep_seconds(1);
   status_stop();
   con_raw_end();
   std::fflush(stdout);
@@ -157,5 +162,6 @@ void zat_abort(const char *message) {
   }
   con_reset_screen();
   std::fflush(stdout);
+  if (mem.fatal_returns) throw FatalEnd{1};
   std::exit(1);
 }

@@ -15,7 +15,9 @@
 //   here and keeps the handlers; a handler left empty is not called.
 // reserve_alloc() / reserve_free(): the emergency reserve of 1000 bytes.
 // zat_abort(message): closes the output (close_output), reports, exits with
-//   status 1.
+//   status 1; while mem_fatal_returns(true) is in force it throws FatalEnd{1}
+//   instead, for a caller that runs one script after another (the watch loop)
+//   to catch, reset the run's state and go on.
 #pragma once
 #include <cstddef>
 
@@ -31,6 +33,12 @@ void *mem_allocz(size_t count, size_t size);
 char *mem_strdup(const char *text);
 void mem_free(void *p, const char *tag = "UNKNOWN");
 void mem_install(const MemHandlers &handlers);
+
+// The fatal path's end when it returns to the caller of the run.
+struct FatalEnd {
+  int status; // what the process would have ended with
+};
+void mem_fatal_returns(bool on);
 
 void reserve_alloc();
 void reserve_free();

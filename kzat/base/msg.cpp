@@ -151,6 +151,7 @@ void msg_reset() {
   ms.origin_files.resize(1);
   ms.errors = 0;
   ms.last_reported = 0;
+  ms.status_off = false; // a new run after one that ended on the fatal path
 }
 
 int msg_error_count() { return ms.errors; }

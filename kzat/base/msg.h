@@ -17,7 +17,8 @@
 // msg_out(text): appends to the pending text and prints completed lines.
 // msg_break(): ends an output line that a message left open (one without
 //   "\n"), so that the next message starts a line of its own.
-// msg_reset(): clears the error count and the last reported line.
+// msg_reset(): clears the error count and the last reported line, and lets
+//   the status line speak again after the fatal path silenced it.
 // msg_error_count(): output lines since the last msg_reset.
 // status_line(text): the status line (nothing once the fatal path started).
 // abort_requested(): 1 once Esc or Ctrl-C was seen; polls the keyboard (a

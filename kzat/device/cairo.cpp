@@ -112,7 +112,7 @@ struct Cairo {
   long pending_pieces = 0;           // lines and curves in the pending stroke
   long pieces_max = 0;               // the most it may hold
   bool discard = false;              // the picture is given up: nothing more is written
-  // The preview's marks (SVG only, asked for by ZAT_LINE_MARKS): the script
+  // The preview's marks (SVG only, asked for by the preview): the script
   // line of each element painted on the page itself, in the order painted.
   bool marking = false;
   int drawn_from = 0;                // the line the path being collected began on, 0 none
@@ -635,7 +635,7 @@ void open_page(Format format, double w, double h) {
   std::string name = d_output_name(script_file_name(), out_file_name(), std::string(".") + ext);
   std::printf("\n Writing output to file (%s) \n", name.c_str());
   finish(); // a page left open by an earlier run
-  cd.marking = cd.format == svg && std::getenv("ZAT_LINE_MARKS") != nullptr;
+  cd.marking = cd.format == svg && line_marks();
   cd.marks.clear();
   cd.drawn_from = 0;
   cd.unit = cd.format == png ? picture_dpi() / 2.54 : points_per_cm;

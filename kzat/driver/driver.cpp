@@ -33,6 +33,7 @@ struct Driver {
   int line_at = 0;              // its line number there
   bool line_utf8 = false;       // the line next_line handed out last comes from a UTF-8 file
   int bigfile_depth = 0;      // big files being run, one inside another
+  bool asking = true;         // the question after compiling is asked
 };
 Driver dv;
 
@@ -211,8 +212,11 @@ void compile_run() {
     compile_eof_check();
     status_line("KZAT V3.2d,  Running...");
     if (msg_error_count() > 0) {
-      msg_ask("Abort (Y/N)  [Y] \n");
-      int key = con_key_read();
+      int key = CON_EOF; // unasked, as with no answer: not run
+      if (dv.asking) {
+        msg_ask("Abort (Y/N)  [Y] \n");
+        key = con_key_read();
+      }
       if (key == CON_EOF || (key != 'n' && key != 'N')) {
         // Nothing is run; the picture is not closed.
         con_raw_end();
@@ -248,6 +252,8 @@ void compile_run() {
   program_clear();
   con_raw_end();
 }
+
+void driver_set_asking(bool ask) { dv.asking = ask; }
 
 void compile_check() {
   bool aborted = !compile_pass();

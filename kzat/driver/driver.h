@@ -5,6 +5,8 @@
 //
 // compile_run(): both passes over the loaded script, then g_close; the program
 //   is cleared at the start and the end.
+// driver_set_asking(ask): false, and the question after compiling is not
+//   asked: a script with errors is not run, as when no answer comes.
 // compile_check(): the compile pass alone, with its end-of-script check: every
 //   compile-time message, no run and no picture (exit status 1 after any).
 // next_line(lineno): the next source line (include files first), false at the end;
@@ -17,6 +19,7 @@
 
 void compile_run();
 void compile_check();
+void driver_set_asking(bool ask);
 bool next_line(std::string &line, int &lineno);
 void include_open(const char *name);
 void run_bigfile(const char *name);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "kzat/base/config.h"
 #include "kzat/driver/page.h"
 
 namespace {
@@ -207,11 +208,9 @@ int serve_main(WatchSetup &w, int port, const std::string &bind_addr) {
   }
   w.picture = dir + "/preview.svg";
   w.shown = "the preview";
-  w.args.push_back("--device=svg");
-  w.args.push_back("--out=" + w.picture);
-  w.args.push_back("--messages=gnu");
+  set_out_file_name(w.picture); // the runs draw an SVG picture, whatever the command line asked
+  set_line_marks(true);          // listing the line of each element they paint
   w.capture = true;
-  setenv("ZAT_LINE_MARKS", "1", 1); // the runs list the line of each element they paint
 
   httplib::Server srv;
   int bound = 0;

@@ -4,7 +4,8 @@
 // with their line numbers, and the script's lines for what the page points at.
 // Each element of the picture carries the script line that drew it as
 // data-line="N", from the list the SVG device writes beside the picture when
-// ZAT_LINE_MARKS is set in its environment.
+// asked to (set_line_marks). The runs' messages are read in the FILE:LINE:
+// form (the run function is to give it: msg_gnu).
 // Only the page, the picture, the messages and the events are served, no file
 // by name, and only to requests addressed to the server by its own name.
 //

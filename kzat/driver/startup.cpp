@@ -19,6 +19,7 @@
 #include "kzat/base/config.h"
 #include "kzat/driver/driver.h"
 #include "kzat/driver/exprlink.h"
+#include "kzat/driver/reset.h"
 
 #include "kzat/driver/serve.h"
 #include "kzat/driver/watch.h"
@@ -50,7 +51,7 @@ struct Startup {
   bool serve = false;              // and serve a preview page (--serve)
   int port = 0;                    // --port, 0 the default
   std::string bind;                // --bind, "" the loopback address
-  std::vector<std::string> run_args; // the options a watched run gets
+  int trace = 0;                   // --trace: each run of a watch echoes its lines
 };
 Startup st;
 
@@ -161,8 +162,7 @@ bool read_options(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
     if (watch_option(argc, argv, i)) continue;
-    st.run_args.push_back(a);
-    if (is(a, "/TRACE") || is(a, "--trace")) zat_trace = 1;
+    if (is(a, "/TRACE") || is(a, "--trace")) zat_trace = st.trace = 1;
     else if (is(a, "/DEBUG") || is(a, "--debug")) st.debug_request = true;
     else if (is(a, "/PRINT") || is(a, "--print")) st.print = 1;
     else if (is(a, "/MENU") || is(a, "--menu")) st.menu = true;
@@ -182,13 +182,11 @@ bool read_options(int argc, char **argv) {
     else if (is(a, "-o") || is(a, "--out")) {
       if (i + 1 >= argc) usage_error("kzat: option '%s' needs a file name\n", a);
       set_out_file_name(argv[++i]);
-      st.run_args.push_back(argv[i]);
     } else if (strncasecmp(a, "/DEVICE=", 8) == 0) set_device(a + 8);
     else if (strncasecmp(a, "--device=", 9) == 0) set_device(a + 9);
     else if (is(a, "-T") || is(a, "--device")) {
       if (i + 1 >= argc) usage_error("kzat: option '%s' needs a device name\n", a);
       set_device(argv[++i]);
-      st.run_args.push_back(argv[i]);
     } else if (strncasecmp(a, "/DPI=", 5) == 0) set_dpi(a + 5);
     else if (strncasecmp(a, "--dpi=", 6) == 0) set_dpi(a + 6);
     else if (is(a, "--transparent") || is(a, "/TRANSPARENT")) set_picture_transparent(true);
@@ -310,30 +308,85 @@ std::string watched_picture() {
   return d_output_name(with_extension(st.script), out_file_name(), ext);
 }
 
+// The script loaded, with the form of its messages.
+void load_script() {
+  msg_gnu(st.gnu ? st.script : std::string());
+  textbuf_expand(500);
+  // Only a script the user named is a failure to read: menu mode may find no test.zat.
+  if (!textbuf_load(st.script) && st.script_named) set_exit_status(2);
+}
+
+void compile_script() {
+  if (st.check)
+    compile_check();
+  else
+    compile_run();
+}
+
+// One run of a watch: what a batch run does, in this process, from the
+// state a new process starts with. The fatal path ends the run, not the
+// process; so does an exception of the library's (a fault of kzat's own,
+// which a batch run would end on), reported.
+int watched_run() {
+  zat_reset_run();
+  reserve_alloc(); // the fatal path may have spent it
+  zat_trace = st.trace;
+  d_use(d_choose(st.device));
+  mem_fatal_returns(true);
+  try {
+    load_script();
+    compile_script();
+  } catch (const FatalEnd &e) {
+    set_exit_status(e.status);
+  } catch (const std::exception &e) {
+    d_exit_close();
+    con_raw_end();
+    std::fflush(stdout);
+    std::fprintf(stderr, "kzat: the run failed: %s\n", e.what());
+    set_exit_status(1);
+  }
+  mem_fatal_returns(false);
+  std::fflush(stdout);
+  return exit_status();
+}
+
 int watch_start() {
   if (!st.script_named) usage_error("kzat: %s needs a script\n", st.serve ? "--serve" : "--watch");
+  st.script = with_extension(st.script);
   WatchSetup w;
-  w.script = with_extension(st.script);
+  w.script = st.script;
   if (!exists_file(w.script)) {
     std::fprintf(stderr, "kzat: cannot read %s: %s\n", w.script.c_str(), std::strerror(errno));
     return 2;
   }
-  w.args = st.run_args;
-  if (st.serve) return serve_main(w, st.port, st.bind);
-
+  w.run = watched_run;
+  driver_set_asking(false); // nobody answers: a script with errors is not run, as in a batch without input
+  set_fault_signals();
+  con_text_colours();
+  if (st.serve) {
+    // The preview is an SVG picture of its own, whatever the command line
+    // named, with its messages in the form the page reads.
+    st.device = nullptr;
+    st.gnu = true;
+    return serve_main(w, st.port, st.bind);
+  }
   w.picture = watched_picture();
   return watch_main(w);
 }
 
 } // namespace
 
-void set_signals() {
+void set_fault_signals() {
   struct sigaction sa {};
   sa.sa_sigaction = on_fpe;
   sa.sa_flags = SA_SIGINFO;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGFPE, &sa, nullptr);
   for (int sig : {SIGABRT, SIGILL, SIGSEGV, SIGBUS}) std::signal(sig, on_fault);
+}
+
+void set_signals() {
+  set_fault_signals();
   // A hang-up or a quit ends the run as a termination request does: the
   // picture is closed, not cut off. No restart: a wait for a key ends too.
   struct sigaction stop {};
@@ -360,7 +413,6 @@ int zat_main(int argc, char **argv) {
   // an input); a root folder set before the call is kept, else root_dir()
   // finds the executable's.
   st = Startup{};
-  if (const char *fd = std::getenv("ZAT_INPUTS_FD")) files_record_inputs(std::atoi(fd)); // a watched run
   if (root_dir().empty()) zat_abort("Unable to locate files AGRV[0] wrong");
   if (!read_options(argc, argv)) return 0;
   if (st.watch || st.serve) return watch_start();
@@ -377,11 +429,7 @@ int zat_main(int argc, char **argv) {
     while (st.script.empty());
   }
   st.script = with_extension(st.script);
-  msg_gnu(st.gnu ? st.script : std::string());
-
-  textbuf_expand(500);
-  // Only a script the user named is a failure to read: menu mode may find no test.zat.
-  if (!textbuf_load(st.script) && st.script_named) set_exit_status(2);
+  load_script();
 
   if (batch) {
     if (st.debug_request) {
@@ -389,10 +437,7 @@ int zat_main(int argc, char **argv) {
       zat_debug = ask_number("Debug ");
       zat_trace = ask_number("Trace ");
     }
-    if (st.check)
-      compile_check();
-    else
-      compile_run();
+    compile_script();
     // A termination asked for during the run: the picture is closed; the
     // run ends as the fatal path ends it.
     if (stop_signal) {

@@ -7,9 +7,12 @@
 // The settings it reads from the command line live in kzat/base/config.h.
 // set_signals(): installs the handlers for arithmetic faults, crashes and the
 //   interrupt key (reported, then the abort flag is raised).
+// set_fault_signals(): those for arithmetic faults and crashes alone (a
+//   watch has its own for the interrupt key).
 #pragma once
 #include <string>
 
 int zat_main(int argc, char **argv);
 
 void set_signals();
+void set_fault_signals();

@@ -1,10 +1,8 @@
 #include "kzat/driver/watch.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,11 +13,18 @@
 #include <map>
 #include <set>
 
+#include "kzat/base/msg.h"
+#include "lib/platform/files.h"
+
 namespace {
 
 volatile sig_atomic_t interrupted = 0; // the interrupt key or a termination ends the watch
 
-void on_interrupt(int) { interrupted = 1; }
+// The run in progress stops at once too; it closes its picture.
+void on_interrupt(int) {
+  interrupted = 1;
+  abort_set_now();
+}
 
 // The loop waits in poll(), so the handlers must interrupt it: no restart.
 void catch_interrupt() {
@@ -69,17 +74,6 @@ std::string base_of(const std::string &path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Reads fd to its end into out; false at the end.
-bool drain(int fd, std::string &out) {
-  char buf[4096];
-  ssize_t n = read(fd, buf, sizeof buf);
-  if (n > 0) {
-    out.append(buf, static_cast<size_t>(n));
-    return true;
-  }
-  return n < 0 && errno == EINTR;
-}
-
 // The folders watched (editors save by writing a new file and renaming it
 // over the old, so the file's own watch would be lost) and the names in them
 // that start a run.
@@ -127,61 +121,36 @@ bool wait_readable(int fd, int ms) {
 
 WatchRun watch_run(const WatchSetup &w) {
   WatchRun r;
-  int inputs[2], errs[2] = {-1, -1};
-  if (pipe2(inputs, O_CLOEXEC) != 0) {
-    r.status = -1;
-    return r;
+  // The run's standard error goes to a file of its own while it runs: a
+  // pipe read by nobody until the end would fill and stop the run.
+  FILE *errs = w.capture ? std::tmpfile() : nullptr;
+  int saved = -1;
+  if (errs) {
+    std::fflush(stderr);
+    saved = dup(STDERR_FILENO);
+    dup2(fileno(errs), STDERR_FILENO);
   }
-  if (w.capture && pipe2(errs, O_CLOEXEC) != 0) errs[0] = errs[1] = -1;
   Stamp before = stamp(w.picture);
+  std::vector<std::string> names;
+  files_record_inputs(&names);
   auto start = std::chrono::steady_clock::now();
-  std::string fd_text = std::to_string(inputs[1]);
-  std::vector<char *> argv;
-  static char name[] = "kzat";
-  argv.push_back(name);
-  for (const auto &a : w.args) argv.push_back(const_cast<char *>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    // A run asks nothing: with no answer a script with errors is not run
-    // (its old picture stays), as it is in a batch.
-    int null = open("/dev/null", O_RDONLY);
-    if (null >= 0) dup2(null, STDIN_FILENO);
-    int keep = dup(inputs[1]); // without close-on-exec
-    fd_text = std::to_string(keep);
-    setenv("ZAT_INPUTS_FD", fd_text.c_str(), 1);
-    if (errs[1] >= 0) dup2(errs[1], STDERR_FILENO);
-    signal(SIGPIPE, SIG_DFL);
-    execv("/proc/self/exe", argv.data());
-    _exit(127);
-  }
-  close(inputs[1]);
-  if (errs[1] >= 0) close(errs[1]);
-  std::string names;
-  bool in_open = pid > 0, err_open = pid > 0 && errs[0] >= 0;
-  while (in_open || err_open) {
-    pollfd p[2] = {{in_open ? inputs[0] : -1, POLLIN, 0}, {err_open ? errs[0] : -1, POLLIN, 0}};
-    if (poll(p, 2, -1) < 0) {
-      if (errno == EINTR) continue; // the run sees the interrupt too, and ends
-      break;
-    }
-    if (in_open && (p[0].revents & (POLLIN | POLLHUP))) in_open = drain(inputs[0], names);
-    if (err_open && (p[1].revents & (POLLIN | POLLHUP))) err_open = drain(errs[0], r.errors);
-  }
-  close(inputs[0]);
-  if (errs[0] >= 0) close(errs[0]);
-  int st = 0;
-  if (pid > 0)
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
-  r.status = pid > 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.status = w.run();
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  files_record_inputs(nullptr);
+  std::fflush(stdout);
+  if (errs) {
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::rewind(errs);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, errs)) > 0;) r.errors.append(buf, n);
+    std::fclose(errs);
+  }
   r.updated = !same(before, stamp(w.picture)) && exists(w.picture);
   std::set<std::string> seen;
-  for (size_t at = 0, nl; (nl = names.find('\n', at)) != std::string::npos; at = nl + 1) {
-    std::string n = names.substr(at, nl - at);
+  for (const auto &n : names)
     if (seen.insert(n).second) r.inputs.push_back(n);
-  }
   return r;
 }
 

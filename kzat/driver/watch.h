@@ -2,11 +2,10 @@
 // run read (an INCLUDE, a data or grid file, an EPS or image it placed) is
 // saved, until the interrupt key or the script is deleted.
 //
-// Each run is a fresh kzat process given the same options (less the watch
-// ones), so that every module starts as a first run does: the fatal path,
-// which ends a process, or a crash ends that run only, the watch goes on,
-// and a thousand runs hold no more memory than one. The run names the files
-// it read back through files_record_inputs (lib/platform/files.h).
+// Each run is made in this process by the caller's run function, which
+// resets every module's state first and catches the fatal path, so that a
+// run that ends there ends that run only. The files it read are learnt
+// through files_record_inputs (lib/platform/files.h).
 //
 // watch_main(w): the watch loop; returns the exit status (0 at the end).
 // watch_run(w): one run; its record.
@@ -19,7 +18,7 @@ struct WatchSetup {
   std::string script;             // the script, with its extension
   std::string picture;            // the picture the runs write
   std::string shown;              // its name in what the watch prints, "" the picture's
-  std::vector<std::string> args;  // the run's command line, without the program name
+  std::function<int()> run;       // one run of the script; its exit status
   bool capture = false;           // keep the run's standard error (else it is the terminal's)
   // Called after each run with its record; may be empty.
   std::function<void(const struct WatchRun &)> after_run;
@@ -29,7 +28,7 @@ struct WatchSetup {
 
 struct WatchRun {
   bool updated = false;             // the run put a new picture in place
-  int status = 0;                   // the run's exit status (-1 killed by a signal)
+  int status = 0;                   // the run's exit status
   double seconds = 0;               // how long it took
   std::string errors;               // its standard error, when captured
   std::vector<std::string> inputs;  // the files it read

@@ -50,24 +50,18 @@ bool match_entry(const std::string &dir, const std::string &part, std::string &f
 } // namespace
 
 namespace {
-int record_fd = -1; // where the names of the files a run reads go, -1 nowhere
+std::vector<std::string> *recording = nullptr; // where the names of the files a run reads go, nullptr nowhere
 
-// Written at once, with write(2): a run that ends on the fatal path has
-// still told its watcher every file it read.
 std::string recorded(const std::string &path) {
   struct stat st;
-  if (record_fd >= 0 && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    std::string line = path + "\n";
-    ssize_t r = write(record_fd, line.data(), line.size());
-    (void)r;
-  }
+  if (recording && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) recording->push_back(path);
   return path;
 }
 
 std::string resolve(const std::string &name);
 } // namespace
 
-void files_record_inputs(int fd) { record_fd = fd; }
+void files_record_inputs(std::vector<std::string> *into) { recording = into; }
 
 std::string resolve_input(const std::string &name) { return recorded(resolve(name)); }
 

@@ -9,9 +9,9 @@
 //   matches, so the caller's open fails with the usual reason.
 // open_input(name, mode): fopen of resolve_input(name); a folder is refused
 //   with EISDIR. Output files are never opened through it.
-// files_record_inputs(fd): from now on every existing file resolve_input
-//   hands out is named on a line written to fd (a watcher learns what a run
-//   read: INCLUDE, data, grid, EPS and image files); -1 stops it.
+// files_record_inputs(into): from now on every existing file resolve_input
+//   hands out is appended to into (a watcher learns what a run read: INCLUDE,
+//   data, grid, EPS and image files); nullptr stops it.
 // read_input_line(f, line): the next line of f without its line end (LF or
 //   CR LF), however long; false only when the file had nothing left.
 // skip_utf8_mark(f) / skip_utf8_mark(first_line): passes over the byte-order
@@ -31,7 +31,7 @@
 std::string exe_dir();
 std::string resolve_input(const std::string &name);
 FILE *open_input(const std::string &name, const char *mode = "r");
-void files_record_inputs(int fd);
+void files_record_inputs(std::vector<std::string> *into);
 bool read_input_line(FILE *f, std::string &line);
 void skip_utf8_mark(FILE *f);
 void skip_utf8_mark(std::string_view &first_line);

@@ -30,29 +30,13 @@
 #include <string>
 #include <thread>
 
-#include "kzat/device/hpgl.h"
 #include "kzat/device/pictures.h"
 #include "kzat/base/program.h"
 #include "kzat/base/config.h"
 #include "kzat/base/msg.h"
+#include "kzat/driver/reset.h"
 #include "kzat/driver/startup.h"
-#include "kzat/base/textbuf.h"
-#include "kzat/compiler/compile.h"
-#include "kzat/exec/exec.h"
-#include "kzat/exec/objects.h"
 #include "kzat/graph/dataset.h"
-#include "kzat/graph/graph.h"
-#include "kzat/graph/gstate.h"
-#include "kzat/graphics/graphics.h"
-#include "kzat/graphics/gstack.h"
-#include "kzat/graphics/links.h"
-#include "kzat/graphics/markers.h"
-#include "kzat/text/font.h"
-#include "kzat/text/myfont.h"
-#include "kzat/text/tex.h"
-#include "lib/expr/polish.h"
-#include "lib/expr/sub.h"
-#include "lib/expr/var.h"
 #include "lib/platform/files.h"
 #include "tests/fuzz/harness.h"
 
@@ -130,31 +114,7 @@ void watchdog() {
 }
 
 // Every module back to the state a new process starts in.
-void reset_state() {
-  var_reset();
-  sub_clear();
-  polish_reset_errors();
-  markers_reset();
-  g_markers_reset();
-  objects_clear();
-  exec_reset();
-  exec_page_reset();
-  bigfile_close();
-  graph_free_data();
-  text_reset_all();
-  font_reset();
-  myfont_reset();
-  link_reset_chardefs();
-  hpgl_reset();
-  g_gstack_reset();
-  g_reset();
-  textbuf_clear();
-  msg_reset();
-  abort_clear();
-  zat_trace = 0;
-  zat_debug = 0;
-  msg_line = 0;
-}
+void reset_state() { zat_reset_run(); }
 
 // (Each mode uses some of the helpers below, hence [[maybe_unused]].)
 
