@@ -156,8 +156,9 @@ class Side:
     """One command of a comparison. check(run) looks at a finished run (its
     stdout, the files it wrote) and raises BenchError when the output is wrong;
     what it returns is the run's result, which must be the same in every run
-    and is what the benchmark compares between sides. prepare() runs before
-    each run, untimed (removing an old output, say)."""
+    and is what the benchmark compares between sides (steady=False: a result
+    that may change, a file holding the time it was made; the last counts).
+    prepare() runs before each run, untimed (removing an old output, say)."""
     name: str
     cmd: list
     cwd: str = None
@@ -168,6 +169,7 @@ class Side:
     terminal: bool = False
     check: object = None
     prepare: object = None
+    steady: bool = True
 
     def once(self):
         if self.prepare:
@@ -219,7 +221,7 @@ def interleave(sides, runs=None):
         for s in (sides if i % 2 == 0 else sides[::-1]):
             r, value = s.once()
             f = got[s.name]
-            if f.runs and value != f.result:
+            if f.runs and s.steady and value != f.result:
                 raise BenchError(f"{s.name}: run {len(f.runs) + 1} gave {value!r}, run 1 gave {f.result!r}")
             f.runs.append(r)
             f.result = value

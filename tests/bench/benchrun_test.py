@@ -46,6 +46,9 @@ class Runs(unittest.TestCase):
         with self.assertRaises(br.BenchError) as e:
             br.interleave([br.Side("drift", py("pass"), check=check)], runs=5)
         self.assertIn("run 3 gave 1, run 1 gave 0", str(e.exception))
+        counter[0] = 0
+        got = br.interleave([br.Side("dated", py("pass"), check=check, steady=False)], runs=5)
+        self.assertEqual(got["dated"].result, 5 // 3)
 
     def test_sides_take_turns_and_the_medians_are_of_every_run(self):
         order = []
