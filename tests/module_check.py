@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The picture module: kzat loads zatcairo.so from its own folder only when a
+"""The picture modules: kzat loads zatcairo.so from its own folder only when a
 picture format is chosen, and a module it cannot load ends the run with
-status 1 and a message naming the file and the reason.
+status 1 and a message naming the file and the reason. zatcairo.so opens
+zateps.so (Ghostscript, poppler) only for a POSTSCRIPT command; without it the
+picture is drawn without the EPS file, with a message and status 1.
 
 A copy of kzat in a scratch folder (with links to the build's font/ and exe/)
 is run without the module, with a file that is no module, and with the
@@ -16,6 +18,8 @@ import sys
 import tempfile
 
 SCRIPT = "size 5 4\namove 1 1\naline 4 3\n"
+EPS_SCRIPT = SCRIPT + "postscript box.eps 1 1\n"
+EPS = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 10 10 rectfill\n"
 
 
 def fail(text):
@@ -61,17 +65,45 @@ def main():
         if got.returncode != 1 or not err.startswith(prefix) or len(err) <= len(prefix) + 1:
             return fail(f"kzat with a broken module: status {got.returncode}\n{err}")
 
-        # The build's module beside the copy draws; only the picture run loads it.
+        # The build's module beside the copy draws; only the picture run loads
+        # it, and not the EPS module or Ghostscript.
         shutil.copy2(os.path.join(bindir, "zatcairo.so"), module)
         got = kzat(root, "a.zat", env={"LD_DEBUG": "files"})
         if got.returncode or "zatcairo.so" in got.stderr.decode():
             return fail(f"the plotter run loaded the module (status {got.returncode})")
         got = kzat(root, "-o", "a.pdf", "a.zat", env={"LD_DEBUG": "files"})
-        if got.returncode or "zatcairo.so" not in got.stderr.decode():
+        loaded = got.stderr.decode()
+        if got.returncode or "zatcairo.so" not in loaded:
             return fail(f"the PDF run did not load the module: status {got.returncode}")
+        if "zateps.so" in loaded or "libgs.so" in loaded:
+            return fail("the PDF run without an EPS file loaded the EPS module or Ghostscript")
         with open(os.path.join(root, "a.pdf"), "rb") as f:
             if not f.read().startswith(b"%PDF-"):
                 return fail("the PDF run wrote no PDF")
+
+        # A POSTSCRIPT command without the EPS module: the rest is drawn, the
+        # reason said once, status 1.
+        with open(os.path.join(root, "box.eps"), "w") as f:
+            f.write(EPS)
+        with open(os.path.join(root, "e.zat"), "w") as f:
+            f.write(EPS_SCRIPT + "amove 3 1\npostscript box.eps 1 1\n")
+        eps_module = os.path.join(root, "zateps.so")
+        for ext in ("png", "eps"):
+            got = kzat(root, "-o", "e." + ext, "e.zat")
+            want = (f"kzat: cannot place EPS files: cannot load {eps_module}: "
+                    "cannot open shared object file: No such file or directory\n")
+            if got.returncode != 1 or got.stderr.decode() != want:
+                return fail(f"an EPS file in .{ext} without the EPS module: status {got.returncode}\n"
+                            f"{got.stderr.decode()}")
+            if not os.path.getsize(os.path.join(root, "e." + ext)):
+                return fail(f"no .{ext} picture written without the EPS module")
+
+        # With it the file is placed, and the module is loaded.
+        shutil.copy2(os.path.join(bindir, "zateps.so"), eps_module)
+        got = kzat(root, "-o", "e.png", "e.zat", env={"LD_DEBUG": "files"})
+        if got.returncode or "zateps.so" not in got.stderr.decode() or b"EPS" in got.stdout:
+            return fail(f"the EPS file was not placed with the EPS module: status {got.returncode}\n"
+                        f"{got.stdout.decode()}")
     return 0
 
 

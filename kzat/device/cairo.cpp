@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "kzat/device/colour.h"
-#include "kzat/device/epsdraw.h"
+#include "kzat/device/epsload.h"
 #include "kzat/device/hpgl.h"
 #include "kzat/device/outfile.h"
 #include "kzat/base/config.h"
@@ -985,11 +985,11 @@ void free_string(void *p) { delete static_cast<std::string *>(p); }
 
 // PostScript output carries the file itself: cairo embeds it as an EPS
 // form, so it stays vector and prints exactly as its author made it.
-bool embed_eps(const char *file, const double box[4], double k) {
+bool embed_eps(const zat_eps_set &gs, const char *file, const double box[4], double k) {
   // cairo reads the box as whole numbers: one beyond them is no box it can place.
   for (int i = 0; i < 4; i++)
     if (!(std::fabs(box[i]) < 2147483647.0)) return false;
-  if (!epsdraw_runs(file)) return false;
+  if (!gs.runs(file)) return false;
   auto *data = new std::string(read_file(file));
   if (data->empty()) {
     delete data;
@@ -1023,14 +1023,14 @@ bool embed_eps(const char *file, const double box[4], double k) {
 // PDF, SVG and PNG get the picture drawn from Ghostscript's PDF of it (vector);
 // should that fail, Ghostscript's rendering at the PNG's own resolution, or
 // at 300 dpi in the vector formats.
-bool draw_eps(const char *file, const double box[4], double k) {
+bool draw_eps(const zat_eps_set &gs, const char *file, const double box[4], double k) {
   double bw = box[2] - box[0], bh = box[3] - box[1];
   if (!enter_picture(box, k)) return false;
-  bool ok = epsdraw_vector(cd.cr, file, bw, bh);
+  bool ok = gs.vector(cd.cr, file, bw, bh);
   if (!ok) {
     double dpi = cd.format == png ? picture_dpi() : eps_render_dpi;
     double s = std::min(k * dpi / 2.54, eps_pixels_max / std::max(bw, bh)); // pixels per point
-    ok = epsdraw_raster(cd.cr, file, bw, bh, s);
+    ok = gs.raster(cd.cr, file, bw, bh, s);
   }
   cairo_restore(cd.cr);
   return ok;
@@ -1044,7 +1044,9 @@ void op_postscript(const char *file, double width, double height) {
   (void)height; // the picture keeps its proportions: its width sets the scale
   double k = width / (box[2] - box[0]);
   if (!(k > 0 && std::isfinite(k))) return; // a box of no width (or none at all) holds no picture
-  bool ok = cd.format == ps || cd.format == eps ? embed_eps(file, box, k) : draw_eps(file, box, k);
+  const zat_eps_set *gs = epsload_drawing();
+  if (!gs) return; // said once on stderr; the rest of the picture is drawn
+  bool ok = cd.format == ps || cd.format == eps ? embed_eps(*gs, file, box, k) : draw_eps(*gs, file, box, k);
   if (!ok) msg_printf("Invalid EPS file\n");
 }
 

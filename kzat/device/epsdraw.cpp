@@ -117,3 +117,12 @@ bool epsdraw_raster(cairo_t *cr, const char *file, double w, double h, double s)
   spectre_document_free(doc);
   return ok;
 }
+
+namespace {
+
+constexpr zat_eps_set set = {
+    .abi = epsdraw_abi, .vector = epsdraw_vector, .raster = epsdraw_raster, .runs = epsdraw_runs};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const zat_eps_set *zat_eps_drawing() { return &set; }

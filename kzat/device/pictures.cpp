@@ -1,13 +1,12 @@
 // Loading the picture module.
 #include "kzat/device/pictures.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "kzat/base/config.h"
+#include "lib/platform/module.h"
 
 // Defined only where the picture devices are linked in (the unit tests);
 // weak, so that kzat itself links without them.
@@ -27,22 +26,12 @@ Pictures pc;
   std::exit(1);
 }
 
-// dlerror's text starts with the file's name, which the message names already.
-std::string reason(const std::string &path) {
-  const char *e = dlerror();
-  std::string r = e ? e : "unknown error";
-  if (r.compare(0, path.size() + 2, path + ": ") == 0) r.erase(0, path.size() + 2);
-  return r;
-}
-
 const zat_picture_set &load() {
   if (zat_picture_devices) return *zat_picture_devices();
   std::string path = root_dir() + pictures_module;
-  // RTLD_NOW: a symbol missing on either side fails here, not in the middle of a picture.
-  void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!h) refuse(path, reason(path));
-  auto entry = reinterpret_cast<const zat_picture_set *(*)()>(dlsym(h, pictures_symbol));
-  if (!entry) refuse(path, reason(path));
+  std::string why;
+  auto entry = reinterpret_cast<const zat_picture_set *(*)()>(module_entry(path, pictures_symbol, why));
+  if (!entry) refuse(path, why);
   const zat_picture_set *s = entry();
   if (!s || s->abi != pictures_abi || !s->device) refuse(path, "made by another build of kzat");
   return *s;

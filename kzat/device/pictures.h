@@ -31,6 +31,7 @@ struct zat_picture_set {
 };
 
 constexpr const char *pictures_module = "zatcairo.so";        // the module's file, in kzat's root folder
+constexpr const char *pictures_eps_module = "zateps.so";       // the EPS module it opens (epsdraw.h), beside it
 constexpr const char *pictures_symbol = "zat_picture_devices"; // its one exported symbol
 
 extern "C" const zat_picture_set *zat_picture_devices();

@@ -38,8 +38,9 @@ def main():
         version = dict(l.split(": ", 1) for l in fields.splitlines())["Version"]
         if os.path.basename(deb) != f"zat_{version}_{arch}.deb":
             return fail(f"package named {os.path.basename(deb)}, not zat_{version}_{arch}.deb")
-        # libcairo2 comes from the picture module, which kzat itself does not link.
-        for lib in ("libc6", "libstdc++6", "libcairo2"):
+        # libcairo2 comes from the picture module, which kzat itself does not
+        # link; libgs10 from the EPS module.
+        for lib in ("libc6", "libstdc++6", "libcairo2", "libgs10"):
             if lib not in fields:
                 return fail(f"Depends does not name {lib}:\n{fields}")
 
@@ -48,7 +49,7 @@ def main():
             return fail("dpkg -x failed")
         usr = os.path.join(root, "usr")
         for path in ("bin/kzat", "bin/eqmatch", "bin/surfgen", "lib/zat/font/font.dat",
-                     "lib/zat/exe/inittex.ini", "lib/zat/zatcairo.so",
+                     "lib/zat/exe/inittex.ini", "lib/zat/zatcairo.so", "lib/zat/zateps.so",
                      "share/man/man1/kzat.1.gz",
                      "share/man/man1/eqmatch.1.gz", "share/man/man1/surfgen.1.gz",
                      "share/doc/zat/language.md", "share/doc/zat/gallery.md",
@@ -71,11 +72,17 @@ def main():
                 pictures.append(f.read())
         if pictures[0] != pictures[1] or len(pictures[0]) < 1000:
             return fail("the installed kzat draws the example differently")
-        # Its picture module, beside it in lib/zat, draws the example as a PDF.
+        # Its picture modules, beside it in lib/zat, draw the example as a PDF
+        # with an EPS file placed on it.
+        with open(os.path.join(folder, "box.eps"), "w") as f:
+            f.write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 10 10 rectfill\n")
+        with open(os.path.join(folder, "graph.zat"), "a") as f:
+            f.write("amove 1 1\npostscript box.eps 1 1\n")
         got = run([os.path.join(usr, "bin", "kzat"), "-o", "graph.pdf", "graph.zat"], cwd=folder,
                   stdin=subprocess.DEVNULL)
-        if got.returncode or got.stderr:
-            return fail(f"the installed kzat -o graph.pdf: status {got.returncode}\n{got.stderr.decode()}")
+        if got.returncode or got.stderr or b"EPS" in got.stdout:
+            return fail(f"the installed kzat -o graph.pdf: status {got.returncode}\n{got.stdout.decode()}"
+                        f"{got.stderr.decode()}")
         with open(os.path.join(folder, "graph.pdf"), "rb") as f:
             if not f.read().startswith(b"%PDF-"):
                 return fail("the installed kzat wrote no PDF")

@@ -1,7 +1,7 @@
 // kzat fuzz targets: each input runs the whole start-up, compile and run
 // path, as a fresh kzat process would, in a scratch folder with a root
 // folder of its own (font/ links to the real fonts, exe/inittex.ini a copy,
-// the picture module a link to the real one).
+// the picture modules links to the real ones).
 // ZAT_FUZZ_MODE picks what the input is:
 //   script   the script itself, run to the plotter and then to a picture
 //            whose format and options the first byte chooses (picture_run)
@@ -92,8 +92,10 @@ void make_root() {
     closedir(d);
   }
   inittex = slurp(real_root + "exe/inittex.ini");
-  std::string module = root + pictures_module;
-  if (symlink((real_root + pictures_module).c_str(), module.c_str()) != 0) std::perror(module.c_str());
+  for (const char *name : {pictures_module, pictures_eps_module}) {
+    std::string module = root + name;
+    if (symlink((real_root + name).c_str(), module.c_str()) != 0) std::perror(module.c_str());
+  }
 }
 
 // A script may rightly run for a long time (a loop of a billion turns); the

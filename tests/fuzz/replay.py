@@ -38,12 +38,13 @@ def repeated(data):
 
 def kzat_layout(work, bindir, mode, data):
     """A root of its own: a copy of kzat, font/ links to the real fonts,
-    exe/inittex.ini, the picture module beside kzat. Returns the runs."""
+    exe/inittex.ini, the picture modules beside kzat. Returns the runs."""
     root = os.path.join(work, "root")
     os.makedirs(os.path.join(root, "font"))
     os.makedirs(os.path.join(root, "exe"))
     shutil.copy(os.path.join(bindir, "kzat"), root)
-    os.symlink(os.path.join(bindir, "zatcairo.so"), os.path.join(root, "zatcairo.so"))
+    for module in ("zatcairo.so", "zateps.so"):
+        os.symlink(os.path.join(bindir, module), os.path.join(root, module))
     for name in os.listdir(os.path.join(bindir, "font")):
         os.symlink(os.path.join(bindir, "font", name), os.path.join(root, "font", name))
     shutil.copy(os.path.join(bindir, "exe", "inittex.ini"), os.path.join(root, "exe"))
