@@ -1,5 +1,5 @@
-# Writes the list of symbols kzat exports to its picture module: every symbol
-# the module's objects leave undefined. Those that kzat does not define (cairo's,
+# Writes the list of symbols kzat exports to its modules: every symbol the
+# modules' objects leave undefined. Those that kzat does not define (cairo's,
 # the C library's) are ignored by the linker, so the list needs no filtering;
 # kzat exports nothing else, so link-time optimisation still treats the rest
 # of the core as private to the program.
@@ -8,7 +8,7 @@
 execute_process(COMMAND ${NM} --undefined-only --format=posix ${OBJECTS}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(status)
-  message(FATAL_ERROR "${NM} failed on the picture module's objects")
+  message(FATAL_ERROR "${NM} failed on the modules' objects")
 endif()
 string(REGEX MATCHALL "[^\n]+" lines "${listing}")
 set(names "")

@@ -3,7 +3,9 @@
 picture format is chosen, and a module it cannot load ends the run with
 status 1 and a message naming the file and the reason. zatcairo.so opens
 zateps.so (Ghostscript, poppler) only for a POSTSCRIPT command; without it the
-picture is drawn without the EPS file, with a message and status 1.
+picture is drawn without the EPS file, with a message and status 1. The
+preview server (cpp-httplib, OpenSSL) is zatserve.so, which only --serve
+loads.
 
 A copy of kzat in a scratch folder (with links to the build's font/ and exe/)
 is run without the module, with a file that is no module, and with the
@@ -42,10 +44,19 @@ def main():
             f.write(SCRIPT)
         module = os.path.join(root, "zatcairo.so")
 
-        # Without the module the plotter draws as ever; a picture cannot be drawn.
-        got = kzat(root, "a.zat")
-        if got.returncode or got.stderr or not os.path.getsize(os.path.join(root, "a.hp")):
-            return fail(f"the plotter run without the module: status {got.returncode}\n{got.stderr.decode()}")
+        # Without the module the plotter draws as ever, loading neither the
+        # server nor its libraries; a picture cannot be drawn.
+        got = kzat(root, "a.zat", env={"LD_DEBUG": "files"})
+        loaded = got.stderr.decode()
+        if got.returncode or not os.path.getsize(os.path.join(root, "a.hp")):
+            return fail(f"the plotter run without the module: status {got.returncode}\n{loaded}")
+        if "zatserve.so" in loaded or "libssl" in loaded or "httplib" in loaded:
+            return fail("the plotter run loaded the preview server or its libraries")
+        got = kzat(root, "--serve", "a.zat")
+        want = (f"kzat: cannot load the preview server from {os.path.join(root, 'zatserve.so')}: "
+                "cannot open shared object file: No such file or directory\n")
+        if got.returncode != 1 or got.stderr.decode() != want:
+            return fail(f"kzat --serve without its module: status {got.returncode}\n{got.stderr.decode()}")
         for args in (["-o", "a.pdf", "a.zat"], ["--device=svg", "a.zat"]):
             got = kzat(root, *args)
             want = (f"kzat: cannot load the picture devices from {module}: "

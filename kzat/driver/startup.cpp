@@ -21,7 +21,7 @@
 #include "kzat/driver/exprlink.h"
 #include "kzat/driver/reset.h"
 
-#include "kzat/driver/serve.h"
+#include "kzat/driver/preview.h"
 #include "kzat/driver/watch.h"
 #include "kzat/base/mem.h"
 #include "kzat/base/msg.h"
@@ -368,7 +368,7 @@ int watch_start() {
     // named, with its messages in the form the page reads.
     st.device = nullptr;
     st.gnu = true;
-    return serve_main(w, st.port, st.bind);
+    return preview_serve(w, st.port, st.bind);
   }
   w.picture = watched_picture();
   return watch_main(w);

@@ -50,6 +50,7 @@ def main():
         usr = os.path.join(root, "usr")
         for path in ("bin/kzat", "bin/eqmatch", "bin/surfgen", "lib/zat/font/font.dat",
                      "lib/zat/exe/inittex.ini", "lib/zat/zatcairo.so", "lib/zat/zateps.so",
+                     "lib/zat/zatserve.so",
                      "share/man/man1/kzat.1.gz",
                      "share/man/man1/eqmatch.1.gz", "share/man/man1/surfgen.1.gz",
                      "share/doc/zat/language.md", "share/doc/zat/gallery.md",
