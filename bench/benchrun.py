@@ -1,8 +1,10 @@
 """Running the benchmark programs' commands the same honest way.
 
 Every command runs as a whole process: its wall time is taken here, its peak
-memory is the maximum resident set the kernel reports for it (and anything it
-waited for) when it ends. A run that exits with another status, writes to
+memory is the maximum resident set GNU time reports for it (and anything it
+waited for). Not the kernel's figure for a child of this process: a child
+forked from Python keeps Python's resident set as its high-water mark past
+its exec, some 20 MB that are not the program's. A run that exits with another status, writes to
 stderr when it should not, or whose output its check rejects is an error that
 stops the benchmark; it is never counted as a time. Sides are run in turn,
 so that a busy neighbour slows both alike, and each figure is the median of
@@ -74,7 +76,7 @@ def note():
 @dataclass
 class Run:
     seconds: float  # wall time of the whole process
-    max_rss: int  # bytes, the kernel's maximum resident set of the process
+    max_rss: int  # bytes, the maximum resident set of the process
     cpu: float  # user + system seconds (more than seconds when threads ran)
     stdout: bytes
     stderr: bytes
@@ -92,8 +94,35 @@ def run(cmd, cwd=None, stdin=None, env=None, status=0, quiet=False, terminal=Fal
     gives it a pseudo-terminal as standard input and output (what it writes
     there comes back as stdout), as from an interactive shell."""
     cmd = [str(c) for c in cmd]
-    if terminal:
-        return _run_in_terminal(cmd, cwd, env, status)
+    exe = cmd[0] if os.sep in cmd[0] else shutil.which(cmd[0])
+    if not exe or not os.access(exe, os.X_OK):
+        raise BenchError(f"{' '.join(cmd)}: cannot run it: no such program")
+    with tempfile.NamedTemporaryFile(prefix="benchrun.", suffix=".time") as tf:
+        timed = [TIME, "-f", "%M", "-o", tf.name, exe] + cmd[1:]
+        if terminal:
+            r, code, o, e = _run_in_terminal(timed, cwd, env)
+        else:
+            r, code, o, e = _run_piped(timed, cwd, stdin, env)
+        with open(tf.name) as f:
+            report = f.read().split("\n")
+    got = os.waitstatus_to_exitcode(code)
+    signal = re.search(r"^Command terminated by signal (\d+)", "\n".join(report), re.M)
+    if signal:
+        raise BenchError(_describe(cmd, f"killed by signal {signal[1]}", o, e))
+    if got != status:
+        where = " (in a terminal)" if terminal else ""
+        raise BenchError(_describe(cmd, f"exit status {got}, expected {status}{where}", o, e))
+    if quiet and e:
+        raise BenchError(_describe(cmd, "wrote to stderr", b"", e))
+    r.max_rss = int(report[-2]) * 1024  # the last line is empty
+    r.stdout, r.stderr = o, e
+    return r
+
+
+TIME = "/usr/bin/time"  # GNU time (Debian's package time)
+
+
+def _run_piped(cmd, cwd, stdin, env):
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, tempfile.TemporaryFile() as inp:
         if isinstance(stdin, str):
             stdin = stdin.encode()
@@ -111,17 +140,10 @@ def run(cmd, cwd=None, stdin=None, env=None, status=0, quiet=False, terminal=Fal
         proc.returncode = os.waitstatus_to_exitcode(code)  # already reaped: keep Popen from waiting
         out.seek(0)
         err.seek(0)
-        o, e = out.read(), err.read()
-    got = os.waitstatus_to_exitcode(code)
-    if got != status:
-        why = f"killed by signal {-got}" if got < 0 else f"exit status {got}, expected {status}"
-        raise BenchError(_describe(cmd, why, o, e))
-    if quiet and e:
-        raise BenchError(_describe(cmd, "wrote to stderr", b"", e))
-    return Run(seconds, usage.ru_maxrss * 1024, usage.ru_utime + usage.ru_stime, o, e)
+        return Run(seconds, 0, usage.ru_utime + usage.ru_stime, b"", b""), code, out.read(), err.read()
 
 
-def _run_in_terminal(cmd, cwd, env, status):
+def _run_in_terminal(cmd, cwd, env):
     start = time.perf_counter()
     pid, fd = pty.fork()
     if pid == 0:
@@ -143,12 +165,7 @@ def _run_in_terminal(cmd, cwd, env, status):
     _, code, usage = os.wait4(pid, 0)
     seconds = time.perf_counter() - start
     os.close(fd)
-    o = b"".join(chunks)
-    got = os.waitstatus_to_exitcode(code)
-    if got != status:
-        why = f"killed by signal {-got}" if got < 0 else f"exit status {got}, expected {status}"
-        raise BenchError(_describe(cmd, why + " (in a terminal)", o, b""))
-    return Run(seconds, usage.ru_maxrss * 1024, usage.ru_utime + usage.ru_stime, o, b"")
+    return Run(seconds, 0, usage.ru_utime + usage.ru_stime, b"", b""), code, b"".join(chunks), b""
 
 
 @dataclass

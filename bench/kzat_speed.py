@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """kzat's drawing speed and memory against references measured in the same run.
 
-  bench/kzat_speed.py BIN_DIR [--quick]
+  bench/kzat_speed.py BIN_DIR [--runs=N] [--quick]
 
 1. A FOR loop drawing 1,000,000 RLINE segments, against rline_floor (built
    here from bench/rline_floor.cpp with g++ -O2), a stdio program that writes
@@ -16,62 +16,46 @@
    plotter file drawn whole, and both files rendered by hp2xx at the plotter's
    resolution (1016 dpi: one pixel a plotter unit) and compared pixel for pixel.
 
-Every figure is the median of interleaved runs (3, or 5 for the small cases);
-peak memory is GNU time's maximum resident set size. Scratch files go to
-$TMPDIR/kzat_speed (kept between runs: the data files take a while to write).
+Every figure is the median of 5 interleaved runs (--runs=N for more, --quick
+for one each, to see that it works); peak memory is the kernel's maximum
+resident set of the whole process. Every run's exit status is checked and
+every file it writes: the plotter files must be whole and the same in every
+run, the RLINE loop's the same bytes as the floor's, the compile pass must
+stop at its last line. The data files are kept in $TMPDIR/kzat_speed (they
+take a while to write); everything else goes to a folder of this run's own.
 """
 import os
-import pty
 import random
 import shutil
-import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import benchrun as br  # noqa: E402
 
 
-def run(cmd, cwd):
-    """Runs cmd; returns (wall seconds, peak KB). The time is taken here (GNU
-    time shows hundredths only), the peak resident set from GNU time."""
-    tf = os.path.join(cwd, "time.out")
-    t0 = time.perf_counter()
-    subprocess.run(["/usr/bin/time", "-o", tf, "-f", "%M"] + cmd, cwd=cwd, check=False,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wall = time.perf_counter() - t0
-    with open(tf) as f:
-        m = f.read().split()[-1]
-    return wall, int(m)
+def plotter_file(path, head, tail):
+    """A check: the plotter file at path starts with head and ends with tail
+    among its last bytes (a file cut short is no result); its digest is the
+    result."""
+    def check(r):
+        with open(path, "rb") as f:
+            first = f.read(len(head))
+            f.seek(max(0, os.path.getsize(path) - 64))
+            last = f.read()
+        if first != head or tail not in last:
+            raise br.BenchError(f"{path} is not a whole plotter file")
+        return br.digest(path)
+    return check
 
 
-def run_in_terminal(cmd, cwd):
-    """Runs cmd with a pseudo-terminal as its standard input and output, as
-    from an interactive shell; returns wall seconds."""
-    t0 = time.perf_counter()
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(cwd)
-        os.execv(cmd[0], cmd)
-    while True:
-        try:
-            if not os.read(fd, 65536):
-                break
-        except OSError:
-            break
-    os.waitpid(pid, 0)
-    os.close(fd)
-    return time.perf_counter() - t0
+def kzat_plot(path):
+    return plotter_file(path, b"\x1b.(", b"IN;AF;")
 
 
-def medians(cases, cwd, repeats):
-    """Interleaved runs of every command of cases {name: cmd}; medians per name."""
-    got = {k: [] for k in cases}
-    for _ in range(repeats):
-        for k, cmd in cases.items():
-            got[k].append(run(cmd, cwd))
-    return {k: (statistics.median(t for t, _ in v), statistics.median(m for _, m in v)) for k, v in got.items()}
+def gnuplot_plot(path):
+    return plotter_file(path, b"\x1b.Y", b"SP0;")
 
 
 def data_file(work, n):
@@ -79,7 +63,7 @@ def data_file(work, n):
     if not os.path.exists(path):
         rng = random.Random(n)
         y = 0.0
-        with open(path + ".tmp", "w") as f:
+        with open(f"{path}.{os.getpid()}", "w") as f:
             lines = []
             for i in range(n):
                 y += rng.uniform(-1, 1)
@@ -88,7 +72,7 @@ def data_file(work, n):
                     f.write("".join(lines))
                     lines = []
             f.write("".join(lines))
-        os.rename(path + ".tmp", path)
+        os.rename(f"{path}.{os.getpid()}", path)
     return path
 
 
@@ -97,100 +81,110 @@ def write(path, text):
         f.write(text)
 
 
+def ms(f):
+    return f"{f.seconds:.3f} s {f.max_rss / 2**20:.1f} MB"
+
+
 def main():
-    if len(sys.argv) < 2:
+    args = br.options(sys.argv[1:])
+    if not args:
         sys.exit(__doc__)
-    kzat = os.path.abspath(os.path.join(sys.argv[1], "kzat"))
-    quick = "--quick" in sys.argv
-    work = os.path.join(tempfile.gettempdir(), "kzat_speed")
-    os.makedirs(work, exist_ok=True)
-    reps, big_reps = (1, 1) if quick else (5, 3)
+    kzat = os.path.abspath(os.path.join(args[0], "kzat"))
+    cache = os.path.join(tempfile.gettempdir(), "kzat_speed")
+    os.makedirs(cache, exist_ok=True)
+    with tempfile.TemporaryDirectory(dir=cache) as work:
+        bench(kzat, cache, work)
+
+
+def bench(kzat, cache, work):
+    print(f"machine: {br.machine()}; {br.note()}")
 
     # 1. The RLINE loop against the stdio floor.
     floor = os.path.join(work, "rline_floor")
-    subprocess.run(["g++", "-O2", "-o", floor, os.path.join(HERE, "rline_floor.cpp")], check=True)
+    br.run(["g++", "-O2", "-o", floor, os.path.join(HERE, "rline_floor.cpp")], quiet=True)
     n = 1000000
     write(os.path.join(work, "loop.zat"),
           f"size 10 10\namove 1 1\nfor i = 1 to {n}\nrline 0.000008 0.000005\nnext i\n")
-    run([kzat, "loop.zat"], work)
-    run([floor, str(n), "floor.hp"], work)
-    with open(os.path.join(work, "loop.hp"), "rb") as a, open(os.path.join(work, "floor.hp"), "rb") as b:
-        if a.read() != b.read():
-            sys.exit("the floor program does not write kzat's bytes")
-    r = medians({"kzat": [kzat, "loop.zat"], "floor": [floor, str(n), "floor.hp"]}, work, reps)
-    print(f"RLINE loop, {n:,} segments (the same {os.path.getsize(os.path.join(work, 'loop.hp')):,} bytes)")
-    print(f"  kzat {r['kzat'][0]:.3f} s {r['kzat'][1] / 1024:.1f} MB | stdio floor {r['floor'][0]:.3f} s"
-          f" {r['floor'][1] / 1024:.1f} MB | {r['kzat'][0] / r['floor'][0]:.2f} x the floor")
-    # The same from a terminal, where kzat also watches the keyboard for Esc.
-    term, flo = [], []
-    for _ in range(reps):
-        term.append(run_in_terminal([kzat, "loop.zat"], work))
-        flo.append(run_in_terminal([floor, str(n), "floor.hp"], work))
-    t, f = statistics.median(term), statistics.median(flo)
-    print(f"  in a terminal: kzat {t:.3f} s | stdio floor {f:.3f} s | {t / f:.2f} x the floor")
+    loop, flo = os.path.join(work, "loop.hp"), os.path.join(work, "floor.hp")
+    for terminal in (False, True):
+        sides = [br.Side("kzat", [kzat, "loop.zat"], cwd=work, quiet=True, terminal=terminal, check=kzat_plot(loop)),
+                 br.Side("floor", [floor, str(n), "floor.hp"], cwd=work, quiet=True, terminal=terminal,
+                         check=kzat_plot(flo))]
+        r = br.interleave(sides)
+        if r["kzat"].result != r["floor"].result:
+            raise br.BenchError("the floor program does not write kzat's bytes")
+        k, f = r["kzat"], r["floor"]
+        if not terminal:
+            print(f"RLINE loop, {n:,} segments (the same {os.path.getsize(loop):,} bytes)")
+            print(f"  kzat {ms(k)} | stdio floor {ms(f)} | {k.seconds / f.seconds:.2f} x the floor")
+        else:
+            # From a terminal kzat also watches the keyboard for Esc.
+            print(f"  in a terminal: kzat {k.seconds:.3f} s | stdio floor {f.seconds:.3f} s |"
+                  f" {k.seconds / f.seconds:.2f} x the floor")
 
     # 2. Graphs against gnuplot.
-    have_gnuplot = shutil.which("gnuplot") is not None
-    sizes = [10**4, 10**5, 10**6] if quick else [10**4, 10**5, 10**6, 10**7]
+    br.require("gnuplot")
+    sizes = [10**4, 10**5, 10**6] if br.QUICK else [10**4, 10**5, 10**6, 10**7]
     print("Graph of n x,y points as one line: kzat against gnuplot 'set terminal hpgl; plot with lines'")
     print("  points      kzat time   kzat MB   gnuplot time  gnuplot MB   time ratio  memory ratio")
-    for n in sizes:
-        f = data_file(work, n)
+
+    def graph_sides(n):
+        f = data_file(cache, n)
         write(os.path.join(work, f"g{n}.zat"), f"size 20 15\nbegin graph\ndata {f}\nd1 line\nend graph\n")
-        cases = {"kzat": [kzat, f"g{n}.zat"]}
-        if have_gnuplot:
-            write(os.path.join(work, f"g{n}.gp"),
-                  f"set terminal hpgl\nset output 'gp{n}.hp'\nplot '{f}' with lines\n")
-            cases["gnuplot"] = ["gnuplot", f"g{n}.gp"]
-        r = medians(cases, work, big_reps if n >= 10**7 else reps)
-        k = r["kzat"]
-        if have_gnuplot:
-            g = r["gnuplot"]
-            print(f"  {n:>10,}  {k[0]:8.3f} s {k[1] / 1024:8.1f}  {g[0]:10.3f} s {g[1] / 1024:10.1f}"
-                  f"   {k[0] / g[0]:9.2f}  {k[1] / g[1]:11.2f}")
-        else:
-            print(f"  {n:>10,}  {k[0]:8.3f} s {k[1] / 1024:8.1f}   (gnuplot not installed)")
+        write(os.path.join(work, f"g{n}.gp"), f"set terminal hpgl\nset output 'gp{n}.hp'\nplot '{f}' with lines\n")
+        return (br.Side("kzat", [kzat, f"g{n}.zat"], cwd=work, quiet=True,
+                        check=kzat_plot(os.path.join(work, f"g{n}.hp"))),
+                br.Side("gnuplot", ["gnuplot", f"g{n}.gp"], cwd=work, quiet=True,
+                        check=gnuplot_plot(os.path.join(work, f"gp{n}.hp"))))
+    for n in sizes:
+        r = br.interleave(graph_sides(n))
+        k, g = r["kzat"], r["gnuplot"]
+        print(f"  {n:>10,}  {k.seconds:8.3f} s {k.max_rss / 2**20:8.1f}  {g.seconds:10.3f} s {g.max_rss / 2**20:10.1f}"
+              f"   {k.seconds / g.seconds:9.2f}  {k.max_rss / g.max_rss:11.2f}")
 
     # The largest graph again, its points streamed from the file while drawn (BIGFILE).
     n = sizes[-1]
-    f = data_file(work, n)
+    f = data_file(cache, n)
     write(os.path.join(work, f"b{n}.zat"), f"size 20 15\nbegin graph\nxaxis min 0 max {n}\n"
           f"yaxis min -6000 max 6000\nd1 line bigfile {f}\nend graph\n")
-    cases = {"kzat": [kzat, f"b{n}.zat"]}
-    if have_gnuplot:
-        cases["gnuplot"] = ["gnuplot", f"g{n}.gp"]
-    r = medians(cases, work, big_reps if n >= 10**7 else reps)
-    k = r["kzat"]
-    line = f"  {n:,} points streamed with BIGFILE: kzat {k[0]:.3f} s {k[1] / 1024:.1f} MB"
-    if have_gnuplot:
-        g = r["gnuplot"]
-        line += f" | gnuplot {g[0]:.3f} s {g[1] / 1024:.1f} MB | {k[0] / g[0]:.2f} x time, {k[1] / g[1]:.3f} x memory"
-    print(line)
+    r = br.interleave([br.Side("kzat", [kzat, f"b{n}.zat"], cwd=work, quiet=True,
+                               check=kzat_plot(os.path.join(work, f"b{n}.hp"))), graph_sides(n)[1]])
+    k, g = r["kzat"], r["gnuplot"]
+    print(f"  {n:,} points streamed with BIGFILE: kzat {ms(k)} | gnuplot {ms(g)} |"
+          f" {k.seconds / g.seconds:.2f} x time, {k.max_rss / g.max_rss:.3f} x memory")
 
-    # 3. The compile pass.
+    # 3. The compile pass: the last line is an error, so the run stops at the
+    # abort question (exit status 2) having compiled every line before it.
     print("Compile pass (the script ends in an error line, so nothing runs)")
     kinds = ["amove 1 {}", "x = x+{}*2", "set color red hei 0.{}", "rline 0.1 -0.{}", "! comment {}"]
     per = {}
     for n in (10**5, 10**6):
         lines = ["size 10 10"] + [kinds[i % len(kinds)].format(i % 9 + 1) for i in range(n - 2)] + ["nosuchverb"]
         write(os.path.join(work, f"c{n}.zat"), "\n".join(lines) + "\n")
-        t, m = medians({"c": [kzat, f"c{n}.zat"]}, work, reps)["c"]
-        per[n] = (t, m)
-        print(f"  {n:>9,} lines  {t:.3f} s  {t / n * 1e6:.2f} us a line   peak {m / 1024:.1f} MB"
-              f"  {m * 1024 / n:.0f} bytes a line")
+        want = f"{n}: Unrecognized command verb {{NOSUCHVERB}}".encode()
+
+        def stopped(r, want=want):
+            if want not in r.stdout:
+                raise br.BenchError(f"the compile pass did not stop at its last line:\n{r.stdout[-500:]!r}")
+        f = br.one(br.Side("compile", [kzat, f"c{n}.zat"], cwd=work, status=2, quiet=True, check=stopped))
+        per[n] = (f.seconds, f.max_rss)
+        print(f"  {n:>9,} lines  {f.seconds:.3f} s  {f.seconds / n * 1e6:.2f} us a line   peak"
+              f" {f.max_rss / 2**20:.1f} MB  {f.max_rss / n:.0f} bytes a line")
     (t1, m1), (t2, m2) = per[10**5], per[10**6]
     print(f"  added by the 900,000 more lines: {(t2 - t1) / 9e5 * 1e6:.2f} us and"
-          f" {(m2 - m1) * 1024 / 9e5:.0f} bytes a line")
+          f" {(m2 - m1) / 9e5:.0f} bytes a line")
 
     # 4. Thinning.
     n = sizes[-1]
-    f = data_file(work, n)
-    r = medians({"whole": [kzat, f"g{n}.zat", "-o", "whole.hp"],
-                 "thin": [kzat, "--thin", f"g{n}.zat", "-o", "thin.hp"]}, work, big_reps if n >= 10**7 else reps)
-    sw, st = os.path.getsize(os.path.join(work, "whole.hp")), os.path.getsize(os.path.join(work, "thin.hp"))
-    print(f"Thinning on the plotter, {n:,} points: --thin {r['thin'][0]:.3f} s {st:,} bytes"
-          f" | whole {r['whole'][0]:.3f} s {sw:,} bytes | {r['thin'][0] / r['whole'][0]:.2f} x the time,"
-          f" {st / sw:.3f} x the size")
+    whole, thin = os.path.join(work, "whole.hp"), os.path.join(work, "thin.hp")
+    r = br.interleave([br.Side("whole", [kzat, f"g{n}.zat", "-o", "whole.hp"], cwd=work, quiet=True,
+                               check=kzat_plot(whole)),
+                       br.Side("thin", [kzat, "--thin", f"g{n}.zat", "-o", "thin.hp"], cwd=work, quiet=True,
+                               check=kzat_plot(thin))])
+    sw, st = os.path.getsize(whole), os.path.getsize(thin)
+    t, w = r["thin"].seconds, r["whole"].seconds
+    print(f"Thinning on the plotter, {n:,} points: --thin {t:.3f} s {st:,} bytes"
+          f" | whole {w:.3f} s {sw:,} bytes | {t / w:.2f} x the time, {st / sw:.3f} x the size")
     if shutil.which("hp2xx"):
         # 1016 dpi is one pixel a plotter unit; -p 0 draws with a one-pixel pen.
         # hp2xx's default pen (0.1 mm, 4 pixels there) is not a round brush, so
@@ -201,12 +195,12 @@ def main():
                             ("1016 dpi, default 4-pixel pen", ["-d", "1016"])):
             pix = []
             for name in ("whole", "thin"):
-                subprocess.run(["hp2xx", "-q", "-m", "pbm"] + opts + ["-f", f"{name}.pbm", f"{name}.hp"],
-                               cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+                br.run(["hp2xx", "-q", "-m", "pbm"] + opts + ["-f", f"{name}.pbm", f"{name}.hp"], cwd=work)
                 with open(os.path.join(work, f"{name}.pbm"), "rb") as f:
                     pix.append(f.read())
-            same = pix[0] == pix[1] and len(pix[0]) > 0
-            if same:
+            if not pix[0] or len(pix[0]) != len(pix[1]):
+                raise br.BenchError(f"hp2xx's renders at {label} differ in size")
+            if pix[0] == pix[1]:
                 verdict = "identical, pixel for pixel"
             else:
                 n = sum(bin(a ^ b).count("1") for a, b in zip(pix[0], pix[1]))

@@ -65,9 +65,9 @@ class Runs(unittest.TestCase):
 
     def test_memory_and_time_are_the_childs_own(self):
         big = br.run(py("import time; b = b'x' * (200 << 20); time.sleep(0.2)"))
-        small = br.run(py("pass"))
+        small = br.run(["/bin/true"])
         self.assertGreater(big.max_rss, 200 << 20)
-        self.assertLess(small.max_rss, 100 << 20)
+        self.assertLess(small.max_rss, 5 << 20)  # not the Python image it was forked from
         self.assertGreater(big.seconds, 0.2)
 
     def test_input_and_terminal(self):
