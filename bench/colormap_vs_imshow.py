@@ -7,26 +7,28 @@ written once as a surfgen .z file (a header line, then one row of values a
 line, "%g"). kzat reads it with COLORMAP and draws it with a colour bar on a
 20 x 20 cm page; matplotlib reads the same file with numpy.loadtxt and draws
 it with imshow (nearest, viridis) and a colour bar in a figure of the same
-size; both write a PNG at 150 dpi. matplotlib is also timed reading the
-values from a binary .npy file, which leaves it the drawing alone. Each
-figure is the median of RUNS interleaved runs, wall-clock time and peak
-resident memory (GNU time's maximum resident set), and is given as a ratio
-to matplotlib's from the text file, measured in the same run.
+size; both write a PNG at 150 dpi, checked to be a PNG of the page's pixels
+after every run. matplotlib is also timed reading the values from a binary
+.npy file, which leaves it the drawing alone. Each figure is the median of
+interleaved runs, wall-clock time and peak resident memory (GNU time's
+maximum resident set), and is given as a ratio to matplotlib's from the text
+file, measured in the same run.
 
 Needs Debian's python3-matplotlib (this script runs with /usr/bin/python3).
 
-usage: bench/colormap_vs_imshow.py [BIN_DIR] [N]   (default build/bin 2000)
+usage: bench/colormap_vs_imshow.py [BIN_DIR] [N] [--runs=N] [--quick]   (default build/bin 2000)
 """
 import os
-import statistics
-import subprocess
 import sys
 import tempfile
 
 import numpy as np
 
-RUNS = 3
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchrun as br  # noqa: E402
+
 DPI = 150
+PAGE = 20  # cm, both sides
 
 KZAT_SCRIPT = """size 20 20
 begin graph
@@ -64,19 +66,14 @@ def write_grid(work, n):
     np.save(os.path.join(work, "grid.npy"), np.loadtxt(os.path.join(work, "grid.z"), skiprows=1))
 
 
-def measure(argv, cwd):
-    """(seconds, peak KiB) of one run under GNU time."""
-    out = os.path.join(cwd, "time.txt")
-    run = subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", out] + argv, cwd=cwd, capture_output=True)
-    if run.returncode != 0:
-        raise SystemExit("%s failed:\n%s%s" % (argv[0], run.stdout.decode(), run.stderr.decode()))
-    secs, kib = open(out).read().split()[-2:]
-    return float(secs), int(kib)
+def picture(path):
+    return lambda r: br.check_picture(path, "png", PAGE, PAGE, DPI)
 
 
 def main():
-    bindir = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
-    n = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
+    args = br.options(sys.argv[1:])
+    bindir = args[0] if args else "build/bin"
+    n = int(args[1]) if len(args) > 1 else 2000
     kzat = os.path.abspath(os.path.join(bindir, "kzat"))
     with tempfile.TemporaryDirectory(prefix="zatbench.") as work:
         write_grid(work, n)
@@ -84,26 +81,26 @@ def main():
             f.write(KZAT_SCRIPT)
         with open(os.path.join(work, "mpl.py"), "w") as f:
             f.write(MPL_SCRIPT)
-        runs = {
-            "kzat COLORMAP, .z file": [kzat, "--dpi=%d" % DPI, "-o", "kzat.png", "map.zat"],
-            "matplotlib imshow, .z file (loadtxt)": [sys.executable, "mpl.py", "grid.z", "mpl.png"],
-            "matplotlib imshow, .npy file": [sys.executable, "mpl.py", "grid.npy", "mpl2.png"],
-        }
-        got = {k: [] for k in runs}
-        for _ in range(RUNS):
-            for name, argv in runs.items():
-                got[name].append(measure(argv, work))
+        ref = "matplotlib imshow, .z file (loadtxt)"
+        sides = [
+            br.Side("kzat COLORMAP, .z file", [kzat, "--dpi=%d" % DPI, "-o", "kzat.png", "map.zat"], cwd=work,
+                    quiet=True, check=picture(os.path.join(work, "kzat.png"))),
+            br.Side(ref, [sys.executable, "mpl.py", "grid.z", "mpl.png"], cwd=work,
+                    check=picture(os.path.join(work, "mpl.png"))),
+            br.Side("matplotlib imshow, .npy file", [sys.executable, "mpl.py", "grid.npy", "mpl2.png"], cwd=work,
+                    check=picture(os.path.join(work, "mpl2.png"))),
+        ]
+        got = br.interleave(sides)
         size = os.path.getsize(os.path.join(work, "grid.z"))
-    ref = "matplotlib imshow, .z file (loadtxt)"
-    rt = statistics.median(t for t, _ in got[ref])
-    rm = statistics.median(m for _, m in got[ref])
-    print("%d x %d grid, %.1f MB of text, PNG at %d dpi, medians of %d runs" % (n, n, size / 1e6, DPI, RUNS))
+    r = got[ref]
+    print("%d x %d grid, %.1f MB of text, PNG at %d dpi; %s" % (n, n, size / 1e6, DPI, br.note()))
+    print("machine: %s" % br.machine())
     print("| Run | Time | × imshow | Peak memory | × imshow |")
     print("|---|---|---|---|---|")
-    for name in runs:
-        t = statistics.median(x for x, _ in got[name])
-        m = statistics.median(y for _, y in got[name])
-        print("| %s | %.2f s | %.2f | %.0f MiB | %.2f |" % (name, t, t / rt, m / 1024, m / rm))
+    for s in sides:
+        f = got[s.name]
+        print("| %s | %.2f s | %.2f | %.0f MiB | %.2f |" % (s.name, f.seconds, f.seconds / r.seconds,
+                                                          f.max_rss / 2**20, f.max_rss / r.max_rss))
 
 
 if __name__ == "__main__":

@@ -6,25 +6,29 @@ The model has four constants, two of them inside the exponential:
 The points follow it with a = 5, b = 1.5, c = 4, d = 1 over x = 0 .. 10, with
 normally distributed noise of 0.05 (a fixed seed, so every run fits the same
 data). Both programs start from a = 4, b = 1, c = 5, d = 0.5. For each the
-wall-clock time of the whole run (reading the points included; the best of
-three runs) and the mean squared residual it reaches are printed; eqmatch's
+wall-clock time of the whole run (reading the points included) and the mean
+squared residual it reaches are printed; eqmatch's
 is the figure it prints, gnuplot's its weighted sum of squares over the
 number of points. eqmatch runs with Powell's method (its default) and with
 --method=lm (Levenberg-Marquardt on exact derivatives); at 1,000,000 points
-only --method=lm and gnuplot run. Each time is also given as a ratio to
-gnuplot's, measured in the same run.
+only --method=lm and gnuplot run. Each time is the median of interleaved runs
+of every program and is also given as a ratio to gnuplot's, measured in the
+same run; every run's exit status is checked, and every program's mean
+squared residual must agree with gnuplot's to 1e-9 relative, or the benchmark
+fails.
 
-usage: bench/fit_vs_gnuplot.py [BIN_DIR] [POINTS ...]   (default build/bin 100000 1000000)
+usage: bench/fit_vs_gnuplot.py [BIN_DIR] [POINTS ...] [--runs=N] [--quick]
+       (default build/bin 100000 1000000)
 """
 import math
 import os
-import random
 import re
-import shutil
-import subprocess
+import random
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchrun as br  # noqa: E402
 
 MODEL = "a/(1+exp(-b*(x-c)))+d"
 TRUE = (5.0, 1.5, 4.0, 1.0)
@@ -41,78 +45,73 @@ def make_data(path, n):
             f.write(f"{x:.9g} {y:.9g}\n")
 
 
-RUNS = 3  # each program runs this often; the fastest run counts
+AGREE = 1e-9
 
 
-def timed(argv, cwd, stdin=None):
-    best = None
-    for _ in range(RUNS):
-        start = time.perf_counter()
-        run = subprocess.run(argv, cwd=cwd, input=stdin, capture_output=True, text=True)
-        secs = time.perf_counter() - start
-        best = secs if best is None else min(best, secs)
-    return best, run
-
-
-def run_eqmatch(exe, work, precision, method=None):
+def eqmatch_side(label, exe, work, precision, method=None):
     answers = "points.dat\n%s\nfit.zat\n%s\n%s\n" % (MODEL, precision, "\n".join(map(str, START)))
-    secs, run = timed([exe] + ([f"--method={method}"] if method else []), work, answers)
-    if run.returncode != 0:
-        sys.exit("eqmatch failed:\n" + run.stdout[-2000:] + run.stderr)
-    consts = re.findall(r"^((?:[a-w] = \S+ )+)$", run.stdout, re.M)[-1]
-    msr = float(re.search(r"sum of squares devided by n = (\S+)", run.stdout).group(1))
-    if method == "lm":
-        work_done = "%s iterations" % re.search(r"^(\d+) Iterations", run.stdout, re.M).group(1)
-    else:
-        work_done = "%s+ evaluations" % re.findall(r"^(\d+) evaluations, ", run.stdout, re.M)[-1]
-    return secs, consts.strip(), msr, work_done
+
+    def result(r):
+        out = r.stdout.decode()
+        consts = re.findall(r"^((?:[a-w] = \S+ )+)$", out, re.M)
+        if not consts:
+            raise br.BenchError("no constants in the output")
+        msr = br.number(r"sum of squares devided by n = (\S+)", out, "mean squared residual")
+        if method == "lm":
+            done = "%d iterations" % br.number(r"^(\d+) Iterations", out, "iteration count")
+        else:
+            done = "%d+ evaluations" % float(re.findall(r"^(\d+) evaluations, ", out, re.M)[-1])
+        return msr, consts[-1].strip(), done
+    return br.Side(label, [exe, "--digits=12"] + ([f"--method={method}"] if method else []), cwd=work,
+                   stdin=answers, check=result)
 
 
-def run_gnuplot(exe, work, n):
+def gnuplot_side(work, n):
     a, b, c, d = START
     script = (f"set fit quiet; set fit logfile '/dev/null'; a={a}; b={b}; c={c}; d={d}\n"
               f"f(x) = {MODEL.replace('^', '**')}\n"
               "fit f(x) 'points.dat' using 1:2 via a,b,c,d\n"
-              f"print sprintf('a = %.6g b = %.6g c = %.6g d = %.6g', a, b, c, d)\n"
-              f"print sprintf('%.6g %d', FIT_WSSR / {n}, FIT_NITER)\n")
+              "print sprintf('a = %.6g b = %.6g c = %.6g d = %.6g', a, b, c, d)\n"
+              f"print sprintf('%.12g %d', FIT_WSSR / {n}, FIT_NITER)\n")
     with open(os.path.join(work, "fit.gp"), "w") as f:
         f.write(script)
-    secs, run = timed([exe, "fit.gp"], work)
-    lines = run.stderr.strip().splitlines()
-    if run.returncode != 0 or len(lines) < 2:
-        sys.exit("gnuplot failed:\n" + run.stderr)
-    msr, iters = lines[-1].split()
-    return secs, lines[-2], float(msr), int(iters)
+
+    def result(r):
+        lines = r.stderr.decode().strip().splitlines()
+        if len(lines) < 2 or len(lines[-1].split()) != 2:
+            raise br.BenchError("unexpected output:\n" + r.stderr.decode())
+        msr, iters = lines[-1].split()
+        return float(msr), lines[-2], f"{iters} iterations"
+    return br.Side("gnuplot fit", ["gnuplot", "fit.gp"], cwd=work, check=result)
 
 
 def bench(exe, n):
-    work = tempfile.mkdtemp(prefix="fitbench.")
-    try:
+    br.require("gnuplot")
+    with tempfile.TemporaryDirectory(prefix="fitbench.") as work:
         make_data(os.path.join(work, "points.dat"), n)
-        print(f"{n} points, y = {MODEL}, start a={START[0]} b={START[1]} c={START[2]} d={START[3]}")
-        rows = []
+        print(f"{n} points, y = {MODEL}, start a={START[0]} b={START[1]} c={START[2]} d={START[3]}; {br.note()}")
+        sides = []
         if n <= 100000:
             for precision in ("1e-4", "1e-8"):
-                rows.append((f"eqmatch precision {precision}",) + run_eqmatch(exe, work, precision))
-        rows.append(("eqmatch --method=lm",) + run_eqmatch(exe, work, "1e-8", "lm"))
-        gp = shutil.which("gnuplot")
-        if gp:
-            secs, consts, msr, iters = run_gnuplot(gp, work, n)
-            rows.append(("gnuplot fit", secs, consts, msr, f"{iters} iterations"))
-        ref = rows[-1][1] if gp else None
-        for label, secs, consts, msr, done in rows:
-            ratio = f"  {secs / ref:5.2f} x gnuplot" if ref else ""
-            print(f"{label:24} {secs:7.2f} s{ratio}  mean squared residual {msr:.6g}  ({done})  {consts}")
-        if not gp:
-            print("gnuplot is not installed")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+                sides.append(eqmatch_side(f"eqmatch precision {precision}", exe, work, precision))
+        sides.append(eqmatch_side("eqmatch --method=lm", exe, work, "1e-8", "lm"))
+        sides.append(gnuplot_side(work, n))
+        got = br.interleave(sides)
+    ref = got["gnuplot fit"]
+    for s in sides:
+        f = got[s.name]
+        msr, consts, done = f.result
+        apart = br.close(f"{n:,} points, {s.name}: mean squared residual against gnuplot's", msr, ref.result[0], AGREE)
+        print(f"{s.name:24} {f.seconds:7.2f} s  {f.seconds / ref.seconds:5.2f} x gnuplot  mean squared residual "
+              f"{msr:.12g} ({apart:.1e} from gnuplot's)  ({done})  {consts}")
 
 
 def main():
-    bindir = sys.argv[1] if len(sys.argv) > 1 else "build/bin"
-    sizes = [int(a) for a in sys.argv[2:]] or [100000, 1000000]
+    args = br.options(sys.argv[1:])
+    bindir = args[0] if args else "build/bin"
+    sizes = [int(a) for a in args[1:]] or [100000, 1000000]
     exe = os.path.abspath(os.path.join(bindir, "eqmatch"))
+    print(f"machine: {br.machine()}")
     for n in sizes:
         bench(exe, n)
 

@@ -3,37 +3,41 @@
 
 1. Contour lines of a 1000 x 1000 grid at 10 levels: kzat's tracing
    (bench/contour_bench.cpp) against contourpy's serial algorithm on the same
-   grid and levels (Debian's python3-contourpy), the best of 5 runs each, the
-   grid made beforehand in both.
+   grid and levels (Debian's python3-contourpy), the grid made beforehand in
+   both. Each process times the tracing 5 times and prints the median; the
+   two processes take turns, and the figure is the median of theirs. The
+   lines and vertices they count must be the same, or the benchmark fails.
 2. A 200 x 200 surface with hidden lines to the plotter: kzat's BEGIN SURFACE
    (MESH 1, every grid line) against gnuplot's splot with hidden3d to its
-   hpgl terminal, both tabulating the same function, whole runs, medians of 3.
+   hpgl terminal, both tabulating the same function, whole runs taking
+   turns, medians; every run's exit status and plotter file checked.
 
-usage: grid_bench.py BIN_DIR   (the build's bin folder, with contour_bench)
+usage: grid_bench.py BIN_DIR [--runs=N] [--quick]  (the build's bin folder, with contour_bench)
 """
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchrun as br  # noqa: E402
 
 CONTOURPY = r'''
-import time, numpy as np
+import statistics, time, numpy as np
 from contourpy import contour_generator
 n = 1000
 x = np.linspace(-2, 2, n); y = np.linspace(-2, 2, n)
 X, Y = np.meshgrid(x, y)
 z = np.sin(3 * X) * np.cos(2 * Y) + X * Y / 4
 gen = contour_generator(x, y, z, name="serial")
-best = 1e30
+times = []
 for r in range(5):
     t0 = time.perf_counter(); lines = 0; points = 0
     for k in range(10):
         for l in gen.lines(-1.5 + 0.3 * k):
             lines += 1; points += len(l)
-    best = min(best, time.perf_counter() - t0)
-print(f"{best:.6f} {lines} {points}")
+    times.append(time.perf_counter() - t0)
+print(f"{statistics.median(times):.6f} {lines} {points}")
 '''
 
 SURFACE = """size 20 16
@@ -56,40 +60,61 @@ splot [-2:2][-2:2] sin(3*x)*cos(2*y)+x*y/4 with lines
 """
 
 
-def timed(cmd, cwd):
-    t0 = time.perf_counter()
-    subprocess.run(cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - t0
+def traced(r):
+    """(lines, vertices) of a line "seconds lines vertices": the counts must
+    be the same from run to run, the time inside the process is read later."""
+    f = r.stdout.split()
+    if len(f) != 3:
+        raise br.BenchError(f"unexpected output {r.stdout!r}")
+    return int(f[1]), int(f[2])
+
+
+def whole(path, head, tail):
+    def check(r):
+        with open(path, "rb") as f:
+            data = f.read()
+        if not data.startswith(head) or tail not in data[-64:]:
+            raise br.BenchError(f"{path} is not a whole plotter file")
+        return len(data)
+    return check
 
 
 def main():
-    bindir = os.path.abspath(sys.argv[1])
-    ours = subprocess.run([os.path.join(bindir, "contour_bench")], capture_output=True, text=True, check=True)
-    theirs = subprocess.run(["/usr/bin/python3", "-c", CONTOURPY], capture_output=True, text=True, check=True)
-    k, kl, kp = ours.stdout.split()
-    c, cl, cp = theirs.stdout.split()
+    args = br.options(sys.argv[1:])
+    if not args:
+        sys.exit(__doc__)
+    bindir = os.path.abspath(args[0])
+    br.require("gnuplot")
+    print(f"machine: {br.machine()}; {br.note()}\n")
+    got = br.interleave([br.Side("kzat", [os.path.join(bindir, "contour_bench")], check=traced, quiet=True),
+                         br.Side("contourpy", ["/usr/bin/python3", "-c", CONTOURPY], check=traced, quiet=True)])
+    k, c = got["kzat"], got["contourpy"]
+    if k.result != c.result:
+        raise br.BenchError(f"kzat traces {k.result[0]} lines of {k.result[1]} vertices,"
+                            f" contourpy {c.result[0]} of {c.result[1]}")
+    kt, ct = (statistics.median(float(r.stdout.split()[0]) for r in f.runs) for f in (k, c))
     print("| Contour lines, 1000 x 1000, 10 levels | Time | Lines | Vertices |")
     print("|---|---|---|---|")
-    print(f"| contourpy (serial) | {float(c):.3f} s | {cl} | {cp} |")
-    print(f"| kzat | {float(k):.3f} s | {kl} | {kp} |")
-    print(f"| kzat / contourpy | {float(k) / float(c):.2f} | | |")
+    print(f"| contourpy (serial) | {ct:.4f} s | {c.result[0]} | {c.result[1]} |")
+    print(f"| kzat | {kt:.4f} s | {k.result[0]} | {k.result[1]} |")
+    print(f"| kzat / contourpy | {kt / ct:.2f} | | |")
     print()
-    work = tempfile.mkdtemp(prefix="gridbench.")
-    with open(os.path.join(work, "surface.zat"), "w") as f:
-        f.write(SURFACE)
-    with open(os.path.join(work, "surface.gp"), "w") as f:
-        f.write(GNUPLOT)
-    kz, gp = [], []
-    for _ in range(3):
-        kz.append(timed([os.path.join(bindir, "kzat"), "surface.zat"], work))
-        gp.append(timed(["gnuplot", "surface.gp"], work))
-    kt, gt = statistics.median(kz), statistics.median(gp)
-    size = lambda name: os.path.getsize(os.path.join(work, name)) / 1e6
+    with tempfile.TemporaryDirectory(prefix="gridbench.") as work:
+        with open(os.path.join(work, "surface.zat"), "w") as f:
+            f.write(SURFACE)
+        with open(os.path.join(work, "surface.gp"), "w") as f:
+            f.write(GNUPLOT)
+        got = br.interleave([
+            br.Side("kzat", [os.path.join(bindir, "kzat"), "surface.zat"], cwd=work, quiet=True,
+                    check=whole(os.path.join(work, "surface.hp"), b"\x1b.(", b"IN;AF;")),
+            br.Side("gnuplot", ["gnuplot", "surface.gp"], cwd=work, quiet=True,
+                    check=whole(os.path.join(work, "gnuplot.hp"), b"\x1b.Y", b"SP0;"))])
+    k, g = got["kzat"], got["gnuplot"]
     print("| Surface, 200 x 200, hidden lines, plotter | Time | File |")
     print("|---|---|---|")
-    print(f"| gnuplot (hidden3d, hpgl) | {gt:.3f} s | {size('gnuplot.hp'):.1f} MB |")
-    print(f"| kzat (BEGIN SURFACE, MESH 1) | {kt:.3f} s | {size('surface.hp'):.1f} MB |")
-    print(f"| kzat / gnuplot | {kt / gt:.2f} | {size('surface.hp') / size('gnuplot.hp'):.2f} |")
+    print(f"| gnuplot (hidden3d, hpgl) | {g.seconds:.3f} s | {g.result / 1e6:.1f} MB |")
+    print(f"| kzat (BEGIN SURFACE, MESH 1) | {k.seconds:.3f} s | {k.result / 1e6:.1f} MB |")
+    print(f"| kzat / gnuplot | {k.seconds / g.seconds:.2f} | {k.result / g.result:.2f} |")
 
 
 if __name__ == "__main__":
