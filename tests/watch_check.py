@@ -6,6 +6,7 @@ deleted.
 usage: watch_check.py BIN_DIR
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -100,7 +101,29 @@ def main():
         out.wait_for("updated s.pdf in ", 1)
         p.send_signal(2)
         assert p.wait(timeout=10) == 0
-    print("watch: 3 passed, 0 failed")
+    # A re-run in the watching process writes the bytes a run of its own
+    # writes: the SVG's surface numbers, which cairo counts over the whole
+    # process, and the PNG's strokes, which the device's counts from the run
+    # before would cut elsewhere.
+    gallery = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "gallery")
+    for name, fmt in [("contours.zat", "svg"), ("surface3d.zat", "png")]:
+        with tempfile.TemporaryDirectory() as d:
+            for f in os.listdir(gallery):
+                shutil.copy(os.path.join(gallery, f), d)
+            subprocess.run([kzat, "-o", "alone." + fmt, name], cwd=d, capture_output=True, check=True)
+            p = subprocess.Popen([kzat, "--watch", name, "-o", "w." + fmt], cwd=d, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            out = Lines(p.stdout)
+            try:
+                out.wait_for(f"updated w.{fmt} in ", 1)
+                save(os.path.join(d, name), open(os.path.join(d, name)).read())
+                out.wait_for(f"updated w.{fmt} in ", 2)
+                with open(os.path.join(d, "alone." + fmt), "rb") as a, open(os.path.join(d, "w." + fmt), "rb") as w:
+                    assert a.read() == w.read(), f"the re-run of {name} to {fmt} differs from a run of its own"
+            finally:
+                p.send_signal(2)
+                assert p.wait(timeout=10) == 0
+    print("watch: 4 passed, 0 failed")
 
 
 if __name__ == "__main__":

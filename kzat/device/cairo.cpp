@@ -107,6 +107,7 @@ struct Cairo {
   std::string line;                  // a header line not finished yet
   size_t header_lines = 0;           // header lines seen; the filter stops after the page setup
   bool header_done = false;
+  bool held = false;                 // an SVG held whole, for svg_renumbered
   std::string png_head;              // a PNG's first bytes, held until its resolution follows them
   long pieces = 0;                   // lines and curves given to a vector page, which holds them all
   long pending_pieces = 0;           // lines and curves in the pending stroke
@@ -558,6 +559,10 @@ std::string png_resolution_chunk() {
 cairo_status_t write_stream(void *, const unsigned char *data, unsigned int length) {
   const char *p = reinterpret_cast<const char *>(data);
   size_t n = length;
+  if (cd.held) {
+    cd.line.append(p, n);
+    return cd.discard ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+  }
   if (cd.format == png && cd.png_head.size() < png_header_bytes) {
     size_t take = std::min(n, png_header_bytes - cd.png_head.size());
     cd.png_head.append(p, take);
@@ -587,6 +592,38 @@ cairo_status_t write_stream(void *, const unsigned char *data, unsigned int leng
   return cd.out.err || cd.discard ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
+// cairo numbers the surfaces of a process, and an SVG names its page and
+// images by those numbers: a page after an earlier one in the same process
+// (a watch's re-run) has them shifted by the surfaces made before it. They
+// are shifted back so that the page, the first surface a run makes, is
+// surface1, as in a run of its own, and every run writes the same bytes.
+std::string svg_renumbered(const std::string &svg) {
+  size_t defs = svg.find("</defs>");
+  size_t page = svg.find("<g id=\"surface", defs == std::string::npos ? 0 : defs);
+  if (page == std::string::npos) return svg;
+  long shift = std::atol(svg.c_str() + page + 14) - 1;
+  if (shift <= 0) return svg;
+  std::string out;
+  out.reserve(svg.size());
+  size_t from = 0;
+  for (size_t at = svg.find_first_of("\"#", 0); at != std::string::npos; at = svg.find_first_of("\"#", at + 1)) {
+    for (const char *name : {"surface", "image"}) {
+      size_t n = std::strlen(name), digits = at + 1 + n;
+      if (svg.compare(at + 1, n, name) != 0 || digits >= svg.size() || !std::isdigit(static_cast<unsigned char>(svg[digits])))
+        continue;
+      char *end = nullptr;
+      long id = std::strtol(svg.c_str() + digits, &end, 10);
+      if (id <= shift) continue;
+      out.append(svg, from, digits - from);
+      out += std::to_string(id - shift);
+      from = static_cast<size_t>(end - svg.c_str());
+      at = from - 1;
+      break;
+    }
+  }
+  return out + svg.substr(from);
+}
+
 // Ends the page and writes the file; every failure is reported.
 void finish() {
   if (!cd.surface) return;
@@ -600,6 +637,7 @@ void finish() {
   if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(cd.surface);
   cairo_surface_destroy(cd.surface);
   cd.surface = nullptr;
+  if (cd.held) cd.line = svg_renumbered(cd.line);
   if (!cd.line.empty()) {
     put(cd.line.data(), cd.line.size());
     cd.line.clear();
@@ -635,6 +673,13 @@ void open_page(Format format, double w, double h) {
   std::string name = d_output_name(script_file_name(), out_file_name(), std::string(".") + ext);
   std::printf("\n Writing output to file (%s) \n", name.c_str());
   finish(); // a page left open by an earlier run
+  // Each page starts from the device's first state: a page an earlier run of
+  // the same process (a watch) drew leaves its pen and stroke counts behind.
+  cd = Cairo{};
+  cd.format = format;
+  static bool first_page = true; // cairo has made no surface in this process yet
+  cd.held = cd.format == svg && !first_page;
+  first_page = false;
   cd.marking = cd.format == svg && line_marks();
   cd.marks.clear();
   cd.drawn_from = 0;
