@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 packages="g++ cmake make python3 libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev \
 pkg-config hp2xx hershey-fonts-data fonts-urw-base35 fonts-lmodern gnuplot-nox libceres-dev time \
-libcairo2-dev zlib1g-dev libspectre-dev libgs-dev libpoppler-glib-dev poppler-utils librsvg2-bin ghostscript chromium \
+libcairo2-dev libpng-dev zlib1g-dev libspectre-dev libgs-dev libpoppler-glib-dev poppler-utils librsvg2-bin ghostscript chromium \
 groff-base man-db dpkg-dev file vim clang libclang-rt-14-dev llvm python3-contourpy python3-numpy python3-matplotlib \
 libcpp-httplib-dev python3-websocket python3-scipy"
 missing=""

@@ -7,7 +7,6 @@
 #include <cairo-ps.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -24,6 +23,7 @@
 #include "kzat/device/epsload.h"
 #include "kzat/device/hpgl.h"
 #include "kzat/device/outfile.h"
+#include "kzat/device/pngwrite.h"
 #include "kzat/base/config.h"
 #include "kzat/base/mem.h"
 #include "kzat/base/msg.h"
@@ -108,7 +108,6 @@ struct Cairo {
   size_t header_lines = 0;           // header lines seen; the filter stops after the page setup
   bool header_done = false;
   bool held = false;                 // an SVG held whole, for svg_renumbered
-  std::string png_head;              // a PNG's first bytes, held until its resolution follows them
   long pieces = 0;                   // lines and curves given to a vector page, which holds them all
   long pending_pieces = 0;           // lines and curves in the pending stroke
   long pieces_max = 0;               // the most it may hold
@@ -542,35 +541,12 @@ void put_ps_line(const std::string &l) {
   if (l.rfind("%%EndPageSetup", 0) == 0 || ++cd.header_lines > header_lines_max) cd.header_done = true;
 }
 
-// A PNG records the resolution it was drawn at (a pHYs chunk after the
-// header), so that a word processor places it at its size; cairo writes none.
-constexpr size_t png_header_bytes = 8 + 25; // the signature and the IHDR chunk
-
-std::string png_resolution_chunk() {
-  uint32_t ppm = static_cast<uint32_t>(std::lround(picture_dpi() / 0.0254));
-  unsigned char c[21] = {0, 0, 0, 9, 'p', 'H', 'Y', 's'};
-  for (int i = 0; i < 4; i++) c[8 + i] = c[12 + i] = static_cast<unsigned char>(ppm >> (24 - 8 * i));
-  c[16] = 1; // the unit is the metre
-  uLong crc = crc32(crc32(0, nullptr, 0), c + 4, 13);
-  for (int i = 0; i < 4; i++) c[17 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
-  return std::string(reinterpret_cast<char *>(c), sizeof c);
-}
-
 cairo_status_t write_stream(void *, const unsigned char *data, unsigned int length) {
   const char *p = reinterpret_cast<const char *>(data);
   size_t n = length;
   if (cd.held) {
     cd.line.append(p, n);
     return cd.discard ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
-  }
-  if (cd.format == png && cd.png_head.size() < png_header_bytes) {
-    size_t take = std::min(n, png_header_bytes - cd.png_head.size());
-    cd.png_head.append(p, take);
-    p += take;
-    n -= take;
-    if (cd.png_head.size() < png_header_bytes) return CAIRO_STATUS_SUCCESS;
-    cd.png_head += png_resolution_chunk();
-    put(cd.png_head.data(), cd.png_head.size());
   }
   if ((cd.format == ps || cd.format == eps) && !cd.header_done) {
     while (n > 0 && !cd.header_done) {
@@ -632,7 +608,7 @@ void finish() {
   cairo_destroy(cd.cr);
   cd.cr = nullptr;
   cairo_status_t st = CAIRO_STATUS_SUCCESS;
-  if (cd.format == png) st = cairo_surface_write_to_png_stream(cd.surface, write_stream, nullptr);
+  if (cd.format == png) st = pngwrite_surface(cd.surface, picture_dpi(), write_stream, nullptr);
   cairo_surface_finish(cd.surface);
   if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(cd.surface);
   cairo_surface_destroy(cd.surface);
@@ -717,7 +693,6 @@ void open_page(Format format, double w, double h) {
   cd.line.clear();
   cd.header_lines = 0;
   cd.header_done = false;
-  cd.png_head.clear();
   cd.pieces = 0;
   cd.discard = false;
   // The bound: ZAT_PICTURE_PIECES when set, and never more than the memory
