@@ -103,20 +103,30 @@ def main():
         assert p.wait(timeout=10) == 0
     # A re-run in the watching process writes the bytes a run of its own
     # writes: the SVG's surface numbers, which cairo counts over the whole
-    # process, and the PNG's strokes, which the device's counts from the run
-    # before would cut elsewhere.
+    # process, the PNG's strokes, which the device's counts from the run
+    # before would cut elsewhere, and a graph after a run that the fatal path
+    # ended in the middle of one (a title whose macro never ends).
     gallery = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "gallery")
-    for name, fmt in [("contours.zat", "svg"), ("surface3d.zat", "png")]:
+    runaway = "size 10 10\ntextdef \\def\\again{x\\again}\nbegin graph\n  title \"\\again\"\n" \
+              "  let d1 = x from 0 to 1 step 0.5\n  d1 line\nend graph\n"
+    for name, fmt, before in [("contours.zat", "svg", None), ("surface3d.zat", "png", None),
+                              ("function.zat", "svg", runaway)]:
         with tempfile.TemporaryDirectory() as d:
             for f in os.listdir(gallery):
                 shutil.copy(os.path.join(gallery, f), d)
+            script = os.path.join(d, name)
+            text = open(script).read()
             subprocess.run([kzat, "-o", "alone." + fmt, name], cwd=d, capture_output=True, check=True)
+            if before:
+                save(script, before)
             p = subprocess.Popen([kzat, "--watch", name, "-o", "w." + fmt], cwd=d, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             out = Lines(p.stdout)
             try:
                 out.wait_for(f"updated w.{fmt} in ", 1)
-                save(os.path.join(d, name), open(os.path.join(d, name)).read())
+                if before:
+                    out.wait_for("Loop in text macros", 1)
+                save(script, text)
                 out.wait_for(f"updated w.{fmt} in ", 2)
                 with open(os.path.join(d, "alone." + fmt), "rb") as a, open(os.path.join(d, "w." + fmt), "rb") as w:
                     assert a.read() == w.read(), f"the re-run of {name} to {fmt} differs from a run of its own"

@@ -685,6 +685,12 @@ void compile_eof_check() {
   cs.in_sub = false; // the next script starts outside it
 }
 
+void compile_reset() {
+  bool listing = cs.keep_listing; // the caller's setting, not the run's
+  cs = Compiler{};
+  cs.keep_listing = listing;
+}
+
 bool compile_set_checks(bool on) {
   bool was = cs.checks;
   cs.checks = on;

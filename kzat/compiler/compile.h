@@ -18,6 +18,9 @@
 //   end of the script and leaves the compiler ready for a new script.
 // compile_set_checks(on): whether the pairing is done; returns the setting it
 //   replaces. Off for a big file, whose lines run one by one and pair nothing.
+// compile_reset(): a new script starts: the constructs and the block a run
+//   left open (one the abort key or the fatal path ended) are forgotten
+//   unreported, and the pairing is on.
 // markers_reset(): the built-in markers only, before a new script.
 // compile_listing(): readable listing of the record compile_line made last;
 //   empty unless debug bit 8 is set or compile_keep_listing(true) asked for it.
@@ -32,6 +35,7 @@
 void compile_line(int stored, const char *source, const std::vector<std::string> &tok, std::vector<int32_t> &rec);
 void compile_eof_check();
 bool compile_set_checks(bool on);
+void compile_reset();
 void markers_reset();
 const std::string &compile_listing();
 void compile_keep_listing(bool on);

@@ -336,10 +336,13 @@ int32_t color_by_name(const char *word) {
   unsigned char first = static_cast<unsigned char>(word[0]);
   if (first == '.' || first == '(' || std::isdigit(first)) return convert("CVTGREY", word);
   if (std::strchr(word, '$') && ns.color_depth < color_depth_max) {
-    ns.color_depth++;
-    int32_t c = convert("CVTCOLOR", word);
-    ns.color_depth--;
-    return c;
+    // Counted back however the conversion ends: the fatal path may leave it
+    // for the next run of a watch.
+    struct Deeper {
+      Deeper() { ns.color_depth++; }
+      ~Deeper() { ns.color_depth--; }
+    } deeper;
+    return convert("CVTCOLOR", word);
   }
   if (color_call(word)) return convert("", word);
   return color_constant(word);

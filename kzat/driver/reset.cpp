@@ -9,6 +9,7 @@
 #include "kzat/exec/exec.h"
 #include "kzat/exec/objects.h"
 #include "kzat/graph/dataset.h"
+#include "kzat/graph/graph.h"
 #include "kzat/graph/gstate.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
@@ -25,6 +26,7 @@ void zat_reset_run() {
   var_reset();
   sub_clear();
   polish_reset_errors();
+  compile_reset();
   markers_reset();
   g_markers_reset();
   objects_clear();
@@ -32,6 +34,7 @@ void zat_reset_run() {
   exec_page_reset();
   bigfile_close();
   graph_free_data();
+  graph_hold(false); // a run the fatal path ended inside a graph
   text_reset_all();
   font_reset();
   myfont_reset();
