@@ -177,6 +177,52 @@ void DataFile::first_line() {
   }
 }
 
+// A line of the blank rule cut and converted in one pass, while its fields
+// are plain numbers: each number's end must be its field's end. Fills v and m
+// and returns the number of fields (0 for a line without any), or -1 when a
+// field a command reads is no plain number, which leaves the line to the
+// whole rule.
+long DataFile::plain_numbers(std::string_view line, std::vector<double> &v, std::vector<int16_t> &m) const {
+  const char *p = line.data(), *end = p + line.size();
+  size_t i = 0;
+  if (m.size() != v.size()) m.resize(v.size());
+  auto put = [&](double val, int16_t miss) {
+    if (i < v.size()) {
+      v[i] = val;
+      m[i] = miss;
+    } else {
+      v.push_back(val);
+      m.push_back(miss);
+    }
+    i++;
+  };
+  for (;;) {
+    while (p < end && token_blank_class(*p) == token_blank::parts) p++;
+    if (p == end || *p == '\0' || token_blank_stops(*p)) break;
+    if (!wanted(i)) {
+      while (p < end && token_blank_class(*p) == token_blank::word) p++;
+      put(0, 1);
+      continue;
+    }
+    // decimal()'s tests, the field's end found by the conversion itself.
+    const char *s = p + (*p == '+' ? 1 : 0);
+    char c = s < end && *s == '-' && s + 1 < end ? s[1] : s < end ? *s : '\0';
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return -1;
+    double val = 0;
+    auto [ptr, ec] = std::from_chars(s, end, val);
+    if (ptr == s || (ptr < end && token_blank_class(*ptr) == token_blank::word)) return -1;
+    if (ec == std::errc::result_out_of_range) val = std::strtod(std::string(s, ptr).c_str(), nullptr);
+    else if (ec != std::errc()) return -1;
+    p = ptr;
+    put(val, std::isfinite(val) ? 0 : 1);
+  }
+  if (v.size() != i) { // a call per line otherwise
+    v.resize(i);
+    m.resize(i);
+  }
+  return static_cast<long>(i);
+}
+
 bool DataFile::next(std::vector<double> &v, std::vector<int16_t> &m) {
   std::string_view line;
   for (;;) {
@@ -185,13 +231,23 @@ bool DataFile::next(std::vector<double> &v, std::vector<int16_t> &m) {
       has_pending_ = false;
     } else if (!read_line(line)) return false;
     if (!line.empty() && line[0] == '"' && comment(line)) continue;
+    if (sep_ == token_sep::blank) {
+      long got = plain_numbers(line, v, m);
+      if (got == 0) continue;
+      if (got > 0) {
+        last_length_ = line.size();
+        return true;
+      }
+    }
     token_fields(line, sep_, fields_);
     if (!fields_.empty()) break;
   }
   last_length_ = line.size();
   size_t n = fields_.size();
-  v.resize(n);
-  m.resize(n);
+  if (v.size() != n || m.size() != n) { // a call per line otherwise
+    v.resize(n);
+    m.resize(n);
+  }
   // Most lines are plain numbers through and through: they need no other test.
   // Columns no command reads are not converted at all (a big file of many
   // columns draws two of them).

@@ -68,6 +68,7 @@ private:
   bool read_line(std::string_view &line);
   bool comment(std::string_view line) const;
   void first_line();
+  long plain_numbers(std::string_view line, std::vector<double> &v, std::vector<int16_t> &m) const;
   [[gnu::noinline]] void convert_rest(std::vector<double> &v, std::vector<int16_t> &m);
   FILE *f_ = nullptr;                // the open file
   std::unique_ptr<InputLines> lines_; // its lines
@@ -82,5 +83,5 @@ private:
   bool has_pending_ = false;         // pending_ is still to be handed out
   std::vector<std::string_view> fields_; // the fields of the line being read
   std::vector<bool> told_;           // per column: a text field was reported
-  std::vector<bool> quiet_;          // per column: not read, so neither converted nor reported
+  std::vector<char> quiet_;          // per column: not read, so neither converted nor reported (bytes: read per field)
 };

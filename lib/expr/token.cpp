@@ -152,20 +152,33 @@ void token(char *lin, char **tok, int *ntok, char *outbuff) {
   }
 }
 
+namespace {
+// The blank rule's characters, a table: data files are cut a line at a time.
+constexpr std::array<token_blank, 256> blank_classes = [] {
+  std::array<token_blank, 256> t{};
+  for (char c : {' ', ',', '=', '\t', '\n'}) t[static_cast<unsigned char>(c)] = token_blank::parts;
+  t[0] = token_blank::ends; // a NUL ends the line as it ends a C text
+  return t;
+}();
+} // namespace
+
+token_blank token_blank_class(char c) { return blank_classes[static_cast<unsigned char>(c)]; }
+
 void token_fields(std::string_view line, token_sep sep, std::vector<std::string_view> &fields) {
   fields.clear();
-  size_t n = std::min(line.find('\0'), line.size());
   size_t k = 0;
   if (sep == token_sep::blank) {
-    auto separator = [](char c) { return c == ' ' || c == ',' || c == '=' || c == '\t' || c == '\n'; };
+    const char *p = line.data();
+    size_t n = line.size();
     for (;;) {
-      while (k < n && separator(line[k])) k++;
-      if (k == n || line[k] == '"' || line[k] == '!' || line[k] == ';') return;
+      while (k < n && token_blank_class(p[k]) == token_blank::parts) k++;
+      if (k == n || p[k] == '\0' || token_blank_stops(p[k])) return;
       size_t s = k;
-      while (k < n && !separator(line[k])) k++;
+      while (k < n && token_blank_class(p[k]) == token_blank::word) k++;
       fields.push_back(line.substr(s, k - s));
     }
   }
+  size_t n = std::min(line.find('\0'), line.size());
   const char cut = sep == token_sep::comma ? ',' : sep == token_sep::semicolon ? ';' : '\t';
   auto blank = [&](char c) { return c == ' ' || c == '\n' || (c == '\t' && cut != '\t'); };
   size_t first = k;

@@ -36,6 +36,12 @@ enum class token_sep : char { blank, comma, semicolon, tab };
 // with "!" (or ";" when that is not the separator) ends the line; a line of
 // blanks has no fields. A NUL byte ends the line as it ends a C text.
 void token_fields(std::string_view line, token_sep sep, std::vector<std::string_view> &fields);
+// The blank rule a character at a time, for a reader that converts fields as
+// it cuts them (token_fields is the rule whole): what c is between and in words.
+enum class token_blank : unsigned char { word, parts, ends };
+token_blank token_blank_class(char c);
+// A word starting with c ends the line (a comment) in the blank rule.
+inline bool token_blank_stops(char c) { return c == '"' || c == '!' || c == ';'; }
 // A field as its text: the quotes of a quoted field removed, "" made one quote.
 std::string token_field_text(std::string_view field);
 // kzat's data-file splitter: token_fields' blank rule, the words up-cased.
