@@ -30,10 +30,7 @@ struct batch_state {
   int depth = 0;             // entries the value stack needs at most
   int xvar = -1;             // variable index of X
   bool ready = false;        // ops hold a prepared equation
-  std::vector<double> stack; // depth columns of BLOCK values
-  std::vector<double> dstack; // batch_values: k derivative columns per entry
-  std::vector<uint32_t> dep;  // batch_values: the wrt variables each entry depends on, one bit each
-  std::vector<double> sa, sb; // batch_values: slopes of the operation in hand, BLOCK each
+  std::vector<double> stack; // batch_sum: depth columns of BLOCK values
 };
 batch_state bt;
 
@@ -203,10 +200,14 @@ bool batch_compile(const std::vector<int32_t> &pcode, int xvar) {
   return bt.ready;
 }
 
-bool batch_sum(const double *x, const double *y, size_t n, double &sum, const double *sigma) {
-  if (!bt.ready) return false;
+bool batch_take_variables() {
   for (Op &op : bt.ops)
     if (op.kind == Kind::variable || op.kind == Kind::binary_variable) op.value = var_get(op.var);
+  return bt.ready;
+}
+
+bool batch_sum(const double *x, const double *y, size_t n, double &sum, const double *sigma) {
+  if (!batch_take_variables()) return false;
   double total = 0;
   for (size_t start = 0; start < n; start += BLOCK) {
     size_t m = std::min(BLOCK, n - start);
@@ -253,10 +254,8 @@ bool batch_sum(const double *x, const double *y, size_t n, double &sum, const do
   return true;
 }
 
-bool batch_values(const double *x, size_t n, const std::vector<int> &wrt, double *f, double *df) {
+bool batch_values(batch_room &room, const double *x, size_t n, const std::vector<int> &wrt, double *f, double *df) {
   if (!bt.ready || wrt.size() > 32) return false;
-  for (Op &op : bt.ops)
-    if (op.kind == Kind::variable || op.kind == Kind::binary_variable) op.value = var_get(op.var);
   size_t k = wrt.size();
   auto bit_of = [&](int var) -> uint32_t {
     for (size_t j = 0; j < k; j++)
@@ -264,13 +263,15 @@ bool batch_values(const double *x, size_t n, const std::vector<int> &wrt, double
     return 0;
   };
   size_t depth = static_cast<size_t>(bt.depth);
-  bt.dstack.resize(depth * k * BLOCK);
-  bt.dep.assign(depth, 0);
-  bt.sa.resize(BLOCK);
-  bt.sb.resize(BLOCK);
-  auto column = [](size_t e) { return bt.stack.data() + e * BLOCK; };
-  auto dcolumn = [k](size_t e, size_t j) { return bt.dstack.data() + (e * k + j) * BLOCK; };
-  double *sa = bt.sa.data(), *sb = bt.sb.data();
+  room.stack.resize(depth * BLOCK);
+  room.dstack.resize(depth * k * BLOCK);
+  room.dep.assign(depth, 0);
+  room.sa.resize(BLOCK);
+  room.sb.resize(BLOCK);
+  uint32_t *dep = room.dep.data();
+  auto column = [&room](size_t e) { return room.stack.data() + e * BLOCK; };
+  auto dcolumn = [&room, k](size_t e, size_t j) { return room.dstack.data() + (e * k + j) * BLOCK; };
+  double *sa = room.sa.data(), *sb = room.sb.data();
   for (size_t start = 0; start < n; start += BLOCK) {
     size_t m = std::min(BLOCK, n - start);
     const double *xs = x + start;
@@ -278,7 +279,7 @@ bool batch_values(const double *x, size_t n, const std::vector<int> &wrt, double
     // The derivative columns of entry a after a := a op b, from the slopes
     // sa, sb (b's columns when bdep is set, else the one variable bvar).
     auto combine = [&](size_t a, uint32_t bdep, size_t b, uint32_t bvar) {
-      uint32_t adep = bt.dep[a];
+      uint32_t adep = dep[a];
       for (size_t j = 0; j < k; j++) {
         uint32_t bit = 1u << j;
         double *ga = dcolumn(a, j);
@@ -297,7 +298,7 @@ bool batch_values(const double *x, size_t n, const std::vector<int> &wrt, double
           std::copy(sb, sb + m, ga);
         }
       }
-      bt.dep[a] = adep | bdep | bvar;
+      dep[a] = adep | bdep | bvar;
     };
     for (const Op &op : bt.ops) {
       switch (op.kind) {
@@ -305,7 +306,7 @@ bool batch_values(const double *x, size_t n, const std::vector<int> &wrt, double
       case Kind::variable: {
         std::fill(column(t), column(t) + m, op.value);
         uint32_t bit = op.kind == Kind::variable ? bit_of(op.var) : 0;
-        bt.dep[t] = bit;
+        dep[t] = bit;
         for (size_t j = 0; j < k; j++)
           if (bit >> j & 1) std::fill(dcolumn(t, j), dcolumn(t, j) + m, 1.0);
         t++;
@@ -313,13 +314,13 @@ bool batch_values(const double *x, size_t n, const std::vector<int> &wrt, double
       }
       case Kind::x:
         std::copy(xs, xs + m, column(t));
-        bt.dep[t] = 0;
+        dep[t] = 0;
         t++;
         break;
       case Kind::binary: {
         const double *b = column(t - 1);
         if (!binary_slopes(op.code, column(t - 2), [b](size_t i) { return b[i]; }, sa, sb, m)) return false;
-        combine(t - 2, bt.dep[t - 1], t - 1, 0);
+        combine(t - 2, dep[t - 1], t - 1, 0);
         t--;
         break;
       }
@@ -336,7 +337,7 @@ bool batch_values(const double *x, size_t n, const std::vector<int> &wrt, double
         } else {
           apply_slope(op.fn, column(t - 1), sa, m);
           for (size_t j = 0; j < k; j++)
-            if (bt.dep[t - 1] >> j & 1) {
+            if (dep[t - 1] >> j & 1) {
               double *g = dcolumn(t - 1, j);
               for (size_t i = 0; i < m; i++) g[i] = scaled(sa[i], g[i]);
             }
@@ -346,11 +347,10 @@ bool batch_values(const double *x, size_t n, const std::vector<int> &wrt, double
     }
     std::copy(column(0), column(0) + m, f + start);
     for (size_t j = 0; j < k; j++) {
-      bool in = bt.dep[0] >> j & 1;
-      const double *g = dcolumn(0, j);
-      for (size_t i = 0; i < m; i++) df[(start + i) * k + j] = in ? g[i] : 0.0;
+      double *out = df + j * n + start;
+      if (dep[0] >> j & 1) std::copy(dcolumn(0, j), dcolumn(0, j) + m, out);
+      else std::fill(out, out + m, 0.0);
     }
   }
-  if (bt.xvar != -1 && n > 0) var_set(bt.xvar, x[n - 1]);
   return true;
 }

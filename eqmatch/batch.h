@@ -26,10 +26,24 @@ bool batch_compile(const std::vector<int32_t> &pcode, int xvar);
 // (nothing changed) when no equation is prepared or a division by 0 came up.
 bool batch_sum(const double *x, const double *y, size_t n, double &sum, const double *sigma = nullptr);
 
+// One thread's room for batch_values: the stack of columns it runs on.
+struct batch_room {
+  std::vector<double> stack;  // depth value columns of a block
+  std::vector<double> dstack; // k derivative columns per stack entry
+  std::vector<uint32_t> dep;  // the wrt variables each entry depends on, one bit each
+  std::vector<double> sa, sb; // slopes of the operation in hand
+};
+
+// Takes the variables' current values into the prepared equation for
+// batch_values, which then reads no variable: call it on one thread before
+// batch_values runs on several. False when no equation is prepared.
+bool batch_take_variables();
+
 // The derivative pass (lib/expr/deriv.h) over blocks: f[i] = f(x[i]) and
-// df[i * k + j] = d f(x[i]) / d variable wrt[j] (k = wrt.size(), at most 32),
-// each the same to the last bit as deriv_eval's for that point. Other
-// variables as they stand; X is left at the last x. False (f and df partly
-// written) when no equation is prepared or a division by 0 came up: the
-// derivative pass then runs point by point.
-bool batch_values(const double *x, size_t n, const std::vector<int> &wrt, double *f, double *df);
+// df[j * n + i] = d f(x[i]) / d variable wrt[j] (one column of n a variable;
+// wrt.size() at most 32), each the same to the last bit as deriv_eval's for
+// that point, with the variables batch_take_variables took. Changes only
+// room, f and df, so that threads with a room each may run it side by side.
+// False (f and df partly written) when no equation is prepared or a
+// division by 0 came up: the derivative pass then runs point by point.
+bool batch_values(batch_room &room, const double *x, size_t n, const std::vector<int> &wrt, double *f, double *df);

@@ -4,6 +4,7 @@
 #include "eqmatch/batch.h"
 #include "eqmatch/findmin.h"
 #include "eqmatch/lm.h"
+#include "eqmatch/workers.h"
 #include "lib/expr/eval.h"
 #include "lib/expr/general.h"
 #include "lib/expr/polish.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <exception>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -51,6 +53,10 @@ eqmatch_state eq;
 
 constexpr const char *VERSION_TEXT = "EQMATCH V3.2d";
 constexpr int DIGITS_MAX = 17; // enough for every double to read back the same
+constexpr int THREADS_MAX = 256;
+// Threads of a fit unless told: past some 8 the passes wait on memory, not
+// on arithmetic, and the machine may have other work.
+constexpr unsigned THREADS_DEFAULT_MAX = 8;
 constexpr const char *HELP_TEXT =
     "Usage: eqmatch [options]\n"
     "Fits an equation y = f(x) with constants a .. w to x,y points of a data file\n"
@@ -63,6 +69,9 @@ constexpr const char *HELP_TEXT =
     "  --sigma=COL             column COL of the data file holds the standard\n"
     "                          deviation of each y: residuals are weighted by 1/sigma\n"
     "  --iterations=N          at most N iterations of --method=lm (1000)\n"
+    "  --threads=N             share the points of --method=lm among N threads\n"
+    "                          (the machine's cores, at most 8); the result is the\n"
+    "                          same to the last digit whatever N\n"
     "  --help                  show this text\n"
     "  --version               show the version\n";
 
@@ -337,6 +346,23 @@ void lm_report(int iteration, const std::vector<double> &p, double msr) {
   std::exit(1);
 }
 
+// How the fit's steps were solved, for the script's comments: the normal
+// equations suit a tall, thin Jacobian; QR was used where that was too
+// ill-conditioned for them (and for every fit of a few thousand points).
+std::string solver_line(const lm_outcome &r) {
+  char line[160];
+  int n = 0;
+  if (r.cholesky_steps > 0 && r.qr_steps > 0)
+    n = std::snprintf(line, sizeof line, "solver: normal equations by Cholesky (%d Jacobians), QR where ill-conditioned (%d)",
+                      r.cholesky_steps, r.qr_steps);
+  else if (r.cholesky_steps > 0)
+    n = std::snprintf(line, sizeof line, "solver: normal equations by Cholesky (%d Jacobians)", r.cholesky_steps);
+  else
+    n = std::snprintf(line, sizeof line, "solver: QR (%d Jacobians)", r.qr_steps);
+  std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ", condition number %.3g", r.condition);
+  return line;
+}
+
 // The Levenberg-Marquardt fit: the result, each constant's standard error,
 // their correlations and the degrees of freedom; a fit that ends any other
 // way than converged is reported on standard error with exit status 1.
@@ -361,6 +387,8 @@ void dofit_lm(std::vector<double> &pms) {
   if (pb.vars.empty()) lm_stop("the equation has no constant a .. w to fit");
   eq.pms = pms;
   pb.iteration_max = eq.opt.iterations;
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  workers_set(eq.opt.threads ? eq.opt.threads : static_cast<int>(std::min(cores, THREADS_DEFAULT_MAX)));
   lm_outcome r = lm_fit(pb, start, eq.anstol, lm_report);
   if (r.plateau) {
     // Long first steps can end on a plateau where some constant does nothing
@@ -415,6 +443,7 @@ void dofit_lm(std::vector<double> &pms) {
   char msr[64];
   std::snprintf(msr, sizeof msr, "sum of squares devided by n = %s", constant_text(fret).c_str());
   head.push_back(msr);
+  head.push_back(solver_line(r));
   write_script(fret, head);
 }
 
@@ -487,6 +516,10 @@ int eqmatch_parse_options(int argc, char **argv) {
       int n = whole_number(value, 1, 1000000);
       if (n < 0) return usage_error("--iterations wants a whole number from 1 to 1000000, not '%s'", value);
       eq.opt.iterations = n;
+    } else if (name == "--threads" && has_value) {
+      int n = whole_number(value, 1, THREADS_MAX);
+      if (n < 0) return usage_error("--threads wants a whole number from 1 to 256, not '%s'", value);
+      eq.opt.threads = n;
     } else if (a.size() > 1 && a[0] == '-') {
       return usage_error("unknown option '%s'", a);
     } else {

@@ -32,6 +32,7 @@ struct eqmatch_options {
   int digits = 6;                                 // --digits: significant digits of the constants
   int sigma_col = 0;                              // --sigma: column of the y standard deviations, 0 none
   int iterations = lm_iteration_max;              // --iterations: the limit of --method=lm
+  int threads = 0;                                // --threads: of --method=lm, 0 the machine's (at most 8)
 };
 
 // Reads the options argv[1 .. argc-1] into the program's choices. Returns -1

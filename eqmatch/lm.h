@@ -1,11 +1,15 @@
 // The Levenberg-Marquardt fit behind `eqmatch --method=lm`: Ceres Solver's
-// trust-region minimiser (Levenberg-Marquardt steps, Jacobi-scaled, dense QR)
-// on the residuals y - f(x), each divided by its sigma when the data give one,
-// with the exact derivatives of the derivative pass (batch.h over blocks,
-// deriv.h point by point where the blocks give up). At the minimum it gives
-// each constant's standard error from the covariance of the Jacobian, scaled
-// by the residual variance (RSS / degrees of freedom) unless sigmas weighted
-// the fit, and the correlation between every two constants.
+// trust-region minimiser (Levenberg-Marquardt steps, Jacobi-scaled) on the
+// residuals y - f(x), each divided by its sigma when the data give one, with
+// the exact derivatives of the derivative pass (batch.h over blocks, deriv.h
+// point by point where the blocks give up). The steps are solved by the
+// normal equations (Cholesky) where the Jacobian is well conditioned, by QR
+// where it is not and for fits of a few thousand points; the points are
+// shared among the threads of workers.h in blocks of a fixed size, so the
+// result does not depend on their number. At the minimum it gives each
+// constant's standard error from the covariance of the Jacobian, scaled by
+// the residual variance (RSS / degrees of freedom) unless sigmas weighted the
+// fit, and the correlation between every two constants.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +50,9 @@ struct lm_outcome {
   long dof = 0;            // n minus the constants fitted
   int no_effect = -1;      // position in vars of a constant with no effect on the data
   bool plateau = false;    // singular where the start was not: a cautious try may do better
+  int cholesky_steps = 0;  // Jacobians solved through the normal equations by Cholesky
+  int qr_steps = 0;        // Jacobians too ill-conditioned for that, solved by QR
+  double condition = 0;    // condition number of the column-scaled Jacobian at the end, once known
 };
 
 // Called once an iteration (0 is the start) with the constants and the mean

@@ -172,8 +172,9 @@ TEST_F(Batch, GivesTheDerivativePassValuesToTheLastBit) {
     std::vector<int> wrt = set_variables();
     ASSERT_TRUE(batch_compile(c.code, c.xvar)) << e;
     std::vector<double> f(x.size()), df(x.size() * wrt.size());
-    ASSERT_TRUE(batch_values(x.data(), x.size(), wrt, f.data(), df.data())) << e;
-    EXPECT_EQ(var_get(c.xvar), x.back()) << e;
+    batch_room room;
+    ASSERT_TRUE(batch_take_variables()) << e;
+    ASSERT_TRUE(batch_values(room, x.data(), x.size(), wrt, f.data(), df.data())) << e;
     size_t wrong = 0;
     for (size_t i = 0; i < x.size(); i++) {
       var_set(c.xvar, x[i]);
@@ -182,7 +183,7 @@ TEST_F(Batch, GivesTheDerivativePassValuesToTheLastBit) {
       ASSERT_TRUE(deriv_eval(c.code, wrt, value, grad)) << e;
       bool same = value == f[i] || (std::isnan(value) && std::isnan(f[i]));
       for (size_t j = 0; j < wrt.size(); j++) {
-        double g = df[i * wrt.size() + j];
+        double g = df[j * x.size() + i];
         same = same && (g == grad[j] || (std::isnan(g) && std::isnan(grad[j])));
       }
       if (!same && wrong++ == 0) ADD_FAILURE() << e << " differs at x = " << x[i];
@@ -196,8 +197,10 @@ TEST_F(Batch, DerivativesGiveUpOnADivisionByZero) {
   std::vector<int> wrt = {var_findadd("A", &type)};
   ASSERT_TRUE(batch_compile(c.code, c.xvar));
   std::vector<double> f(x.size()), df(x.size());
-  EXPECT_FALSE(batch_values(x.data(), x.size(), wrt, f.data(), df.data()));
-  EXPECT_TRUE(batch_values(x.data(), 150, wrt, f.data(), df.data()));
+  batch_room room;
+  ASSERT_TRUE(batch_take_variables());
+  EXPECT_FALSE(batch_values(room, x.data(), x.size(), wrt, f.data(), df.data()));
+  EXPECT_TRUE(batch_values(room, x.data(), 150, wrt, f.data(), df.data()));
 }
 
 } // namespace

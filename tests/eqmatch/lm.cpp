@@ -5,13 +5,17 @@
 
 #include "eqmatch/batch.h"
 #include "eqmatch/eqmatch.h"
+#include "eqmatch/workers.h"
 #include "lib/expr/general.h"
 #include "lib/expr/polish.h"
 #include "lib/expr/var.h"
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -28,6 +32,7 @@ protected:
     general_use_eqmatch(zat_abort);
     var_reset();
   }
+  void TearDown() override { workers_set(1); }
   // Compiles equation and prepares a problem fitting the letters given.
   void pose(const char *equation, const char *letters) {
     int plen = 0, rtype = 1, type = 1;
@@ -102,6 +107,60 @@ TEST_F(Lm, GivesAStraightLineItsClosedFormErrors) {
   EXPECT_NEAR(w.p[1], b, 1e-12);
   EXPECT_NEAR(w.wssr, rss / 4, 1e-12);
   EXPECT_NEAR(w.err[1], 2 / std::sqrt(sxx), 1e-12);
+}
+
+// The same bits, value for value (-0 and 0 told apart).
+bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST_F(Lm, FitsOfManyPointsGiveTheSameBitsOnAnyNumberOfThreads) {
+  // Blocks of 4,096 points and a short last one; a fixed pseudo-noise.
+  for (int i = 0; i < 3 * 4096 + 123; i++) {
+    double t = i * 1e-3;
+    x.push_back(t);
+    y.push_back(5 * std::exp(-0.7 * t) + 1 + 0.05 * std::sin(i * 12.9898));
+  }
+  pose("A*EXP(-B*X)+C", "ABC");
+  workers_set(1);
+  lm_outcome one = lm_fit(pb, {1, 1, 0}, 1e-10, nullptr);
+  ASSERT_EQ(one.end, lm_end::converged);
+  EXPECT_GT(one.cholesky_steps, 0) << "a well-conditioned fit takes the normal equations";
+  EXPECT_EQ(one.qr_steps, 0);
+  EXPECT_NEAR(one.p[1], 0.7, 1e-3);
+  for (int threads : {2, 3, 8}) {
+    workers_set(threads);
+    lm_outcome r = lm_fit(pb, {1, 1, 0}, 1e-10, nullptr);
+    EXPECT_TRUE(same_bits(r.p, one.p) && same_bits(r.err, one.err) && same_bits(r.corr, one.corr)) << threads;
+    EXPECT_EQ(std::memcmp(&r.wssr, &one.wssr, sizeof r.wssr), 0) << threads;
+    EXPECT_EQ(r.iterations, one.iterations) << threads;
+  }
+}
+
+TEST_F(Lm, TakesQRWhereTheJacobianIsIllConditioned) {
+  // A parabola far from x = 0: its columns 1, x, x^2 are nearly parallel,
+  // and the normal equations would square their condition number.
+  for (int i = 0; i < 2 * 4096 + 7; i++) {
+    double t = 1000 + i * 1e-3;
+    x.push_back(t);
+    y.push_back(3 - 2e-3 * t + 1e-6 * t * t + 1e-4 * std::sin(i * 78.233));
+  }
+  pose("A+B*X+C*X^2", "ABC");
+  workers_set(4);
+  lm_outcome r = lm_fit(pb, {1, 0, 0}, 1e-12, nullptr);
+  ASSERT_EQ(r.end, lm_end::converged);
+  EXPECT_GT(r.qr_steps, 0);
+  EXPECT_GT(r.condition, 1e5);
+  // The least-squares answer by pivoted QR of the whole design matrix.
+  Eigen::MatrixXd A(static_cast<Eigen::Index>(x.size()), 3);
+  Eigen::VectorXd b(static_cast<Eigen::Index>(x.size()));
+  for (size_t i = 0; i < x.size(); i++) {
+    Eigen::Index row = static_cast<Eigen::Index>(i);
+    A.row(row) << 1, x[i], x[i] * x[i];
+    b(row) = y[i];
+  }
+  Eigen::VectorXd want = A.colPivHouseholderQr().solve(b);
+  for (size_t j = 0; j < 3; j++) EXPECT_GT(digits(r.p[j], want(static_cast<Eigen::Index>(j))), 6) << j;
 }
 
 TEST_F(Lm, EndsWithoutAResultWhereNoneCanBeHad) {
