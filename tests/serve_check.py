@@ -2,7 +2,8 @@
 """kzat --serve: the page in headless chromium redraws the picture within a
 second of a save without a reload; a script that fails keeps the picture
 and shows its messages; only the page's own paths are served, and only to
-its own host name; deleting the script ends the server and leaves no process.
+its own host name; deleting the script ends the server and leaves no process;
+every example picture served has each element it draws marked with its line.
 
 usage: serve_check.py BIN_DIR
 """
@@ -17,6 +18,7 @@ import sys
 import tempfile
 import time
 import urllib.request
+import xml.etree.ElementTree as ET
 
 try:
     import websocket
@@ -24,6 +26,8 @@ except ImportError:
     # Debian's python3-websocket, for a python3 that is not Debian's own.
     sys.path.append("/usr/lib/python3/dist-packages")
     import websocket
+
+SVG = "{http://www.w3.org/2000/svg}"
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from watch_check import Lines, save  # noqa: E402
@@ -105,8 +109,59 @@ class Page:
         self.proc.wait()
 
 
+def unmarked(svg):
+    """The elements of the picture's page group, clipping groups looked into,
+    that carry no data-line mark, and how many there are in all."""
+    root = ET.fromstring(svg)
+    page = next(g for g in root.iter(SVG + "g") if g.get("id", "").startswith("surface"))
+    drawn, missing = 0, []
+
+    def walk(el):
+        nonlocal drawn
+        for child in el:
+            if child.tag == SVG + "g" and child.get("clip-path"):
+                walk(child)
+                continue
+            drawn += 1
+            if child.get("data-line") is None:
+                missing.append(child.tag.split("}")[1])
+    walk(page)
+    return missing, drawn
+
+
+def examples_marked(kzat):
+    """Every example picture, served, has each element it draws marked."""
+    examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples")
+    scripts = [os.path.join(examples, f) for f in sorted(os.listdir(examples)) if f.endswith(".zat")]
+    gallery = os.path.join(examples, "gallery")
+    scripts += [os.path.join(gallery, f) for f in sorted(os.listdir(gallery)) if f.endswith(".zat")]
+    port = free_port()
+    with tempfile.TemporaryDirectory() as d:
+        for f in os.listdir(gallery):
+            shutil.copy(os.path.join(gallery, f), d)
+        script = os.path.join(d, "shown.zat")
+        save(script, open(scripts[0]).read())
+        p = subprocess.Popen([kzat, "--serve", "shown.zat", "--port", str(port)], cwd=d, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        out = Lines(p.stdout)
+        try:
+            for n, path in enumerate(scripts, 1):
+                if n > 1:
+                    save(script, open(path).read())
+                out.wait_for("updated the preview in ", n)
+                missing, drawn = unmarked(get(port, "/picture.svg")[1])
+                name = os.path.relpath(path, examples)
+                assert drawn > 0, f"{name}: nothing drawn"
+                assert not missing, f"{name}: {len(missing)} of {drawn} elements unmarked ({', '.join(set(missing))})"
+        finally:
+            p.send_signal(2)
+            p.wait(timeout=10)
+    return len(scripts)
+
+
 def main():
     kzat = os.path.join(sys.argv[1], "kzat")
+    examples_marked(kzat)
     port = free_port()
     with tempfile.TemporaryDirectory() as d, tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as profile:
         script = os.path.join(d, "s.zat")
@@ -174,7 +229,7 @@ def main():
                 p.kill()
                 p.wait()
                 raise AssertionError("kzat --serve did not end:\n" + "\n".join(out.lines))
-    print("serve: 3 passed, 0 failed")
+    print("serve: 4 passed, 0 failed")
 
 
 if __name__ == "__main__":

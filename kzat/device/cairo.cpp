@@ -117,14 +117,55 @@ struct Cairo {
   bool marking = false;
   int drawn_from = 0;                // the line the path being collected began on, 0 none
   std::vector<int> marks;            // one line an element
+  std::vector<cairo_path_data_t> filled; // the path of the last element marked, when it was a fill
 };
 Cairo cd;
 
+enum class Paint { fill, stroke, other };
+
+std::vector<cairo_path_data_t> current_path() {
+  cairo_path_t *p = cairo_copy_path(cd.cr);
+  std::vector<cairo_path_data_t> v(p->data, p->data + std::max(p->num_data, 0));
+  cairo_path_destroy(p);
+  return v;
+}
+
+// Element by element: a header leaves part of its slot unset.
+bool same_path(const std::vector<cairo_path_data_t> &a, const std::vector<cairo_path_data_t> &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i += static_cast<size_t>(a[i].header.length)) {
+    int n = a[i].header.length;
+    if (n < 1 || a[i].header.type != b[i].header.type || n != b[i].header.length || i + n > a.size()) return false;
+    for (int k = 1; k < n; k++)
+      if (a[i + k].point.x != b[i + k].point.x || a[i + k].point.y != b[i + k].point.y) return false;
+  }
+  return true;
+}
+
 // The line a painted element comes from: where its path began (a polyline
 // is stroked when the next line moves on), else the current one. Elements
-// inside a clip or a box's content are inside the element the level paints.
-void mark() {
-  if (cd.marking && cd.levels.empty()) cd.marks.push_back(cd.drawn_from > 0 ? cd.drawn_from : msg_line);
+// inside a box's content are inside the element its painting makes; those
+// inside a clip are marked, for the preview looks inside clipping groups.
+// cairo writes a fill and the stroke of the same path after it as one
+// element: the stroke gets no mark of its own. A fill whose path's box has
+// no area inside the clip (a bar of no height) cairo leaves out.
+bool fills_nothing() {
+  double x1, y1, x2, y2, cx1, cy1, cx2, cy2;
+  cairo_path_extents(cd.cr, &x1, &y1, &x2, &y2);
+  cairo_clip_extents(cd.cr, &cx1, &cy1, &cx2, &cy2);
+  return !(std::min(x2, cx2) > std::max(x1, cx1) && std::min(y2, cy2) > std::max(y1, cy1));
+}
+
+void mark(Paint kind = Paint::other) {
+  bool inside = std::any_of(cd.levels.begin(), cd.levels.end(), [](const Level &l) { return l.kind != LevelKind::clip; });
+  if (cd.marking && !inside && kind == Paint::fill && fills_nothing()) {
+    cd.filled.clear();
+  } else if (cd.marking && !inside) {
+    bool joined = kind == Paint::stroke && !cd.filled.empty() && same_path(cd.filled, current_path());
+    cd.filled.clear();
+    if (kind == Paint::fill) cd.filled = current_path();
+    if (!joined) cd.marks.push_back(cd.drawn_from > 0 ? cd.drawn_from : msg_line);
+  }
   cd.drawn_from = 0;
 }
 
@@ -279,7 +320,7 @@ bool use_colour(colortyp c) {
 void fill_with(colortyp c) {
   if (c >> 24 == 2 && c != 0) hatch_fill(c);
   else if (use_colour(c)) {
-    mark();
+    mark(Paint::fill);
     cairo_fill_preserve(cd.cr);
   }
 }
@@ -442,7 +483,7 @@ void stroke_path() {
   use_pen();
   if (!use_colour(cd.color)) return;
   if (cd.dashes.empty()) {
-    mark();
+    mark(Paint::stroke);
     cairo_stroke_preserve(cd.cr);
   } else {
     stroke_dashed();

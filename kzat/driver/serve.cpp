@@ -83,7 +83,8 @@ std::vector<Message> read_messages(const std::string &errors, const std::string 
 }
 
 // Each element the picture's top group paints gets the script line that drew
-// it, from the list the SVG device wrote beside the picture in paint order.
+// it, from the list the SVG device wrote beside the picture in paint order;
+// a clipping group is looked into, its elements marked rather than the group.
 // Where the counts differ (a painting cairo splits or joins) nothing is
 // marked: no mark is better than a wrong one.
 std::string with_marks(const std::string &svg, const std::string &lines_file) {
@@ -97,18 +98,26 @@ std::string with_marks(const std::string &svg, const std::string &lines_file) {
   if (top == std::string::npos || marks.empty()) return svg;
   size_t at = svg.find('>', top);
   if (at == std::string::npos) return svg;
-  std::vector<size_t> starts; // where each child's name ends, for the attribute
-  int depth = 0;
+  std::vector<size_t> starts; // where each element's name ends, for the attribute
+  std::vector<bool> open;     // the elements open inside the top group: whether each is a clipping group
+  int hidden = 0;             // how many of them are not clipping groups
   for (at = svg.find('<', at); at != std::string::npos; at = svg.find('<', at + 1)) {
     size_t end = svg.find('>', at);
     if (end == std::string::npos) return svg;
     bool closing = svg[at + 1] == '/', empty = svg[end - 1] == '/';
     if (closing) {
-      if (depth-- == 0) break;
+      if (open.empty()) break;
+      if (!open.back()) hidden--;
+      open.pop_back();
       continue;
     }
-    if (depth == 0) starts.push_back(svg.find_first_of(" />", at + 1));
-    if (!empty) depth++;
+    size_t name_end = svg.find_first_of(" />", at + 1);
+    bool clip = svg.compare(at + 1, 2, "g ") == 0 && svg.substr(at, end - at).find(" clip-path=") != std::string::npos;
+    if (hidden == 0 && !clip) starts.push_back(name_end);
+    if (!empty) {
+      open.push_back(clip);
+      if (!clip) hidden++;
+    }
   }
   if (starts.size() != marks.size()) return svg;
   std::string out;
