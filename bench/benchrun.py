@@ -95,6 +95,8 @@ def run(cmd, cwd=None, stdin=None, env=None, status=0, quiet=False, terminal=Fal
     there comes back as stdout), as from an interactive shell."""
     cmd = [str(c) for c in cmd]
     exe = cmd[0] if os.sep in cmd[0] else shutil.which(cmd[0])
+    if exe and cwd and not os.path.isabs(exe):
+        exe = os.path.join(cwd, exe)  # as the child, started in cwd, finds it
     if not exe or not os.access(exe, os.X_OK):
         raise BenchError(f"{' '.join(cmd)}: cannot run it: no such program")
     with tempfile.NamedTemporaryFile(prefix="benchrun.", suffix=".time") as tf:
