@@ -11,7 +11,8 @@ itself, and a Python process that imports numpy and scipy, reads the file
 with numpy.loadtxt (faster here than numpy.fromfile) and calls curve_fit.
 The two mean squared residuals must agree to 1e-9 relative, or the benchmark
 fails; the times and peak memory are medians of interleaved runs, given as
-ratios to scipy's in the same run.
+ratios to scipy's in the same run; CPU is user and system time (above the
+wall time when threads ran).
 
 Needs Debian's python3-scipy (this script runs with /usr/bin/python3).
 
@@ -81,10 +82,10 @@ def bench(eqmatch, n):
     apart = br.close(f"{n:,} points: mean squared residual", ours.result[0], ref.result[0], AGREE)
     for f in (ours, ref):
         msr, consts, work_done = f.result
-        print(f"| {n:,} | {f.name} | {f.seconds:.3f} s | {br.ratio(f.seconds, ref.seconds):.2f} | "
+        print(f"| {n:,} | {f.name} | {f.seconds:.3f} s | {br.ratio(f.seconds, ref.seconds):.2f} | {f.cpu:.3f} s | "
               f"{f.max_rss / 2**20:.0f} MiB | {br.ratio(f.max_rss, ref.max_rss):.2f} | {msr:.12g} | "
               f"{work_done} | " + " ".join(f"{k} = {v:.9g}" for k, v in zip("abc", consts)) + " |")
-    print(f"|  | residuals agree to {apart:.1e} relative (at most {AGREE:g}) | | | | | | | |")
+    print(f"|  | residuals agree to {apart:.1e} relative (at most {AGREE:g}) | | | | | | | | |")
 
 
 def main():
@@ -94,8 +95,8 @@ def main():
     eqmatch = os.path.abspath(os.path.join(bindir, "eqmatch"))
     print(f"y = {MODEL}, start a = {START[0]:g}, b = {START[1]:g}, c = {START[2]:g}; {br.note()}")
     print(f"machine: {br.machine()}\n")
-    print("| Points | Program | Time | × scipy | Peak memory | × scipy | Mean squared residual | Work | Constants |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("| Points | Program | Time | × scipy | CPU | Peak memory | × scipy | Mean squared residual | Work | Constants |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for n in sizes:
         bench(eqmatch, n)
 
