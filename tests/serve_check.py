@@ -56,8 +56,54 @@ def get(port, path, host=None):
     return r.status, body
 
 
-class Page:
-    """A page in headless chromium, driven through its DevTools protocol."""
+class Browser:
+    """A page in a headless browser: what the test asks of it, whichever
+    protocol drives it (run and click are the driver's)."""
+    name = ""
+
+    def send(self, method, params):
+        """The result of a command of the protocol; its failure (the
+        driver's failure(message)) is an error."""
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            m = json.loads(self.ws.recv())
+            if m.get("id") == self.next_id:
+                if self.failure(m):
+                    raise AssertionError(f"{self.name}: {method}: {self.failure(m)}")
+                return m.get("result", {})
+
+    def eval(self, expr):
+        """The value of expr (a promise's, once it settles), through JSON."""
+        got = self.run(f"Promise.resolve(({expr})).then(v => JSON.stringify(v === undefined ? null : v))")
+        return json.loads(got)
+
+    def wait(self, expr, timeout):
+        end = time.time() + timeout
+        while time.time() < end:
+            v = self.eval(expr)
+            if v:
+                return v
+            time.sleep(0.02)
+        raise AssertionError(f"{self.name}: {expr} not true within {timeout} s")
+
+    def on_first_path(self, expr_at_point):
+        """Evaluates expr_at_point (a function of x, y) at a point on the
+        first path of the picture, in page coordinates."""
+        x, y = self.eval("(() => { const el = document.querySelector('#pic svg path');"
+                         " const p = el.getPointAtLength(20), m = el.getScreenCTM();"
+                         " return [p.x * m.a + p.y * m.c + m.e, p.x * m.b + p.y * m.d + m.f]; })()")
+        return expr_at_point(x, y)
+
+    def close(self):
+        self.ws.close()
+        os.killpg(self.proc.pid, signal.SIGKILL)  # its helper processes too
+        self.proc.wait()
+
+
+class Chromium(Browser):
+    """Headless chromium through its DevTools protocol."""
+    name = "chromium"
 
     def __init__(self, url, profile):
         args = ["chromium", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
@@ -83,30 +129,74 @@ class Page:
         self.ws = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=10)
         self.next_id = 0
 
-    def send(self, method, params):
-        self.next_id += 1
-        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            m = json.loads(self.ws.recv())
-            if m.get("id") == self.next_id:
-                return m.get("result", {})
+    @staticmethod
+    def failure(m):
+        return m.get("error")
 
-    def eval(self, expr):
-        return self.send("Runtime.evaluate", {"expression": expr, "returnByValue": True})["result"].get("value")
+    def run(self, expr):
+        r = self.send("Runtime.evaluate", {"expression": expr, "returnByValue": True, "awaitPromise": True})
+        if "exceptionDetails" in r:
+            raise AssertionError(f"chromium: {expr}: {r['exceptionDetails']}")
+        return r["result"]["value"]
 
-    def wait(self, expr, timeout):
-        end = time.time() + timeout
-        while time.time() < end:
-            v = self.eval(expr)
-            if v:
-                return v
-            time.sleep(0.02)
-        raise AssertionError(f"{expr} not true within {timeout} s")
+    def mouse(self, x, y, click=False):
+        self.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        if click:
+            for kind in ("mousePressed", "mouseReleased"):
+                self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
 
-    def close(self):
-        self.ws.close()
-        os.killpg(self.proc.pid, signal.SIGKILL)  # its helper processes too
-        self.proc.wait()
+    def clipboard_from(self, origin):
+        """Lets the page at origin use the clipboard; returns an expression
+        that reads it back."""
+        self.send("Browser.grantPermissions", {"origin": origin,
+                                               "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        return "navigator.clipboard.readText()"
+
+
+class Firefox(Browser):
+    """Headless Firefox through WebDriver BiDi, on its remote debugging port."""
+    name = "firefox"
+
+    def __init__(self, url, profile):
+        os.makedirs(profile, exist_ok=True)
+        args = ["firefox-esr", "--headless", "--no-remote", "--profile", profile, "--window-size=800,600",
+                "--remote-debugging-port=0", "about:blank"]
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, text=True, start_new_session=True)
+        listening = Lines(self.proc.stderr)
+        listening.wait_for("WebDriver BiDi listening on ws://", 1, timeout=60)
+        address = next(l for l in listening.lines if "WebDriver BiDi listening on" in l).split()[-1]
+        # It refuses a connection that names an origin, as a page's would.
+        self.ws = websocket.create_connection(address + "/session", timeout=10, suppress_origin=True)
+        self.next_id = 0
+        self.send("session.new", {"capabilities": {}})
+        self.context = self.send("browsingContext.getTree", {})["contexts"][0]["context"]
+        self.send("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"})
+
+    @staticmethod
+    def failure(m):
+        return m.get("type") == "error" and f"{m.get('error')}: {m.get('message')}"
+
+    def run(self, expr):
+        r = self.send("script.evaluate", {"expression": expr, "target": {"context": self.context},
+                                          "awaitPromise": True, "resultOwnership": "none"})
+        if r.get("type") == "exception":
+            raise AssertionError(f"firefox: {expr}: {r['exceptionDetails']['text']}")
+        return r["result"]["value"]
+
+    def mouse(self, x, y, click=False):
+        steps = [{"type": "pointerMove", "x": round(x), "y": round(y)}]
+        if click:
+            steps += [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+        self.send("input.performActions", {"context": self.context, "actions": [
+            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]})
+
+    def clipboard_from(self, origin):
+        # Reading the clipboard back asks the user in Firefox: what the page
+        # hands to writeText is caught on its way there instead.
+        self.eval("(() => { const write = navigator.clipboard.writeText.bind(navigator.clipboard);"
+                 " navigator.clipboard.writeText = t => { window.copied = t; return write(t); }; })()")
+        return "window.copied"
 
 
 def unmarked(svg):
@@ -169,7 +259,7 @@ def main():
         p = subprocess.Popen([kzat, "--serve", "s.zat", "--port", str(port)], cwd=d, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         out = Lines(p.stdout)
-        page = None
+        pages = []
         try:
             out.wait_for(f"on http://127.0.0.1:{port}/", 1)
             out.wait_for("updated", 1)
@@ -188,29 +278,49 @@ def main():
             status, body = get(port, "/")
             assert status == 200 and b"EventSource" in body and b"http" not in body.split(b"<script>")[1]
 
-            page = Page(f"http://127.0.0.1:{port}/", profile)
-            page.wait("document.querySelector('#pic svg path') !== null", 10)
-            page.eval("window.firstLoad = performance.timeOrigin")
-            page.eval("window.before = document.querySelector('#pic svg').outerHTML")
+            url = f"http://127.0.0.1:{port}/"
+            pages = [Chromium(url, os.path.join(profile, "chromium"))]
+            pages.append(Firefox(url, os.path.join(profile, "firefox")))
+            pic = "document.querySelector('#pic svg')"
+            for page in pages:
+                page.wait(f"{pic} && {pic}.querySelector('path') !== null", 10)
+                page.eval(f"window.firstLoad = performance.timeOrigin, window.before = {pic}.outerHTML")
+            # A save redraws the picture in every page within a second, without a reload.
+            saved = time.time()
             save(script, "SIZE 10 10\nAMOVE 1 1\nALINE 5 5\nAMOVE 2 8\nALINE 9 8\n")
-            page.wait("document.querySelector('#pic svg').outerHTML.includes('M 56.69') && "
-                      "document.querySelector('#pic svg').outerHTML !== window.before", 1)
-            assert page.eval("window.firstLoad === performance.timeOrigin"), "the page was reloaded"
-            drawn = page.eval("document.querySelector('#pic svg').outerHTML")
-            # The element carries the line that drew it; hovering shows that line.
-            assert page.eval("document.querySelector('#pic svg path').dataset.line") == "3"
-            box = page.eval("(() => { const el = document.querySelector('#pic svg path');"
-                            " const p = el.getPointAtLength(20), m = el.getScreenCTM();"
-                            " return [p.x * m.a + p.y * m.c + m.e, p.x * m.b + p.y * m.d + m.f]; })()")
-            page.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": box[0], "y": box[1]})
-            page.wait("document.getElementById('tip').textContent === '3: ALINE 5 5'", 1)
+            for page in pages:
+                page.wait(f"{pic}.outerHTML.includes('M 56.69') && {pic}.outerHTML !== window.before",
+                          max(0.05, saved + 1 - time.time()))
+                assert page.eval("window.firstLoad === performance.timeOrigin"), f"{page.name}: the page was reloaded"
+            drawn = pages[0].eval(f"{pic}.outerHTML")
+            for page in pages:
+                # The element carries the line that drew it; hovering shows that
+                # line, a click copies where it is.
+                assert page.eval(f"{pic}.querySelector('path').dataset.line") == "3", page.name
+                page.on_first_path(lambda x, y: page.mouse(x, y))
+                page.wait("document.getElementById('tip').textContent === '3: ALINE 5 5'", 1)
+                copied = page.clipboard_from(url.rstrip("/"))
+                page.on_first_path(lambda x, y: page.mouse(x, y, click=True))
+                page.wait("document.getElementById('status').textContent === 'copied s.zat:3'", 1)
+                assert page.eval(copied) == "s.zat:3", f"{page.name}: the clipboard holds {page.eval(copied)!r}"
+
+            # A message's line is highlighted when that line drew something
+            # (line 5's text), not when it drew nothing (line 6's).
+            save(script, "SIZE 10 10\nAMOVE 1 1\nALINE 5 5\nAMOVE 2 8\nTEXT Hello \\nosuch there\nTEXT \\nosuch\n")
+            for page in pages:
+                page.wait("document.querySelectorAll('#msgs div').length === 2", 2)
+                shown = page.eval("[...document.querySelectorAll('#msgs div')].map(m => [m.textContent, m.className])")
+                assert [m[1] for m in shown] == ["drew", ""], f"{page.name}: {shown}"
+                assert shown[0][0].startswith("5: ") and shown[1][0].startswith("6: "), f"{page.name}: {shown}"
+            drawn = pages[0].eval(f"{pic}.outerHTML")
 
             # A script that fails: its messages with their line, the last picture kept.
             save(script, "SIZE 10 10\nAMOVE 1 1\nNOSUCHVERB\n")
-            page.wait("document.getElementById('msgs').textContent.includes('NOSUCHVERB')", 2)
-            assert "3: " in page.eval("document.getElementById('msgs').textContent")
-            assert page.eval("document.getElementById('status').className") == "kept"
-            assert page.eval("document.querySelector('#pic svg').outerHTML") == drawn
+            for page in pages:
+                page.wait("document.getElementById('msgs').textContent.includes('NOSUCHVERB')", 2)
+                assert "3: " in page.eval("document.getElementById('msgs').textContent"), page.name
+                assert page.eval("document.getElementById('status').className") == "kept", page.name
+                assert page.eval(f"{pic}.outerHTML") == drawn, page.name
 
             os.remove(script)
             out.wait_for("s.zat was deleted; watching ends", 1)
@@ -223,7 +333,7 @@ def main():
             except OSError:
                 pass
         finally:
-            if page:
+            for page in pages:
                 page.close()
             if p.poll() is None:
                 p.kill()
@@ -233,6 +343,7 @@ def main():
 
 
 if __name__ == "__main__":
-    if not shutil.which("chromium"):
-        sys.exit("serve_check: chromium is not installed (tools/setup.sh installs it)")
+    for browser in ("chromium", "firefox-esr"):
+        if not shutil.which(browser):
+            sys.exit(f"serve_check: {browser} is not installed (tools/setup.sh installs it)")
     main()

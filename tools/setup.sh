@@ -13,7 +13,7 @@ packages="g++ cmake make python3 libgtest-dev libgmock-dev libbenchmark-dev libf
 pkg-config hp2xx hershey-fonts-data fonts-urw-base35 fonts-lmodern gnuplot-nox libceres-dev time \
 libcairo2-dev libpng-dev zlib1g-dev libspectre-dev libgs-dev libpoppler-glib-dev poppler-utils librsvg2-bin ghostscript chromium \
 groff-base man-db dpkg-dev file vim clang libclang-rt-14-dev llvm python3-contourpy python3-numpy python3-matplotlib \
-libcpp-httplib-dev python3-websocket python3-scipy"
+libcpp-httplib-dev python3-websocket python3-scipy firefox-esr"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -70,17 +70,25 @@ window.addEventListener("mousemove", e => {
   tip.style.display = "block";
 });
 window.addEventListener("mouseup", () => { drag = null; view.classList.remove("drag"); });
-function copy(text) {
-  if (navigator.clipboard && window.isSecureContext) return navigator.clipboard.writeText(text);
-  const t = document.createElement("textarea");
-  t.value = text; document.body.appendChild(t); t.select(); document.execCommand("copy"); t.remove();
+// The clipboard of a secure page, else (or when it is refused) a selected
+// text and the copy command; whether either took the text.
+async function copy(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch (e) {
+    const t = document.createElement("textarea");
+    t.value = text; document.body.appendChild(t); t.select();
+    const done = document.execCommand("copy");
+    t.remove();
+    return done;
+  }
 }
-pic.addEventListener("click", e => {
+pic.addEventListener("click", async e => {
   const el = e.target.closest("[data-line]");
   if (moved || !el) return;
   const where = state.script + ":" + el.dataset.line;
-  copy(where);
-  statusLine.textContent = "copied " + where;
+  statusLine.textContent = (await copy(where) ? "copied " : "could not copy ") + where;
 });
 </script></body></html>
 )PAGE";
