@@ -17,7 +17,7 @@
    resolution (1016 dpi: one pixel a plotter unit) and compared pixel for pixel.
 
 Every figure is the median of 5 interleaved runs (--runs=N for more, --quick
-for one each, to see that it works); peak memory is the kernel's maximum
+for one each, to see that it works); peak memory is GNU time's maximum
 resident set of the whole process. Every run's exit status is checked and
 every file it writes: the plotter files must be whole and the same in every
 run, the RLINE loop's the same bytes as the floor's, the compile pass must

@@ -23,12 +23,10 @@ thinning  A random walk of 10,000,000 points drawn to PNG and PDF, thinned
 Every run's exit status is checked and every picture is checked to be a
 picture of its kind and page size (the PNG's pixels, the PDF's page as pdfinfo
 reads it, the SVG's width and height); times and memory are medians of
-interleaved runs, memory the kernel's maximum resident set of the process.
+interleaved runs, memory GNU time's maximum resident set of the process.
 """
 import os
 import random
-import shutil
-import subprocess
 import sys
 import tempfile
 
