@@ -89,7 +89,6 @@ def bench(exe, n):
     br.require("gnuplot")
     with tempfile.TemporaryDirectory(prefix="fitbench.") as work:
         make_data(os.path.join(work, "points.dat"), n)
-        print(f"{n} points, y = {MODEL}, start a={START[0]} b={START[1]} c={START[2]} d={START[3]}; {br.note()}")
         sides = []
         if n <= 100000:
             for precision in ("1e-4", "1e-8"):
@@ -102,8 +101,8 @@ def bench(exe, n):
         f = got[s.name]
         msr, consts, done = f.result
         apart = br.close(f"{n:,} points, {s.name}: mean squared residual against gnuplot's", msr, ref.result[0], AGREE)
-        print(f"{s.name:24} {f.seconds:7.2f} s  {f.seconds / ref.seconds:5.2f} x gnuplot  mean squared residual "
-              f"{msr:.12g} ({apart:.1e} from gnuplot's)  ({done})  {consts}")
+        print(f"| {n:,} | {s.name} | {f.seconds:.3f} s | {f.cpu:.3f} s | {f.seconds / ref.seconds:.3f} | {msr:.12g} | "
+              f"{apart:.1e} | {done} | {consts} |")
 
 
 def main():
@@ -112,6 +111,10 @@ def main():
     sizes = [int(a) for a in args[1:]] or [100000, 1000000]
     exe = os.path.abspath(os.path.join(bindir, "eqmatch"))
     print(f"machine: {br.machine()}")
+    print(f"y = {MODEL}, start a={START[0]} b={START[1]} c={START[2]} d={START[3]}; {br.note()}\n")
+    print("| Points | Program | Time | CPU | × gnuplot | Mean squared residual | Apart from gnuplot's | Work |"
+          " Constants |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for n in sizes:
         bench(exe, n)
 

@@ -85,6 +85,10 @@ def ms(f):
     return f"{f.seconds:.3f} s {f.max_rss / 2**20:.1f} MB"
 
 
+def cell(f):
+    return f"{f.seconds:.3f} s, {f.max_rss / 2**20:.1f} MB"
+
+
 def main():
     args = br.options(sys.argv[1:])
     if not args:
@@ -98,6 +102,7 @@ def main():
 
 def bench(kzat, cache, work):
     print(f"machine: {br.machine()}; {br.note()}")
+    rows = []  # the table of the README's figures, printed at the end
 
     # 1. The RLINE loop against the stdio floor.
     floor = os.path.join(work, "rline_floor")
@@ -117,10 +122,14 @@ def bench(kzat, cache, work):
         if not terminal:
             print(f"RLINE loop, {n:,} segments (the same {os.path.getsize(loop):,} bytes)")
             print(f"  kzat {ms(k)} | stdio floor {ms(f)} | {k.seconds / f.seconds:.2f} x the floor")
+            rows.append((f"FOR loop of {n:,} RLINE segments ({os.path.getsize(loop) / 1e6:.1f} MB of HPGL)",
+                         cell(k), "stdio floor " + cell(f), f"{k.seconds / f.seconds:.2f} × the floor"))
         else:
             # From a terminal kzat also watches the keyboard for Esc.
             print(f"  in a terminal: kzat {k.seconds:.3f} s | stdio floor {f.seconds:.3f} s |"
                   f" {k.seconds / f.seconds:.2f} x the floor")
+            rows.append(("the same from a terminal (a pseudo-terminal as standard input)", f"{k.seconds:.3f} s",
+                         f"stdio floor {f.seconds:.3f} s", f"{k.seconds / f.seconds:.2f} × the floor"))
 
     # 2. Graphs against gnuplot.
     br.require("gnuplot")
@@ -141,6 +150,8 @@ def bench(kzat, cache, work):
         k, g = r["kzat"], r["gnuplot"]
         print(f"  {n:>10,}  {k.seconds:8.3f} s {k.max_rss / 2**20:8.1f}  {g.seconds:10.3f} s {g.max_rss / 2**20:10.1f}"
               f"   {k.seconds / g.seconds:9.2f}  {k.max_rss / g.max_rss:11.2f}")
+        rows.append((f"graph of {n:,} points", cell(k), "gnuplot " + cell(g),
+                     f"{k.seconds / g.seconds:.2f} × time, {k.max_rss / g.max_rss:.2f} × memory"))
 
     # The largest graph again, its points streamed from the file while drawn (BIGFILE).
     n = sizes[-1]
@@ -152,6 +163,8 @@ def bench(kzat, cache, work):
     k, g = r["kzat"], r["gnuplot"]
     print(f"  {n:,} points streamed with BIGFILE: kzat {ms(k)} | gnuplot {ms(g)} |"
           f" {k.seconds / g.seconds:.2f} x time, {k.max_rss / g.max_rss:.3f} x memory")
+    rows.append((f"graph of {n:,} points streamed with `d1 bigfile`", cell(k), "gnuplot " + cell(g),
+                 f"{k.seconds / g.seconds:.2f} × time, {k.max_rss / g.max_rss:.3f} × memory"))
 
     # 3. The compile pass: the last line is an error, so the run stops at the
     # abort question (exit status 2) having compiled every line before it.
@@ -173,6 +186,11 @@ def bench(kzat, cache, work):
     (t1, m1), (t2, m2) = per[10**5], per[10**6]
     print(f"  added by the 900,000 more lines: {(t2 - t1) / 9e5 * 1e6:.2f} us and"
           f" {(m2 - m1) / 9e5:.0f} bytes a line")
+    rows.append(("compile pass, 100,000 lines", f"{t1:.3f} s, {m1 / 2**20:.1f} MB", "—",
+                 f"{t1 / 1e5 * 1e6:.2f} µs a line (start-up included)"))
+    rows.append(("compile pass, 1,000,000 lines", f"{t2:.3f} s, {m2 / 2**20:.1f} MB", "—",
+                 f"{t2 / 1e6 * 1e6:.2f} µs and {m2 / 1e6:.0f} bytes a line (start-up included); the 900,000 more"
+                 f" lines add {(t2 - t1) / 9e5 * 1e6:.2f} µs and {(m2 - m1) / 9e5:.0f} bytes each"))
 
     # 4. Thinning.
     n = sizes[-1]
@@ -185,6 +203,8 @@ def bench(kzat, cache, work):
     t, w = r["thin"].seconds, r["whole"].seconds
     print(f"Thinning on the plotter, {n:,} points: --thin {t:.3f} s {st:,} bytes"
           f" | whole {w:.3f} s {sw:,} bytes | {t / w:.2f} x the time, {st / sw:.3f} x the size")
+    rows.append((f"`--thin`, {n:,} points", f"{t:.3f} s, {st:,} bytes", f"the whole curve: {w:.3f} s, {sw:,} bytes",
+                 f"{t / w:.2f} × the time, {st / sw:.3f} × the size"))
     if shutil.which("hp2xx"):
         # 1016 dpi is one pixel a plotter unit; -p 0 draws with a one-pixel pen.
         # hp2xx's default pen (0.1 mm, 4 pixels there) is not a round brush, so
@@ -206,6 +226,9 @@ def bench(kzat, cache, work):
                 n = sum(bin(a ^ b).count("1") for a, b in zip(pix[0], pix[1]))
                 verdict = f"{n:,} pixels differ"
             print(f"  hp2xx renders, {label} ({len(pix[0]):,} bytes each): {verdict}")
+    print("\n| work | kzat | reference | ratio |\n|---|---|---|---|")
+    for r in rows:
+        print("| " + " | ".join(r) + " |")
 
 
 if __name__ == "__main__":
