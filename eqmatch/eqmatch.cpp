@@ -348,19 +348,19 @@ void lm_report(int iteration, const std::vector<double> &p, double msr) {
 
 // How the fit's steps were solved, for the script's comments: the normal
 // equations suit a tall, thin Jacobian; QR was used where that was too
-// ill-conditioned for them (and for every fit of a few thousand points).
+// ill-conditioned for them, and for every fit of a few thousand points.
 std::string solver_line(const lm_outcome &r) {
-  char line[160];
-  int n = 0;
-  if (r.cholesky_steps > 0 && r.qr_steps > 0)
-    n = std::snprintf(line, sizeof line, "solver: normal equations by Cholesky (%d Jacobians), QR where ill-conditioned (%d)",
-                      r.cholesky_steps, r.qr_steps);
-  else if (r.cholesky_steps > 0)
-    n = std::snprintf(line, sizeof line, "solver: normal equations by Cholesky (%d Jacobians)", r.cholesky_steps);
-  else
-    n = std::snprintf(line, sizeof line, "solver: QR (%d Jacobians)", r.qr_steps);
-  std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ", condition number %.3g", r.condition);
-  return line;
+  std::string line = "solver: ";
+  if (r.cholesky_steps > 0) {
+    line += "normal equations by Cholesky (" + std::to_string(r.cholesky_steps) + " Jacobians)";
+    if (r.qr_steps > 0) line += ", QR where ill-conditioned (" + std::to_string(r.qr_steps) + ")";
+  } else {
+    line += "QR (" + std::to_string(r.qr_steps) + " Jacobians)";
+    if (r.by_blocks) line += ", too ill-conditioned for the normal equations";
+  }
+  char condition[64];
+  std::snprintf(condition, sizeof condition, ", condition number %.3g", r.condition);
+  return line + condition;
 }
 
 // The Levenberg-Marquardt fit: the result, each constant's standard error,

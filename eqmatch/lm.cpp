@@ -362,6 +362,7 @@ lm_outcome lm_fit(const lm_problem &pb, const std::vector<double> &start, double
   po.cost_function_ownership = ceres::DO_NOT_TAKE_OWNERSHIP;
   ceres::Problem problem(po);
   Residuals residuals(pb, out);
+  out.by_blocks = pb.n > BLOCK_POINTS;
   problem.AddResidualBlock(&residuals, nullptr, out.p.data());
 
   ceres::Solver::Options options;

@@ -50,8 +50,9 @@ struct lm_outcome {
   long dof = 0;            // n minus the constants fitted
   int no_effect = -1;      // position in vars of a constant with no effect on the data
   bool plateau = false;    // singular where the start was not: a cautious try may do better
+  bool by_blocks = false;  // more points than a block: the normal equations were tried
   int cholesky_steps = 0;  // Jacobians solved through the normal equations by Cholesky
-  int qr_steps = 0;        // Jacobians too ill-conditioned for that, solved by QR
+  int qr_steps = 0;        // Jacobians solved by QR (too ill-conditioned for that, by blocks)
   double condition = 0;    // condition number of the column-scaled Jacobian at the end, once known
 };
 
