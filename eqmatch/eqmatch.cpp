@@ -14,6 +14,7 @@
 #include "lib/platform/files.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -183,13 +184,62 @@ void pnt_alloc(size_t n) {
 
 namespace {
 
-// What parts the fields of a data line; DOS text mode dropped the \r.
-inline bool separator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','; }
+// What parts the fields of a data line; DOS text mode dropped the \r. A "!"
+// starts a comment and a NUL ends the line as it ends a C text.
+enum CharKind : uint8_t { other, part, end_of_line };
+constexpr std::array<CharKind, 256> CHAR_KINDS = [] {
+  std::array<CharKind, 256> t{};
+  for (unsigned char c : {' ', '\t', '\n', '\r', ','}) t[c] = part;
+  t[static_cast<unsigned char>('!')] = t[0] = end_of_line;
+  return t;
+}();
+inline CharKind char_kind(char c) { return CHAR_KINDS[static_cast<unsigned char>(c)]; }
+
+// Digits up to which a decimal's digits make an exact double, and the powers
+// of ten a double holds exactly.
+constexpr uint64_t EXACT_MANTISSA = uint64_t{1} << 53;
+constexpr double EXACT_TENS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// w as a plain decimal ([-]digits[.digits][e[sign]digits]) whose digits
+// make an integer of at most 2^53 and whose power of ten is at most 22 either
+// way: then the integer times or divided by the exact power is one correctly
+// rounded operation, strtod's value. False for anything else.
+inline bool exact_decimal(std::string_view w, double &v) {
+  size_t i = 0, n = w.size();
+  bool minus = n > 0 && w[0] == '-';
+  i += minus;
+  uint64_t m = 0;
+  int digits = 0, scale = 0;
+  auto digit = [&](size_t at) { return at < n && w[at] >= '0' && w[at] <= '9'; };
+  for (; digit(i); i++, digits++)
+    if (digits < 19) m = m * 10 + static_cast<uint64_t>(w[i] - '0');
+  if (i < n && w[i] == '.')
+    for (i++; digit(i); i++, digits++, scale--)
+      if (digits < 19) m = m * 10 + static_cast<uint64_t>(w[i] - '0');
+  if (digits == 0 || digits > 19 || m > EXACT_MANTISSA) return false;
+  if (i < n && (w[i] == 'e' || w[i] == 'E')) {
+    i++;
+    bool negative = i < n && w[i] == '-';
+    if (i < n && (w[i] == '-' || w[i] == '+')) i++;
+    if (!digit(i)) return false;
+    int e = 0;
+    for (; digit(i) && e < 1000; i++) e = e * 10 + (w[i] - '0');
+    scale += negative ? -e : e;
+  }
+  if (i != n || scale > 22 || scale < -22) return false;
+  double d = static_cast<double>(m);
+  d = scale >= 0 ? d * EXACT_TENS[scale] : d / EXACT_TENS[-scale];
+  v = minus ? -d : d;
+  return true;
+}
 
 // A word as atof reads it, with what it says of words that are no number.
-// Plain decimals, nearly every word of a big file, take from_chars: the same
-// correctly rounded value without a pass through the C library's locale.
+// Plain decimals, nearly every word of a big file, take exact_decimal or
+// from_chars: the same correctly rounded value without a pass through the C
+// library's locale.
 bool field_value(std::string_view w, double &v) {
+  if (exact_decimal(w, v)) return true;
   size_t lead = !w.empty() && w[0] == '-' ? 1 : 0;
   if (lead < w.size() && (std::isdigit(static_cast<unsigned char>(w[lead])) || w[lead] == '.')) {
     auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
@@ -224,15 +274,14 @@ void load_data(const std::string &name, int xcol, int ycol) {
   while (lines.next(line)) {
     lineno++;
     if (lineno == 1) skip_utf8_mark(line);
-    line = line.substr(0, std::min(line.find('!'), line.find('\0'))); // a NUL ends a C text
     double x = 0, y = 0, sigma = 0;
     bool gotx = false, goty = false, gots = false;
     int field = 0;
-    for (size_t k = 0;;) {
-      while (k < line.size() && separator(line[k])) k++;
-      if (k == line.size()) break;
+    for (size_t k = 0, n = line.size();;) {
+      while (k < n && char_kind(line[k]) == part) k++;
+      if (k == n || char_kind(line[k]) == end_of_line) break;
       size_t e = k;
-      while (e < line.size() && !separator(line[e])) e++;
+      while (e < n && char_kind(line[e]) == other) e++;
       std::string_view w = line.substr(k, e - k);
       k = e;
       field++;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -111,6 +112,34 @@ TEST_F(Eqmatch, ReadsEveryWordToTheValueTheCLibraryGivesIt) {
   }
   EXPECT_EQ(p.x.back(), 5);
   EXPECT_EQ(p.y.back(), 2);
+}
+
+TEST_F(Eqmatch, ReadsRandomDecimalsToTheLastBit) {
+  // Decimals of every length and power of ten, around the ends of the exact
+  // road (2^53, 10^22) and past them.
+  std::mt19937_64 rng(20270103);
+  std::vector<std::string> words;
+  std::string text;
+  for (int i = 0; i < 20000; i++) {
+    std::string w = rng() % 4 == 0 ? "-" : "";
+    int digits = 1 + static_cast<int>(rng() % 20), point = static_cast<int>(rng() % (digits + 1));
+    for (int d = 0; d < digits; d++) {
+      if (d == point && d > 0) w += '.';
+      w += static_cast<char>('0' + rng() % 10);
+    }
+    if (rng() % 2) w += "e" + std::to_string(static_cast<int>(rng() % 61) - 30);
+    words.push_back(w);
+    text += "1 " + w + "\n";
+  }
+  load_data(write_file("random.dat", text), 2, 1);
+  const eqmatch_points &p = eqmatch_data();
+  ASSERT_EQ(p.x.size(), words.size());
+  size_t wrong = 0;
+  for (size_t i = 0; i < words.size(); i++) {
+    double want = std::strtod(words[i].c_str(), nullptr);
+    if (std::memcmp(&p.x[i], &want, sizeof want) != 0 && wrong++ == 0) ADD_FAILURE() << words[i];
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(Eqmatch, ReadsManyThousandPointsAndLinesOfAnyLength) {
