@@ -61,6 +61,17 @@ class Browser:
     protocol drives it (run and click are the driver's)."""
     name = ""
 
+    def __init__(self, url, profile):
+        """Starts the browser (start) and connects to it (connect); a browser
+        that cannot be reached is not left running."""
+        self.proc = self.start(url, profile)
+        self.ws = None
+        try:
+            self.connect(url, profile)
+        except BaseException:
+            self.close()
+            raise
+
     def send(self, method, params):
         """The result of a command of the protocol; its failure (the
         driver's failure(message)) is an error."""
@@ -96,7 +107,8 @@ class Browser:
         return expr_at_point(x, y)
 
     def close(self):
-        self.ws.close()
+        if self.ws:
+            self.ws.close()
         os.killpg(self.proc.pid, signal.SIGKILL)  # its helper processes too
         self.proc.wait()
 
@@ -105,14 +117,16 @@ class Chromium(Browser):
     """Headless chromium through its DevTools protocol."""
     name = "chromium"
 
-    def __init__(self, url, profile):
+    def start(self, url, profile):
         args = ["chromium", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
                 "--window-size=800,600", "--remote-debugging-port=0", url]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
-        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        return subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def connect(self, url, profile):
         port_file = os.path.join(profile, "DevToolsActivePort")
         end = time.time() + 30
         while not os.path.exists(port_file) or not open(port_file).read().strip():
@@ -157,12 +171,14 @@ class Firefox(Browser):
     """Headless Firefox through WebDriver BiDi, on its remote debugging port."""
     name = "firefox"
 
-    def __init__(self, url, profile):
+    def start(self, url, profile):
         os.makedirs(profile, exist_ok=True)
         args = ["firefox-esr", "--headless", "--no-remote", "--profile", profile, "--window-size=800,600",
                 "--remote-debugging-port=0", "about:blank"]
-        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE, text=True, start_new_session=True)
+        return subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True, start_new_session=True)
+
+    def connect(self, url, profile):
         listening = Lines(self.proc.stderr)
         listening.wait_for("WebDriver BiDi listening on ws://", 1, timeout=60)
         address = next(l for l in listening.lines if "WebDriver BiDi listening on" in l).split()[-1]
