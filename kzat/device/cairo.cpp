@@ -69,6 +69,7 @@ constexpr int png_run_pieces = 1000;     // lines a PNG stroke takes at least be
 constexpr int png_run_lines_a_column = 5; // lines per pixel column it spans, too: more than a thinned curve has
 constexpr int png_run_pieces_max = 100000; // lines a PNG stroke takes at most, seam or not
 constexpr double thin_vector_dpi = 1200; // the resolution PDF, SVG, EPS and PS are thinned to
+constexpr double thin_vector_straight = 0.25; // its dots a point they leave out may lie off the curve
 
 // A level of cairo's saved states: a clipping group, or a box's content kept
 // apart until its fill is painted beneath it.
@@ -773,8 +774,12 @@ void open_page(Format format, double w, double h) {
   cd.levels.clear();
   g_set_usersize(w, h);
   // The PNG thins curves to its pixels; a vector picture has no pixels, and
-  // is thinned to what a 1200 dpi printer shows. --no-thin keeps every point.
-  g_set_thin(thin_wanted(true) ? (format == png ? picture_dpi() : thin_vector_dpi) / 2.54 : 0);
+  // is thinned to what a 1200 dpi printer shows, leaving out too the points
+  // a curve passes within a quarter of its dot of (what cairo formats costs
+  // by the point). --no-thin keeps every point.
+  bool thin = thin_wanted(true);
+  if (format == png) g_set_thin(thin ? picture_dpi() / 2.54 : 0);
+  else g_set_thin(thin ? thin_vector_dpi / 2.54 : 0, thin_vector_straight);
 }
 
 template <Format F> void op_open(double w, double h) { open_page(F, w, h); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kzat/base/debug.h"
 #include "kzat/base/msg.h"
@@ -120,23 +121,36 @@ void choose_range(graph_state &g) {
 }
 
 // Draws the polyline through n points inside the graph range, thinned to the
-// device's columns (graph_thin).
+// device's columns (graph_thin), then, where the device asks for it, left
+// without the points it runs straight through (graph_straighten).
 void thin_run(const double *x, const double *y, size_t n) {
-  double per_cm = g_get_thin();
-  auto at = [&](size_t i) {
+  double per_cm = g_get_thin(), straight = g_get_thin_straight();
+  auto device = [&](size_t i) {
     double px, py;
     g_dev(map_x(x[i]), map_y(y[i]), &px, &py);
-    double column = px * per_cm;
+    return thin_xy{px * per_cm, py * per_cm};
+  };
+  auto at = [&](size_t i) {
+    thin_xy p = device(i);
+    double column = p.x;
     if (!(column == column)) column = 0; // a point nowhere (NaN) is a column like any other
-    return thin_point{static_cast<long>(std::floor(std::clamp(column, -1e15, 1e15))), py};
+    return thin_point{static_cast<long>(std::floor(std::clamp(column, -1e15, 1e15))), p.y};
   };
   bool first = true;
   size_t prev = 0;
-  graph_thin(n, at, [&](size_t i) {
+  auto draw = [&](size_t i) {
     if (!first) segment(x[prev], y[prev], x[i], y[i]);
     first = false;
     prev = i;
-  });
+  };
+  if (straight <= 0) {
+    graph_thin(n, at, draw);
+    return;
+  }
+  std::vector<size_t> kept;
+  graph_thin(n, at, [&](size_t i) { kept.push_back(i); });
+  graph_straighten(kept.size(), [&](size_t k) { return device(kept[k]); }, [&](size_t k) { draw(kept[k]); },
+                   straight);
 }
 
 bool smoothed(const dataset_rec *d) { return d->smooth && d->np() > smooth_min && d->np() < smooth_max; }

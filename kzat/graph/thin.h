@@ -9,6 +9,20 @@
 //   of point i (0 <= i < n); keep(i) is called, in increasing i, for every point
 //   the thinned curve goes through. Ties keep the earlier point; a point that is
 //   more than one of the four is kept once. Holds no state.
+//
+// graph_straighten(n, at, keep, within): a vector picture has no columns to
+//   thin a curve of few points to, but a curve of thousands of points on a
+//   page runs straight through many of them, nearer to the straight line
+//   than any device can show. at(i) gives the device position of point i in
+//   columns; keep(i) is called, in increasing i, for the first and the last
+//   point and every one the curve cannot do without: a point is left out
+//   when the line from the last point kept to a later one passes within
+//   `within` columns of it and of every point between them, none of them
+//   farther from the kept point than that later one (so the line never
+//   turns back over them), and leaves and enters the two kept points within
+//   a few thousandths of a radian of the curve's own pieces there (so a
+//   mitre join keeps its length). A point not finite is kept with its
+//   neighbours. Holds no state.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -18,4 +32,10 @@ struct thin_point {
   double height; // its height on the device
 };
 
+struct thin_xy {
+  double x, y; // device position, in columns
+};
+
 void graph_thin(size_t n, const std::function<thin_point(size_t)> &at, const std::function<void(size_t)> &keep);
+void graph_straighten(size_t n, const std::function<thin_xy(size_t)> &at, const std::function<void(size_t)> &keep,
+                      double within);

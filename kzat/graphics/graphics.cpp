@@ -28,6 +28,7 @@ struct Graphics {
   double font_width = -1.0;     // line width for glyph strokes, negative: keep
   double rot_angle = 0;         // the rotation g_scale takes off and puts back
   double thin_per_cm = 0;       // device columns per page cm curves are thinned to; 0 = none
+  double thin_straight = 0;     // columns a thinned curve may pass a point it leaves out by
 };
 Graphics gs;
 
@@ -149,8 +150,12 @@ void g_inside_page(double &x1, double &y1, double &x2, double &y2) {
 }
 void g_comment(const char *text) { d_comment(text); }
 bool g_keeps_comments() { return d_keeps_comments(); }
-void g_set_thin(double columns_per_cm) { gs.thin_per_cm = columns_per_cm > 0 ? columns_per_cm : 0; }
+void g_set_thin(double columns_per_cm, double straight) {
+  gs.thin_per_cm = columns_per_cm > 0 ? columns_per_cm : 0;
+  gs.thin_straight = gs.thin_per_cm > 0 && straight > 0 ? straight : 0;
+}
 double g_get_thin() { return gs.thin_per_cm; }
+double g_get_thin_straight() { return gs.thin_straight; }
 void g_dfont(const char *name) { d_dfont(name); }
 void g_message(const char *text) { msg_printf("%s\n", text); }
 

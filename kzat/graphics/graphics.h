@@ -65,11 +65,14 @@ std::string g_get_type();        // the device description
 void g_inside_page(double &x1, double &y1, double &x2, double &y2);
 void g_comment(const char *text); // a trace line for the device
 bool g_keeps_comments();           // whether the device reads g_comment's lines
-// g_set_thin(n): the device has n columns per page cm, and curves of more
-//   points than it can show may be thinned to them (0: never, the default);
-//   a device sets it when it opens. g_get_thin(): that number.
-void g_set_thin(double columns_per_cm);
+// g_set_thin(n, straight): the device has n columns per page cm, and curves
+//   of more points than it can show may be thinned to them (0: never, the
+//   default); a point the curve passes within `straight` columns of without
+//   it may be left out too (0: none). A device sets both when it opens.
+//   g_get_thin(), g_get_thin_straight(): those numbers.
+void g_set_thin(double columns_per_cm, double straight = 0);
 double g_get_thin();
+double g_get_thin_straight();
 void g_dfont(const char *name);   // a device-font name
 void g_message(const char *text); // the text and a newline through msg_printf
 

@@ -2,6 +2,8 @@
 // every column keeps its entry, its exit and its span.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -84,3 +86,58 @@ TEST(Thin, ADenseWalkShowsTheSameInEveryColumnThroughAtMostFourPointsEach) {
 }
 
 } // namespace
+
+// ---- straightening ----
+
+std::vector<size_t> straighten(const std::vector<thin_xy> &p, double within) {
+  std::vector<size_t> kept;
+  graph_straighten(p.size(), [&](size_t i) { return p[i]; }, [&](size_t i) { kept.push_back(i); }, within);
+  return kept;
+}
+
+TEST(Straighten, LeavesOutOnlyThePointsTheLinePassesClose) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char *what;
+    std::vector<thin_xy> p;
+    std::vector<size_t> kept;
+  };
+  const Case cases[] = {
+      {"no points", {}, {}},
+      {"one point", {{1, 1}}, {0}},
+      {"a straight run", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, {0, 4}},
+      {"a point within reach", {{0, 0}, {1000, 0.2}, {2000, 0}}, {0, 2}},
+      {"a point beyond reach", {{0, 0}, {1000, 0.3}, {2000, 0}}, {0, 1, 2}},
+      {"a corner", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}, {0, 2, 4}},
+      {"turning back along itself", {{0, 0}, {4, 0}, {2, 0}, {6, 0}}, {0, 1, 2, 3}},
+      {"the same point again", {{0, 0}, {0, 0}, {0, 0}}, {0, 2}},
+      {"a point nowhere", {{0, 0}, {1, 0}, {2, 0}, {inf, 0}, {4, 0}, {5, 0}, {6, 0}}, {0, 2, 3, 4, 6}},
+      // Within reach, but the line from 0 to 2 would leave 0 or enter 2 at a
+      // slant to the curve's own piece there, which a join there shows.
+      {"the first piece's direction", {{0, 0}, {0.5, 0.2}, {1000.5, 0.2}}, {0, 1, 2}},
+      {"the last piece's direction", {{0, 0}, {1000, 0}, {1000.5, 0.2}}, {0, 1, 2}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(straighten(c.p, 0.25), c.kept) << c.what;
+}
+
+// A dense smooth curve, as a function of 10^4 points on a page gives a
+// vector picture: far fewer points, every one left out within reach of the
+// line that replaces it, the ends kept.
+TEST(Straighten, ADenseCurveKeepsItsShapeThroughFarFewerPoints) {
+  std::vector<thin_xy> p;
+  for (int i = 0; i < 10000; i++) p.push_back({i * 0.7, 3000 + 2000 * std::sin(i / 50.0)});
+  const double within = 0.25;
+  std::vector<size_t> kept = straighten(p, within);
+  ASSERT_GE(kept.size(), 2u);
+  EXPECT_EQ(kept.front(), 0u);
+  EXPECT_EQ(kept.back(), p.size() - 1);
+  EXPECT_LT(kept.size() * 2, p.size());
+  for (size_t k = 0; k + 1 < kept.size(); k++) {
+    thin_xy a = p[kept[k]], b = p[kept[k + 1]];
+    double len = std::hypot(b.x - a.x, b.y - a.y);
+    for (size_t i = kept[k] + 1; i < kept[k + 1]; i++) {
+      double off = std::fabs((p[i].x - a.x) * (b.y - a.y) - (p[i].y - a.y) * (b.x - a.x)) / len;
+      ASSERT_LE(off, within + 1e-9) << "point " << i;
+    }
+  }
+}
