@@ -93,12 +93,9 @@ def main():
         raise br.BenchError(f"kzat traces {k.result[0]} lines of {k.result[1]} vertices,"
                             f" contourpy {c.result[0]} of {c.result[1]}")
     kt, ct = (statistics.median(float(r.stdout.split()[0]) for r in f.runs) for f in (k, c))
-    print("| Contour lines, 1000 x 1000, 10 levels | Time | Lines | Vertices |")
-    print("|---|---|---|---|")
-    print(f"| contourpy (serial) | {ct:.4f} s | {c.result[0]} | {c.result[1]} |")
-    print(f"| kzat | {kt:.4f} s | {k.result[0]} | {k.result[1]} |")
-    print(f"| kzat / contourpy | {kt / ct:.2f} | | |")
-    print()
+    rows = [("contourpy, 10 levels", f"{ct:.4f} s", "1.00", f"{c.result[0]} lines, {c.result[1]:,} vertices"),
+            ("kzat `contour_lines`, 10 levels", f"{kt:.4f} s", f"{kt / ct:.2f}",
+             f"{k.result[0]} lines, {k.result[1]:,} vertices")]
     with tempfile.TemporaryDirectory(prefix="gridbench.") as work:
         with open(os.path.join(work, "surface.zat"), "w") as f:
             f.write(SURFACE)
@@ -110,11 +107,12 @@ def main():
             br.Side("gnuplot", ["gnuplot", "surface.gp"], cwd=work, quiet=True,
                     check=whole(os.path.join(work, "gnuplot.hp"), b"\x1b.Y", b"SP0;"))])
     k, g = got["kzat"], got["gnuplot"]
-    print("| Surface, 200 x 200, hidden lines, plotter | Time | File |")
-    print("|---|---|---|")
-    print(f"| gnuplot (hidden3d, hpgl) | {g.seconds:.3f} s | {g.result / 1e6:.1f} MB |")
-    print(f"| kzat (BEGIN SURFACE, MESH 1) | {k.seconds:.3f} s | {k.result / 1e6:.1f} MB |")
-    print(f"| kzat / gnuplot | {k.seconds / g.seconds:.2f} | {k.result / g.result:.2f} |")
+    rows += [("gnuplot hidden3d, 200 × 200", f"{g.seconds:.3f} s", "1.00", f"{g.result / 1e6:.1f} MB"),
+             ("kzat `BEGIN SURFACE`, 200 × 200", f"{k.seconds:.3f} s", f"{k.seconds / g.seconds:.2f}",
+              f"{k.result / 1e6:.1f} MB")]
+    print("| Run | Time | × reference | Lines, vertices or file |\n|---|---|---|---|")
+    for r in rows:
+        print("| " + " | ".join(r) + " |")
 
 
 if __name__ == "__main__":
