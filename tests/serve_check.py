@@ -10,6 +10,7 @@ usage: serve_check.py BIN_DIR
 import http.client
 import json
 import os
+import re
 import shutil
 import signal
 import socket
@@ -255,10 +256,17 @@ def examples_marked(kzat):
                 if n > 1:
                     save(script, open(path).read())
                 out.wait_for("updated the preview in ", n)
-                missing, drawn = unmarked(get(port, "/picture.svg")[1])
+                svg = get(port, "/picture.svg")[1]
+                missing, drawn = unmarked(svg)
                 name = os.path.relpath(path, examples)
                 assert drawn > 0, f"{name}: nothing drawn"
                 assert not missing, f"{name}: {len(missing)} of {drawn} elements unmarked ({', '.join(set(missing))})"
+                # A data set's curve or markers are marked with its Dn line,
+                # though the graph is drawn at its END GRAPH.
+                marked = set(re.findall(rb'data-line="(\d+)"', svg))
+                for n, line in enumerate(open(path).read().split("\n"), 1):
+                    if re.match(r"\s*d\d+\s.*\b(line|marker)\b", line, re.I):
+                        assert str(n).encode() in marked, f"{name}: nothing marked with line {n}, {line.strip()}"
         finally:
             p.send_signal(2)
             p.wait(timeout=10)

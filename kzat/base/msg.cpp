@@ -14,6 +14,7 @@
 #include "lib/platform/format.h"
 
 int msg_line = 0;
+int msg_mark_line = 0;
 int zat_debug = 0;
 int zat_trace = 0;
 

@@ -49,6 +49,22 @@ struct MsgAt {
   MsgAt &operator=(const MsgAt &) = delete;
 };
 
+// The line what is drawn is marked with in the preview, where that is not
+// the line messages are about (0: it is msg_line): a graph is drawn at its
+// END GRAPH, but a data set's curve and markers come from its Dn line.
+// MarkAt(line) sets it to the end of the scope (0 leaves it as it is).
+extern int msg_mark_line;
+struct MarkAt {
+  int saved;
+  explicit MarkAt(int line) : saved(msg_mark_line) {
+    if (line > 0) msg_mark_line = line;
+  }
+  ~MarkAt() { msg_mark_line = saved; }
+  MarkAt(const MarkAt &) = delete;
+  MarkAt &operator=(const MarkAt &) = delete;
+};
+inline int msg_marked_line() { return msg_mark_line > 0 ? msg_mark_line : msg_line; }
+
 // No messages from here to the end of the scope: for a text measured to lay
 // out a key, a table or labels, which is compiled again when it is drawn and
 // says its faults then, once.

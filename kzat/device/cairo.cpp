@@ -165,13 +165,13 @@ void mark(Paint kind = Paint::other) {
     bool joined = kind == Paint::stroke && !cd.filled.empty() && same_path(cd.filled, current_path());
     cd.filled.clear();
     if (kind == Paint::fill) cd.filled = current_path();
-    if (!joined) cd.marks.push_back(cd.drawn_from > 0 ? cd.drawn_from : msg_line);
+    if (!joined) cd.marks.push_back(cd.drawn_from > 0 ? cd.drawn_from : msg_marked_line());
   }
   cd.drawn_from = 0;
 }
 
 void mark_start() {
-  if (cd.marking && cd.drawn_from == 0) cd.drawn_from = msg_line;
+  if (cd.marking && cd.drawn_from == 0) cd.drawn_from = msg_marked_line();
 }
 
 // ---- coordinates and paint ----

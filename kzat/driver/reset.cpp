@@ -50,4 +50,5 @@ void zat_reset_run() {
   zat_trace = 0;
   zat_debug = 0;
   msg_line = 0;
+  msg_mark_line = 0;
 }

@@ -166,6 +166,8 @@ int watch_main(WatchSetup &w) {
   bool ended_by_delete = false;
   while (!interrupted) {
     WatchRun r = watch_run(w);
+    // The preview has the new picture before the line says so.
+    if (w.after_run) w.after_run(r);
     const char *shown = (w.shown.empty() ? w.picture : w.shown).c_str();
     if (r.updated)
       std::printf("updated %s in %.2f s\n", shown, r.seconds);
@@ -173,7 +175,6 @@ int watch_main(WatchSetup &w) {
       std::printf("the run failed; %s keeps the last good picture\n", shown);
     std::fflush(stdout);
     for (const auto &f : r.inputs) watch_file(wt, f);
-    if (w.after_run) w.after_run(r);
     // Wait for a save, then for the editor to finish writing: a save is
     // often several events (a rename, a write, a change of mode).
     bool changed = false;

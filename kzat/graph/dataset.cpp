@@ -549,6 +549,7 @@ void dn_options(int n, const std::vector<std::string> &toks) {
     dataset_rec *d = g.ds[s].get();
     if (!d) continue;
     bool report = s == first; // unknown words once per line, also for D0
+    if (n != 0) d->options_line = msg_line;
     int nt = static_cast<int>(toks.size()) - 1;
     auto word = [&](int &k) {
       graph_skip_blank(toks, k);

@@ -32,6 +32,7 @@ struct dataset_rec {
   int key_line = 0;             // the block line that gave it: messages about it name it
   int err_line = 0;             // the block line of the last ERR, ERRUP or ERRDOWN option
   int herr_line = 0;            // the block line of the last HERR, HERRLEFT or HERRRIGHT
+  int options_line = 0;         // the block line of its last Dn line: its curve and markers are marked with it
   colortyp key_fill = 0;        // fill colour shown in the key
   std::string err_up, err_down; // vertical error bar sizes (D<n>, number, number%)
   double err_width = 0;         // cap width; 0 = automatic

@@ -184,6 +184,7 @@ void draw_curves(graph_state &g) {
     dr.lastx = dr.lasty = 1e10;
     if (!d->has_xy && d->bigfile.empty()) continue;
     if (d->line != 1 && d->lstyle.empty()) continue;
+    MarkAt at(d->options_line);
     bool stream = !d->bigfile.empty() && bigfile_open(d->bigfile);
     if (!d->bigfile.empty() && !stream) continue;
     g_set_line_style(style.c_str());
@@ -256,6 +257,7 @@ void draw_markers(graph_state &g) {
   for (int n = 1; n <= g.ndata; n++) {
     dataset_rec *d = g.ds[n].get();
     if (!d || !d->marker) continue;
+    MarkAt at(d->options_line);
     bool stream = !d->bigfile.empty() && bigfile_open(d->bigfile);
     if (!d->bigfile.empty() && !stream) continue;
     g_set_line_width(width);
