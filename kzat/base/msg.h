@@ -36,33 +36,29 @@ extern int msg_line;  // the script line that messages are about
 extern int zat_debug; // debugging output selector, one bit per subsystem
 extern int zat_trace; // echo each source line while compiling and running
 
-// Messages from here to the end of the scope are about `line` (none: 0
-// leaves msg_line as it is): a text kept from a block line and drawn later
-// is reported at that line, not at the block's END.
-struct MsgAt {
+// A line variable set to `line` from here to the end of the scope (0 leaves
+// it as it is).
+template <int &Line> struct LineScope {
   int saved;
-  explicit MsgAt(int line) : saved(msg_line) {
-    if (line > 0) msg_line = line;
+  explicit LineScope(int line) : saved(Line) {
+    if (line > 0) Line = line;
   }
-  ~MsgAt() { msg_line = saved; }
-  MsgAt(const MsgAt &) = delete;
-  MsgAt &operator=(const MsgAt &) = delete;
+  ~LineScope() { Line = saved; }
+  LineScope(const LineScope &) = delete;
+  LineScope &operator=(const LineScope &) = delete;
 };
+
+// Messages from here to the end of the scope are about `line`: a text kept
+// from a block line and drawn later is reported at that line, not at the
+// block's END.
+using MsgAt = LineScope<msg_line>;
 
 // The line what is drawn is marked with in the preview, where that is not
 // the line messages are about (0: it is msg_line): a graph is drawn at its
 // END GRAPH, but a data set's curve and markers come from its Dn line.
-// MarkAt(line) sets it to the end of the scope (0 leaves it as it is).
+// MarkAt(line) sets it to the end of the scope.
 extern int msg_mark_line;
-struct MarkAt {
-  int saved;
-  explicit MarkAt(int line) : saved(msg_mark_line) {
-    if (line > 0) msg_mark_line = line;
-  }
-  ~MarkAt() { msg_mark_line = saved; }
-  MarkAt(const MarkAt &) = delete;
-  MarkAt &operator=(const MarkAt &) = delete;
-};
+using MarkAt = LineScope<msg_mark_line>;
 inline int msg_marked_line() { return msg_mark_line > 0 ? msg_mark_line : msg_line; }
 
 // No messages from here to the end of the scope: for a text measured to lay
