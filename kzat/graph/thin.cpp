@@ -53,6 +53,10 @@ void graph_thin(size_t n, const std::function<thin_point(size_t)> &at, const std
 void graph_straighten(size_t n, const std::function<thin_xy(size_t)> &at, const std::function<void(size_t)> &keep,
                       double within) {
   auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+  // Not std::hypot, which guards against overflow at several times the cost:
+  // positions are device columns on a page, far below where squares
+  // overflow (and one that does fails every test: its point is kept).
+  auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
   const double turn_sin = std::sin(straight_turn);
   thin_xy a{};           // the last point kept
   bool anchored = false; // a is somewhere: a point nowhere (not finite) is kept with its neighbours
@@ -94,10 +98,10 @@ void graph_straighten(size_t n, const std::function<thin_xy(size_t)> &at, const 
       last = p;
       continue;
     }
-    double vx = p.x - a.x, vy = p.y - a.y, d = std::hypot(vx, vy);
+    double vx = p.x - a.x, vy = p.y - a.y, d = length(vx, vy);
     double ux = p.x - last.x, uy = p.y - last.y; // the curve's own last piece
     bool in_wedge = !shut && (open || (cross(lox, loy, vx, vy) >= 0 && cross(vx, vy, hix, hiy) >= 0));
-    bool enters = vx * ux + vy * uy >= 0 && std::fabs(cross(vx, vy, ux, uy)) <= turn_sin * d * std::hypot(ux, uy);
+    bool enters = vx * ux + vy * uy >= 0 && std::fabs(cross(vx, vy, ux, uy)) <= turn_sin * d * length(ux, uy);
     bool fits = !pending || (d >= reach && in_wedge && enters);
     if (!fits) {
       // The line from a ends at the farthest point that fitted, the one
@@ -105,7 +109,7 @@ void graph_straighten(size_t n, const std::function<thin_xy(size_t)> &at, const 
       restart(end, last);
       vx = ux;
       vy = uy;
-      d = std::hypot(vx, vy);
+      d = length(vx, vy);
     }
     bool first = !pending;
     end = i;
