@@ -13,8 +13,8 @@ same script and picture (its user + system time, and its wall time); a
 re-run's CPU time is what the watching process spent over a batch of saves,
 divided by the saves (the kernel counts it in ticks of 10 ms, so one run is
 too short to time alone), and its wall time is from the save to the
-"updated" line, the watch's wait for the editor to finish writing (20 ms of
-quiet) included. Figures are medians of the batches and of the plain runs.
+"updated" line, the watch's wait for the editor to finish writing (5 ms of
+quiet) included. Each save must make exactly one run. Figures are medians of the batches and of the plain runs.
 """
 import os
 import shutil
@@ -75,6 +75,12 @@ class Watch:
                     raise br.BenchError(f"run {self.runs + 1} of kzat --watch did not update:\n{tail}")
                 self.cv.wait(0.5)
 
+    def exactly(self, n):
+        """Every save made one run: no more than n came."""
+        time.sleep(0.2)
+        if self.runs != n:
+            raise br.BenchError(f"{n - 1} saves made {self.runs - 1} re-runs")
+
     def rss(self):
         with open(f"/proc/{self.proc.pid}/status") as f:
             for line in f:
@@ -114,6 +120,7 @@ def memory(kzat, work, reruns):
             save(os.path.join(work, name), text)
             w.wait_runs(i + 2)
             rss.append(w.rss())
+        w.exactly(reruns + 1)
     finally:
         w.end()
     # The growth is the slope over the second half: the first runs fill caches
@@ -153,6 +160,7 @@ def rerun_time(kzat, work):
                 w.wait_runs(n + 1)
                 wall.append(time.perf_counter() - start)
             cpu.append((w.cpu() - before) / BATCH)
+        w.exactly(1 + br.RUNS * BATCH)
         br.check_picture(os.path.join(work, "fig.svg"), "svg", 20, 20)
         br.same_bytes(os.path.join(work, "fig.svg"), os.path.join(work, "plain.svg"))
     finally:

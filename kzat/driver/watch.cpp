@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int quiet_ms = 5; // the quiet after a save's events that ends it
+
 volatile sig_atomic_t interrupted = 0; // the interrupt key or a termination ends the watch
 
 // The run in progress stops at once too; it closes its picture.
@@ -176,13 +178,15 @@ int watch_main(WatchSetup &w) {
     std::fflush(stdout);
     for (const auto &f : r.inputs) watch_file(wt, f);
     // Wait for a save, then for the editor to finish writing: a save is
-    // often several events (a rename, a write, a change of mode).
+    // often several events (a rename, a write, a change of mode), which come
+    // within a millisecond or two of each other; a run for each would draw
+    // the same picture again.
     bool changed = false;
     while (!interrupted && !changed) {
       if (wait_readable(wt.fd, 200)) changed = read_events(wt);
       if (!exists(w.script)) break;
     }
-    while (!interrupted && wait_readable(wt.fd, 20)) read_events(wt);
+    while (!interrupted && wait_readable(wt.fd, quiet_ms)) read_events(wt);
     if (!exists(w.script)) {
       // A rename over the script may leave it missing for a moment.
       if (wait_readable(wt.fd, 100)) read_events(wt);
