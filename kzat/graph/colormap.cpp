@@ -9,6 +9,7 @@
 #include "kzat/graph/gdraw.h"
 #include "kzat/graph/gstate.h"
 #include "kzat/graphics/graphics.h"
+#include "kzat/grid/boxcut.h"
 #include "kzat/grid/cellmap.h"
 #include "kzat/grid/grid_read.h"
 #include "kzat/grid/palette.h"
@@ -97,6 +98,7 @@ void draw_map(const colormap_rec &m, const graph_state &g) {
   // or cell) is an image of its own, placed where the axis puts it.
   bool xlog = g.axes[1].log != 0, ylog = g.axes[2].log != 0;
   long si = xlog ? 1 : i1 - i0, sj = ylog ? 1 : j1 - j0;
+  CutBox box{g.box_x, g.box_y, g.box_x + g.xlength, g.box_y + g.ylength};
   d_image img;
   for (long a = i0; a < i1; a += si)
     for (long b = j0; b < j1; b += sj) {
@@ -104,7 +106,7 @@ void draw_map(const colormap_rec &m, const graph_state &g) {
       double d = y1 + dy * double(b), u = y1 + dy * double(b + sj);
       if ((xlog && !(std::min(l, r) > 0)) || (ylog && !(std::min(d, u) > 0))) continue;
       cellmap_image(gr, m.palette, m.scale, a, a + si, b, b + sj, k, img);
-      g_image(map_x(l), map_y(d), map_x(r), map_y(u), img, m.smooth ? 1 : 0);
+      boxcut_image(map_x(l), map_y(d), map_x(r), map_y(u), img, m.smooth ? 1 : 0, box);
     }
 }
 

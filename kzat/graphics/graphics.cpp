@@ -126,6 +126,7 @@ void g_set_usersize(double width, double height) {
 }
 int g_page_open() { return gs.page_open; }
 std::string g_get_type() { return d_get_type(); }
+bool g_device_clips() { return g_get_type().find("FILLPATH") != std::string::npos; }
 
 void g_inside_page(double &x1, double &y1, double &x2, double &y2) {
   if (d_get_type().find("CAIRO") == std::string::npos) return;

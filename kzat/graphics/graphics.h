@@ -57,6 +57,9 @@ void g_get_usersize(double *width, double *height);
 void g_set_usersize(double width, double height); // the device confirms the page size
 int g_page_open();
 std::string g_get_type();        // the device description
+// g_device_clips(): whether the device cuts its drawing at a clipping path
+// (the devices that fill paths do; the plotter draws all it is sent).
+bool g_device_clips();
 // g_inside_page(x1, y1, x2, y2): on a device whose picture ends at the page
 // edge (every picture format; the plotter draws a line on the edge whole),
 // moves the sides of the upright rectangle that would lie on or beyond the

@@ -9,6 +9,7 @@
 #include "kzat/graphics/curves.h"
 #include "kzat/graphics/graphics.h"
 #include "kzat/graphics/gstack.h"
+#include "kzat/grid/boxcut.h"
 #include "kzat/text/text.h"
 
 namespace {
@@ -216,6 +217,8 @@ void contour_draw_bands(const Grid &g, const GridFrame &f, const std::vector<dou
                         const std::vector<colortyp> &colors) {
   if (colors.size() < levels.size() + 1) return;
   g_gsave();
+  CutBox cut{std::min(f.left, f.right), std::min(f.bottom, f.top), std::max(f.left, f.right),
+             std::max(f.bottom, f.top)};
   // The region above each bound, the lowest bound below every value.
   std::vector<std::vector<ContourLine>> above;
   above.push_back(contour_region(g, -INFINITY));
@@ -227,6 +230,7 @@ void contour_draw_bands(const Grid &g, const GridFrame &f, const std::vector<dou
     std::vector<d_ring> rings;
     for (const ContourLine &l : above[k]) rings.push_back(page_ring(l, f, false));
     for (const ContourLine &l : above[k + 1]) rings.push_back(page_ring(l, f, true));
+    rings = boxcut_rings(rings, cut);
     if (rings.empty()) continue;
     g_set_fill(colors[k]);
     g_area_fill(rings);
