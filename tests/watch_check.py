@@ -7,6 +7,7 @@ usage: watch_check.py BIN_DIR
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -92,14 +93,19 @@ def main():
         finally:
             p.send_signal(2)
             assert p.wait(timeout=10) == 0
-    # Ctrl-C ends it too, with the run it interrupts.
+    # A fault ends the process, not the watch: it starts again and runs at
+    # the next save. Ctrl-C ends it, with the run it interrupts.
     with tempfile.TemporaryDirectory() as d:
         save(os.path.join(d, "s.zat"), "SIZE 10 10\nAMOVE 1 1\nALINE 5 5\n")
         p = subprocess.Popen([kzat, "--watch", "s.zat", "-o", "s.pdf"], cwd=d, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         out = Lines(p.stdout)
         out.wait_for("updated s.pdf in ", 1)
-        p.send_signal(2)
+        p.send_signal(signal.SIGSEGV)
+        out.wait_for("the run crashed; s.pdf keeps the last good picture", 1)
+        save(os.path.join(d, "s.zat"), "SIZE 10 10\nAMOVE 1 1\nALINE 5 6\n")
+        out.wait_for("updated s.pdf in ", 2)
+        p.send_signal(signal.SIGINT)
         assert p.wait(timeout=10) == 0
     # A re-run in the watching process writes the bytes a run of its own
     # writes: the SVG's surface numbers, which cairo counts over the whole

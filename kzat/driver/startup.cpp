@@ -269,13 +269,42 @@ void say_exit_handler(int sig) {
   say(text);
 }
 
+// A watch that a fault ends starts again as a fresh process, the only run
+// that is not made in the watching process: after a fault its state is
+// unknown, so the handler cannot return to the loop. Its command line and
+// environment are made before the first run (a handler may not allocate);
+// ZAT_WATCH_RESUMED tells the new process to wait for a save before it runs.
+struct Resume {
+  std::vector<std::string> args, env; // the strings
+  std::vector<char *> argv, envp;     // pointers to them, ending in nullptr
+};
+Resume resume;
+
+void arm_resume(int argc, char **argv) {
+  for (int i = 0; i < argc; i++) resume.args.push_back(argv[i]);
+  for (char **e = environ; *e; e++)
+    if (std::strncmp(*e, "ZAT_WATCH_RESUMED=", 18) != 0) resume.env.push_back(*e);
+  resume.env.push_back("ZAT_WATCH_RESUMED=1");
+  for (auto &a : resume.args) resume.argv.push_back(a.data());
+  for (auto &e : resume.env) resume.envp.push_back(e.data());
+  resume.argv.push_back(nullptr);
+  resume.envp.push_back(nullptr);
+}
+
 // A fault (a bad address, an illegal instruction, an assertion) cannot go on:
 // the picture being written is given up, its temporary file removed, the old
-// picture under the name kept, and the program ends at once.
+// picture under the name kept, and the program ends at once (a watch starts
+// again).
 void on_fault(int sig) {
   say_exit_handler(sig);
   outfile_drop_temp();
   con_raw_end();
+  if (!resume.argv.empty()) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr); // the fault's signal is blocked in its handler
+    execve("/proc/self/exe", resume.argv.data(), resume.envp.data());
+  }
   _exit(1);
 }
 
@@ -350,7 +379,7 @@ int watched_run() {
   return exit_status();
 }
 
-int watch_start() {
+int watch_start(int argc, char **argv) {
   if (!st.script_named) usage_error("kzat: %s needs a script\n", st.serve ? "--serve" : "--watch");
   st.script = with_extension(st.script);
   WatchSetup w;
@@ -371,6 +400,9 @@ int watch_start() {
     return preview_serve(w, st.port, st.bind);
   }
   w.picture = watched_picture();
+  w.wait_first = !env_get("ZAT_WATCH_RESUMED").empty();
+  unsetenv("ZAT_WATCH_RESUMED");
+  arm_resume(argc, argv);
   return watch_main(w);
 }
 
@@ -415,7 +447,7 @@ int zat_main(int argc, char **argv) {
   st = Startup{};
   if (root_dir().empty()) zat_abort("Unable to locate files AGRV[0] wrong");
   if (!read_options(argc, argv)) return 0;
-  if (st.watch || st.serve) return watch_start();
+  if (st.watch || st.serve) return watch_start(argc, argv);
   d_use(d_choose(st.device)); // once: the options and the output name decide the device
 #ifndef ZAT_FUZZ
   set_signals(); // under the fuzzer its own handlers report a crash

@@ -166,17 +166,24 @@ int watch_main(WatchSetup &w) {
   }
   watch_file(wt, w.script);
   bool ended_by_delete = false;
-  while (!interrupted) {
-    WatchRun r = watch_run(w);
-    // The preview has the new picture before the line says so.
-    if (w.after_run) w.after_run(r);
-    const char *shown = (w.shown.empty() ? w.picture : w.shown).c_str();
-    if (r.updated)
-      std::printf("updated %s in %.2f s\n", shown, r.seconds);
-    else
-      std::printf("the run failed; %s keeps the last good picture\n", shown);
+  const char *shown = (w.shown.empty() ? w.picture : w.shown).c_str();
+  if (w.wait_first) {
+    // The files the crashed run read are not known: the script is watched.
+    std::printf("the run crashed; %s keeps the last good picture\n", shown);
     std::fflush(stdout);
-    for (const auto &f : r.inputs) watch_file(wt, f);
+  }
+  for (bool first = true; !interrupted; first = false) {
+    if (!first || !w.wait_first) {
+      WatchRun r = watch_run(w);
+      // The preview has the new picture before the line says so.
+      if (w.after_run) w.after_run(r);
+      if (r.updated)
+        std::printf("updated %s in %.2f s\n", shown, r.seconds);
+      else
+        std::printf("the run failed; %s keeps the last good picture\n", shown);
+      std::fflush(stdout);
+      for (const auto &f : r.inputs) watch_file(wt, f);
+    }
     // Wait for a save, then for the editor to finish writing: a save is
     // often several events (a rename, a write, a change of mode), which come
     // within a millisecond or two of each other; a run for each would draw

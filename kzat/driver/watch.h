@@ -20,6 +20,7 @@ struct WatchSetup {
   std::string shown;              // its name in what the watch prints, "" the picture's
   std::function<int()> run;       // one run of the script; its exit status
   bool capture = false;           // keep the run's standard error (else it is the terminal's)
+  bool wait_first = false;        // a run crashed the watch before: wait for a save first
   // Called after each run with its record; may be empty.
   std::function<void(const struct WatchRun &)> after_run;
   // Called once the loop ends; may be empty.
