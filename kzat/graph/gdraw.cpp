@@ -149,8 +149,11 @@ void thin_run(const double *x, const double *y, size_t n) {
   }
   std::vector<size_t> kept;
   graph_thin(n, at, [&](size_t i) { kept.push_back(i); });
+  // The stroke the joins belong to: a width of 0 is drawn 0.02 cm wide (the
+  // finest pen), mitres have the picture devices' limit of 10.
+  thin_join join{std::max(g_get_line_width(), 0.02) / 2 * per_cm, g_get_line_join() == 0 ? 10.0 : 0.0};
   graph_straighten(kept.size(), [&](size_t k) { return device(kept[k]); }, [&](size_t k) { draw(kept[k]); },
-                   straight);
+                   straight, join);
 }
 
 bool smoothed(const dataset_rec *d) { return d->smooth && d->np() > smooth_min && d->np() < smooth_max; }

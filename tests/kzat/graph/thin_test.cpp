@@ -89,9 +89,9 @@ TEST(Thin, ADenseWalkShowsTheSameInEveryColumnThroughAtMostFourPointsEach) {
 
 // ---- straightening ----
 
-std::vector<size_t> straighten(const std::vector<thin_xy> &p, double within) {
+std::vector<size_t> straighten(const std::vector<thin_xy> &p, double within, const thin_join &join = {}) {
   std::vector<size_t> kept;
-  graph_straighten(p.size(), [&](size_t i) { return p[i]; }, [&](size_t i) { kept.push_back(i); }, within);
+  graph_straighten(p.size(), [&](size_t i) { return p[i]; }, [&](size_t i) { kept.push_back(i); }, within, join);
   return kept;
 }
 
@@ -120,14 +120,32 @@ TEST(Straighten, LeavesOutOnlyThePointsTheLinePassesClose) {
   for (const Case &c : cases) EXPECT_EQ(straighten(c.p, 0.25), c.kept) << c.what;
 }
 
+// The point before a mitred join of 20 degrees is kept, since the line
+// leaving it out would come in 0.01 radians off and move the mitre's tip
+// by more than the reach; with round joins it is left out.
+TEST(Straighten, AMitreHoldsTheLineToItsPieceMoreThanARoundJoin) {
+  const std::vector<thin_xy> p = {{0, 0}, {980, 0.2}, {1000, 0}, {900, -36.4}};
+  EXPECT_EQ(straighten(p, 0.25, {4.7, 10}), (std::vector<size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(straighten(p, 0.25, {4.7, 0}), (std::vector<size_t>{0, 2, 3}));
+}
+
+// A bevelled join just sharper than the mitre limit (0.2003 radians at 10)
+// stays bevelled: the line that would leave out the point before it turns
+// it 0.01 radians wider, into a mitre ten half widths long.
+TEST(Straighten, ABevelIsNotTurnedIntoAMitre) {
+  const double in = std::atan2(-0.2, -20), out = in + 0.197; // the pieces from the join, 0.197 apart
+  const std::vector<thin_xy> p = {{0, 0}, {980, -0.2}, {1000, 0}, {1000 + 100 * std::cos(out), 100 * std::sin(out)}};
+  EXPECT_EQ(straighten(p, 0.25, {4.7, 10}), (std::vector<size_t>{0, 1, 2, 3}));
+}
+
 // A dense smooth curve, as a function of 10^4 points on a page gives a
-// vector picture: far fewer points, every one left out within reach of the
-// line that replaces it, the ends kept.
+// vector picture, mitred: far fewer points, every one left out within reach
+// of the line that replaces it, the ends kept.
 TEST(Straighten, ADenseCurveKeepsItsShapeThroughFarFewerPoints) {
   std::vector<thin_xy> p;
   for (int i = 0; i < 10000; i++) p.push_back({i * 0.7, 3000 + 2000 * std::sin(i / 50.0)});
   const double within = 0.25;
-  std::vector<size_t> kept = straighten(p, within);
+  std::vector<size_t> kept = straighten(p, within, {4.7, 10});
   ASSERT_GE(kept.size(), 2u);
   EXPECT_EQ(kept.front(), 0u);
   EXPECT_EQ(kept.back(), p.size() - 1);
