@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """kzat --watch runs the script again when it or a file it includes is saved,
 keeps the last good picture when a run fails, and ends when the script is
-deleted.
+deleted; a re-run in the watching process writes the bytes a run of its own
+writes, after a run the fatal path ended too; a fault starts the watch again.
 
 usage: watch_check.py BIN_DIR
 """
