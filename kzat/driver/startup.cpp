@@ -244,6 +244,12 @@ void on_fpe(int sig, siginfo_t *info, void *) {
   default: code = info ? info->si_code : 0; break;
   }
   std::printf("Floating point error %d %d \n", sig, code);
+  // The fatal path of a watched run leaves this handler by a throw, not by
+  // a return: the signal would stay blocked for the runs after it.
+  sigset_t fpe;
+  sigemptyset(&fpe);
+  sigaddset(&fpe, SIGFPE);
+  sigprocmask(SIG_UNBLOCK, &fpe, nullptr);
   zat_abort(text);
 }
 
