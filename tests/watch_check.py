@@ -112,27 +112,33 @@ def main():
     # writes: the SVG's surface numbers, which cairo counts over the whole
     # process, the PNG's strokes, which the device's counts from the run
     # before would cut elsewhere, and a graph after a run that the fatal path
-    # ended in the middle of one (a title whose macro never ends).
+    # ended in the middle of one (a title whose macro never ends), and a
+    # script after one that set a variable the next one reads unset.
     gallery = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "gallery")
     runaway = "size 10 10\ntextdef \\def\\again{x\\again}\nbegin graph\n  title \"\\again\"\n" \
               "  let d1 = x from 0 to 1 step 0.5\n  d1 line\nend graph\n"
-    for name, fmt, before in [("contours.zat", "svg", None), ("surface3d.zat", "png", None),
-                              ("function.zat", "svg", runaway)]:
+    variables = "size 10 10\nxx = 3\nsub shift y\n  rline y 0\nend sub\namove 1 1\n@shift 2\n"
+    # (script, format, the script the watch starts on and what it prints, the script's text)
+    for name, fmt, before, text in [("contours.zat", "svg", None, None), ("surface3d.zat", "png", None, None),
+                                    ("function.zat", "svg", (runaway, "Loop in text macros"), None),
+                                    ("vars.zat", "svg", (variables, "updated"), "size 10 10\namove 1 1\naline xx+1 5\n")]:
         with tempfile.TemporaryDirectory() as d:
             for f in os.listdir(gallery):
                 shutil.copy(os.path.join(gallery, f), d)
             script = os.path.join(d, name)
+            if text:
+                save(script, text)
             text = open(script).read()
             subprocess.run([kzat, "-o", "alone." + fmt, name], cwd=d, capture_output=True, check=True)
             if before:
-                save(script, before)
+                save(script, before[0])
             p = subprocess.Popen([kzat, "--watch", name, "-o", "w." + fmt], cwd=d, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             out = Lines(p.stdout)
             try:
                 out.wait_for(f"updated w.{fmt} in ", 1)
                 if before:
-                    out.wait_for("Loop in text macros", 1)
+                    out.wait_for(before[1], 1)
                 save(script, text)
                 out.wait_for(f"updated w.{fmt} in ", 2)
                 with open(os.path.join(d, "alone." + fmt), "rb") as a, open(os.path.join(d, "w." + fmt), "rb") as w:
