@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 namespace {
 
@@ -67,7 +68,6 @@ constexpr uint8_t below = 0, above = 1, hole = 2;
 struct Tracer {
   const Grid &g;          // the grid
   double level;           // the level
-  bool holes_below;       // true: holes count as below (regions), false: they stop lines
   std::vector<double> xs; // x of each column
   std::vector<double> ys; // y of each row
   std::vector<uint8_t> state; // below, above or hole, per point
@@ -75,8 +75,7 @@ struct Tracer {
   long cx, cy;            // cells along x and y
   bool any_hole = false;  // a hole somewhere: cells inside can start lines
 
-  Tracer(const Grid &grid, double lev, bool regions)
-      : g(grid), level(lev), holes_below(regions), cx(grid.nx - 1), cy(grid.ny - 1) {
+  Tracer(const Grid &grid, double lev) : g(grid), level(lev), cx(grid.nx - 1), cy(grid.ny - 1) {
     xs.resize(static_cast<size_t>(g.nx));
     ys.resize(static_cast<size_t>(g.ny));
     for (long i = 0; i < g.nx; i++) xs[static_cast<size_t>(i)] = g.x_at(i);
@@ -85,7 +84,7 @@ struct Tracer {
     for (size_t k = 0; k < g.z.size(); k++) {
       double v = g.z[k];
       if (std::isnan(v)) {
-        state[k] = regions ? below : hole;
+        state[k] = hole;
         any_hole = true;
       } else state[k] = v > level ? above : below;
     }
@@ -95,7 +94,7 @@ struct Tracer {
   size_t point(long i, long j) const { return static_cast<size_t>(j * g.nx + i); }
   bool inside(long i, long j) const { return i >= 0 && j >= 0 && i < cx && j < cy; }
 
-  // The cell's case, or -1 when a corner is a hole (lines only).
+  // The cell's case, or -1 when a corner is a hole.
   int cell_case(long i, long j) const {
     size_t p = point(i, j);
     uint8_t a = state[p], b = state[p + 1], c = state[p + static_cast<size_t>(g.nx) + 1],
@@ -130,13 +129,6 @@ struct Tracer {
     double z0 = g.z[point(i0, j0)], z1 = g.z[point(i1, j1)];
     double x0 = xs[static_cast<size_t>(i0)], y0 = ys[static_cast<size_t>(j0)];
     double x1 = xs[static_cast<size_t>(i1)], y1 = ys[static_cast<size_t>(j1)];
-    if (std::isnan(z0) || std::isnan(z1)) {
-      // Regions end at the valid point: a hole takes no area from it.
-      bool first = std::isnan(z1);
-      x = first ? x0 : x1;
-      y = first ? y0 : y1;
-      return;
-    }
     double frac = (z1 - level) / (z1 - z0);
     x = x0 * frac + x1 * (1 - frac);
     y = y0 * frac + y1 * (1 - frac);
@@ -200,7 +192,7 @@ struct Tracer {
         found(std::move(l), i, j, p.in, ti, tj, e);
       }
     };
-    if (any_hole && !holes_below) {
+    if (any_hole) {
       for (long j = 0; j < cy; j++)
         for (long i = 0; i < cx; i++) open_from(i, j);
     } else {
@@ -218,6 +210,80 @@ struct Tracer {
           found(trace(ti, tj, e), i, j, p.in, ti, tj, e);
         }
       }
+  }
+
+  // Corner k of cell (i, j), counter-clockwise from the lower left.
+  void corner(long i, long j, int k, double &x, double &y) const {
+    x = xs[static_cast<size_t>(i + (k == 1 || k == 2))];
+    y = ys[static_cast<size_t>(j + (k >= 2))];
+  }
+
+  // The outline of the region above the level on a grid with holes, where
+  // the cells drawn are not a rectangle. Cell by cell it is the line pieces
+  // of every crossed cell (the very pieces the lines are made of) and the
+  // stretches of cell edges above the level that border a cell not drawn
+  // (a hole's or beyond the grid); the edges between two drawn cells cancel.
+  // The pieces are linked end to start into rings: each end is the start of
+  // as many pieces as end there, so the walk from a piece comes back to it.
+  std::vector<ContourLine> region_by_cells() const {
+    struct Seg {
+      double x1, y1, x2, y2;
+    };
+    std::vector<Seg> segs;
+    auto add = [&](double x1, double y1, double x2, double y2) {
+      if (x1 != x2 || y1 != y2) segs.push_back({x1, y1, x2, y2});
+    };
+    for (long j = 0; j < cy; j++)
+      for (long i = 0; i < cx; i++) {
+        int c = cell_case(i, j);
+        if (c <= 0) continue;
+        if (c != 15)
+          for (const Piece &p : cell_pieces(i, j, c)) {
+            if (p.in < 0) continue;
+            double x1, y1, x2, y2;
+            crossing(i, j, p.in, x1, y1);
+            crossing(i, j, p.out, x2, y2);
+            add(x1, y1, x2, y2);
+          }
+        for (int e = 0; e < edges; e++) {
+          long ni = i + cross_di[e], nj = j + cross_dj[e];
+          if (inside(ni, nj) && cell_case(ni, nj) >= 0) continue;
+          bool a = (c >> e & 1) != 0, b = (c >> ((e + 1) % edges) & 1) != 0;
+          if (!a && !b) continue;
+          double x1, y1, x2, y2;
+          if (a) corner(i, j, e, x1, y1);
+          else crossing(i, j, e, x1, y1);
+          if (b) corner(i, j, (e + 1) % edges, x2, y2);
+          else crossing(i, j, e, x2, y2);
+          add(x1, y1, x2, y2);
+        }
+      }
+    std::multimap<std::pair<double, double>, size_t> starts;
+    for (size_t k = 0; k < segs.size(); k++) starts.emplace(std::make_pair(segs[k].x1, segs[k].y1), k);
+    std::vector<ContourLine> rings;
+    while (!starts.empty()) {
+      auto it = starts.begin();
+      const Seg first = segs[it->second];
+      ContourLine r;
+      r.closed = true;
+      r.x.push_back(first.x1);
+      r.y.push_back(first.y1);
+      for (;;) {
+        const Seg &s = segs[it->second];
+        starts.erase(it);
+        r.x.push_back(s.x2);
+        r.y.push_back(s.y2);
+        if (s.x2 == first.x1 && s.y2 == first.y1) break;
+        it = starts.find({s.x2, s.y2});
+        if (it == starts.end()) { // cannot happen: every end starts a piece
+          r.x.push_back(first.x1);
+          r.y.push_back(first.y1);
+          break;
+        }
+      }
+      rings.push_back(std::move(r));
+    }
+    return rings;
   }
 
   // Where a point on the grid's edge lies along it, counter-clockwise from
@@ -247,7 +313,7 @@ struct OpenLine {
 std::vector<ContourLine> contour_lines(const Grid &g, double level) {
   std::vector<ContourLine> out;
   if (g.nx < 2 || g.ny < 2 || g.z.size() != static_cast<size_t>(g.nx * g.ny)) return out;
-  Tracer t(g, level, false);
+  Tracer t(g, level);
   t.all([&](ContourLine &&l, long, long, int, long, long, int) {
     out.push_back(std::move(l));
   });
@@ -257,7 +323,8 @@ std::vector<ContourLine> contour_lines(const Grid &g, double level) {
 std::vector<ContourLine> contour_region(const Grid &g, double level) {
   std::vector<ContourLine> rings;
   if (g.nx < 2 || g.ny < 2 || g.z.size() != static_cast<size_t>(g.nx * g.ny)) return rings;
-  Tracer t(g, level, true);
+  Tracer t(g, level);
+  if (t.any_hole) return t.region_by_cells();
   std::vector<OpenLine> open;
   // The side of the grid's edge a crossing of edge e of cell (i, j) is on.
   auto side = [&](long i, long j, int e) {

@@ -32,8 +32,9 @@ std::vector<ContourLine> contour_lines(const Grid &g, double level);
 // contour_region(g, level): the outline of the region where z > level, as
 //   closed rings that keep the region on their left (outer rings
 //   counter-clockwise, rings round pits clockwise). The region is cut from
-//   the grid's rectangle; a hole takes the area up to its valid neighbours
-//   out of every region, so that a filled band leaves holes unpainted.
+//   the grid's rectangle; the cells with a hole at a corner, which no line
+//   crosses, belong to no region, so that a filled band leaves them
+//   unpainted and its edges are the lines themselves.
 std::vector<ContourLine> contour_region(const Grid &g, double level);
 
 // contour_round_levels(zmin, zmax, n): levels at a round step (1, 2 or 5

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -121,13 +123,41 @@ TEST(Contour, RegionJoinsOpenLinesRoundTheCorners) {
   EXPECT_NEAR(total, 4 - M_PI * 0.25, 0.01);
 }
 
-TEST(Contour, HoleTakesItsAreaOutOfEveryRegion) {
+TEST(Contour, HoleTakesItsCellsOutOfEveryRegion) {
   Grid g = grid_of(11, 11, 0, 10, 0, 10, [](double, double) { return 1.0; });
   g.z[5 * 11 + 5] = NAN;
   auto r = contour_region(g, 0);
-  // The rectangle and a diamond round the hole (to its four neighbours).
+  // The rectangle and a square round the hole: its four cells.
   ASSERT_EQ(r.size(), 2u);
-  EXPECT_NEAR((area2(r[0]) + area2(r[1])) / 2, 100 - 2, 1e-9);
+  EXPECT_NEAR((area2(r[0]) + area2(r[1])) / 2, 100 - 4, 1e-9);
+}
+
+TEST(Contour, RegionEdgesNearHolesAreTheLines) {
+  // A bowl with holes on and beside its circles: every edge of a region is a
+  // piece of the level's lines or runs along a cell edge, and every piece of
+  // the lines is an edge of the region.
+  Grid g = grid_of(21, 21, -2, 2, -2, 2, [](double x, double y) { return x * x + y * y; });
+  g.z[10 * 21 + 17] = NAN;
+  g.z[14 * 21 + 8] = NAN;
+  g.z[3 * 21 + 3] = NAN;
+  for (double level : {0.7, 1.9, 3.0}) {
+    using Seg = std::array<double, 4>;
+    std::set<Seg> line_segs, ring_segs;
+    for (const ContourLine &l : contour_lines(g, level))
+      for (size_t k = 0; k + 1 < l.x.size(); k++) line_segs.insert({l.x[k], l.y[k], l.x[k + 1], l.y[k + 1]});
+    for (const ContourLine &r : contour_region(g, level))
+      for (size_t k = 0; k + 1 < r.x.size(); k++) ring_segs.insert({r.x[k], r.y[k], r.x[k + 1], r.y[k + 1]});
+    auto on_grid_line = [&](double v, double lo, double hi, long n) {
+      double t = (v - lo) / (hi - lo) * double(n - 1);
+      return std::fabs(t - std::round(t)) < 1e-9;
+    };
+    for (const Seg &s : ring_segs) {
+      bool along = (s[0] == s[2] && on_grid_line(s[0], g.xmin, g.xmax, g.nx)) ||
+                   (s[1] == s[3] && on_grid_line(s[1], g.ymin, g.ymax, g.ny));
+      EXPECT_TRUE(along || line_segs.count(s)) << level << ": " << s[0] << "," << s[1] << " " << s[2] << "," << s[3];
+    }
+    for (const Seg &s : line_segs) EXPECT_TRUE(ring_segs.count(s)) << level << ": " << s[0] << "," << s[1];
+  }
 }
 
 TEST(Contour, RoundLevels) {
