@@ -367,6 +367,7 @@ int watched_run() {
   reserve_alloc(); // the fatal path may have spent it
   zat_trace = st.trace;
   d_use(d_choose(st.device));
+  con_text_colours(); // the run's output looks as a plain run's, the watch's own lines do not
   mem_fatal_returns(true);
   try {
     load_script();
@@ -381,7 +382,7 @@ int watched_run() {
     set_exit_status(1);
   }
   mem_fatal_returns(false);
-  std::fflush(stdout);
+  con_reset_screen();
   return exit_status();
 }
 
@@ -397,7 +398,6 @@ int watch_start(int argc, char **argv) {
   w.run = watched_run;
   driver_set_asking(false); // nobody answers: a script with errors is not run, as in a batch without input
   set_fault_signals();
-  con_text_colours();
   if (st.serve) {
     // The preview is an SVG picture of its own, whatever the command line
     // named, with its messages in the form the page reads.
