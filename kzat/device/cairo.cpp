@@ -113,6 +113,7 @@ struct Cairo {
   long pending_pieces = 0;           // lines and curves in the pending stroke
   long pieces_max = 0;               // the most it may hold
   bool discard = false;              // the picture is given up: nothing more is written
+  bool eps_refused = false;          // the EPS module did not load, and this page said so
   // The preview's marks (SVG only, asked for by the preview): the script
   // line of each element painted on the page itself, in the order painted.
   bool marking = false;
@@ -1110,8 +1111,9 @@ void op_postscript(const char *file, double width, double height) {
   (void)height; // the picture keeps its proportions: its width sets the scale
   double k = width / (box[2] - box[0]);
   if (!(k > 0 && std::isfinite(k))) return; // a box of no width (or none at all) holds no picture
-  const zat_eps_set *gs = epsload_drawing();
-  if (!gs) return; // said once on stderr; the rest of the picture is drawn
+  const zat_eps_set *gs = epsload_drawing(cd.eps_refused);
+  cd.eps_refused = !gs;
+  if (!gs) return; // said on stderr; the rest of the picture is drawn
   bool ok = cd.format == ps || cd.format == eps ? embed_eps(*gs, file, box, k) : draw_eps(*gs, file, box, k);
   if (!ok) msg_printf("Invalid EPS file\n");
 }

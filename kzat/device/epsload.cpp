@@ -17,6 +17,7 @@ namespace {
 struct EpsLoad {
   bool tried = false;              // the module was looked for
   const zat_eps_set *set = nullptr; // what it gave, nullptr when it failed
+  std::string refusal;             // why it failed
 };
 EpsLoad el;
 
@@ -30,21 +31,23 @@ const zat_eps_set *load() {
     s = nullptr;
     why = "made by another build of kzat";
   }
-  if (!s) {
-    // Printed whole on stderr, as the picture module's own failure is: a
-    // script message is cut to 80 columns, and the path alone may be longer.
-    std::fprintf(stderr, "kzat: cannot place EPS files: cannot load %s: %s\n", path.c_str(), why.c_str());
-    set_exit_status(1);
-  }
+  if (!s) el.refusal = "cannot load " + path + ": " + why;
   return s;
 }
 
 } // namespace
 
-const zat_eps_set *epsload_drawing() {
+const zat_eps_set *epsload_drawing(bool page_told) {
   if (!el.tried) {
     el.tried = true;
     el.set = load();
+  }
+  if (!el.set) {
+    // Printed whole on stderr, as the picture module's own failure is: a
+    // script message is cut to 80 columns, and the path alone may be longer.
+    // Once a page: a watch draws a page a run, each run says it.
+    if (!page_told) std::fprintf(stderr, "kzat: cannot place EPS files: %s\n", el.refusal.c_str());
+    set_exit_status(1);
   }
   return el.set;
 }
