@@ -3,6 +3,8 @@
 
   bench/kzat_speed.py BIN_DIR [--runs=N] [--quick]
 
+0. Start-up: a script that only sets its page, to the plotter and to PDF,
+   against /bin/true (21 runs each).
 1. A FOR loop drawing 1,000,000 RLINE segments, against rline_floor (built
    here from bench/rline_floor.cpp with g++ -O2), a stdio program that writes
    the very same bytes; the two files are compared first. Both also run with
@@ -103,6 +105,25 @@ def main():
 def bench(kzat, cache, work):
     print(f"machine: {br.machine()}; {br.note()}")
     rows = []  # the table of the README's figures, printed at the end
+
+    # 0. Start-up: a script that only sets its page, to the plotter and to PDF,
+    # against /bin/true; 21 runs, as a run is a few milliseconds.
+    write(os.path.join(work, "empty.zat"), "size 10 10\n")
+    sides = [br.Side("plotter", [kzat, "empty.zat"], cwd=work, quiet=True,
+                     check=kzat_plot(os.path.join(work, "empty.hp"))),
+             br.Side("pdf", [kzat, "empty.zat", "-o", "empty.pdf"], cwd=work, quiet=True,
+                     check=lambda r: br.check_picture(os.path.join(work, "empty.pdf"), "pdf", 10, 10)),
+             br.Side("true", ["/bin/true"])]
+    r = br.interleave(sides, runs=max(br.RUNS, 21) if not br.QUICK else 1)
+    t = r["true"]
+    print("Start-up, an empty script: " + " | ".join(
+        f"{label} {r[k].seconds * 1000:.1f} ms {r[k].max_rss / 2**20:.1f} MB"
+        for k, label in (("plotter", "to the plotter"), ("pdf", "to PDF"), ("true", "/bin/true"))))
+    for name, label in (("plotter", "an empty script (start-up)"), ("pdf", "the same drawn as a PDF")):
+        f = r[name]
+        rows.append((label, f"{f.seconds * 1000:.1f} ms, {f.max_rss / 2**20:.1f} MB",
+                     f"`/bin/true` {t.seconds * 1000:.1f} ms, {t.max_rss / 2**20:.1f} MB",
+                     f"{(f.seconds - t.seconds) * 1000:.1f} ms and {(f.max_rss - t.max_rss) / 2**20:.1f} MB more"))
 
     # 1. The RLINE loop against the stdio floor.
     floor = os.path.join(work, "rline_floor")
