@@ -144,13 +144,8 @@ bool same_path(const std::vector<cairo_path_data_t> &a, const std::vector<cairo_
   return true;
 }
 
-// The line a painted element comes from: where its path began (a polyline
-// is stroked when the next line moves on), else the current one. Elements
-// inside a box's content are inside the element its painting makes; those
-// inside a clip are marked, for the preview looks inside clipping groups.
-// cairo writes a fill and the stroke of the same path after it as one
-// element: the stroke gets no mark of its own. A fill whose path's box has
-// no area inside the clip (a bar of no height) cairo leaves out.
+// A fill whose path's box has no area inside the clip (a bar of no height):
+// cairo leaves it out.
 bool fills_nothing() {
   double x1, y1, x2, y2, cx1, cy1, cx2, cy2;
   cairo_path_extents(cd.cr, &x1, &y1, &x2, &y2);
@@ -158,6 +153,12 @@ bool fills_nothing() {
   return !(std::min(x2, cx2) > std::max(x1, cx1) && std::min(y2, cy2) > std::max(y1, cy1));
 }
 
+// The line a painted element comes from: where its path began (a polyline
+// is stroked when the next line moves on), else the current one. Elements
+// inside a box's content are inside the element its painting makes; those
+// inside a clip are marked, for the preview looks inside clipping groups.
+// cairo writes a fill and the stroke of the same path after it as one
+// element: the stroke gets no mark of its own.
 void mark(Paint kind = Paint::other) {
   bool inside = std::any_of(cd.levels.begin(), cd.levels.end(), [](const Level &l) { return l.kind != LevelKind::clip; });
   if (cd.marking && !inside && kind == Paint::fill && fills_nothing()) {
