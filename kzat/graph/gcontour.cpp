@@ -215,6 +215,7 @@ void gcontour_bars() {
 void gcontour_draw_lines() {
   if (st.contours.empty()) return;
   GridFrame f = graph_frame();
+  std::vector<ContourLabelBox> labels; // every command's labels kept clear of each other
   for (const Contour &c : st.contours) {
     if (c.fill) continue;
     graph_get().lines_drawn = 1;
@@ -223,7 +224,7 @@ void gcontour_draw_lines() {
     if (!g) continue;
     ContourStyle s = c.style;
     s.levels = levels_of(c, zmin, zmax);
-    contour_draw_lines(*g, f, s);
+    contour_draw_lines(*g, f, s, &labels);
   }
 }
 

@@ -19,6 +19,7 @@ constexpr double label_pad = 0.6;        // label heights of line left out besid
 constexpr double label_bend = 0.2;       // label heights a labelled stretch may stray from its chord
 constexpr double label_apart = 8;        // a line gets one label per this many label lengths
 constexpr int labels_per_line_max = 20;  // however long the line
+constexpr double label_margin = 0.1;     // label heights kept clear round a label's box
 
 struct Pt {
   double x, y;
@@ -86,9 +87,47 @@ bool straight(const Piece &p, const std::vector<double> &at, double s1, double s
   return true;
 }
 
-// Where a piece's labels go: stretches s1..s2, in order along it.
+// The text's box for a label on the chord a..b: centred on its middle and
+// turned along it, half extents hw and hh.
+ContourLabelBox box_on(Pt a, Pt b, double hw, double hh) {
+  double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  ContourLabelBox r;
+  r.cx = (a.x + b.x) / 2;
+  r.cy = (a.y + b.y) / 2;
+  r.ux = len > 0 ? dx / len : 1;
+  r.uy = len > 0 ? dy / len : 0;
+  r.hw = hw;
+  r.hh = hh;
+  return r;
+}
+
+// Whether two boxes share a point: no axis of either separates them.
+bool overlap(const ContourLabelBox &a, const ContourLabelBox &b) {
+  double dx = b.cx - a.cx, dy = b.cy - a.cy;
+  for (const ContourLabelBox *k : {&a, &b})
+    for (int side = 0; side < 2; side++) {
+      double nx = side ? -k->uy : k->ux, ny = side ? k->ux : k->uy;
+      auto reach = [&](const ContourLabelBox &q) {
+        return q.hw * std::fabs(q.ux * nx + q.uy * ny) + q.hh * std::fabs(-q.uy * nx + q.ux * ny);
+      };
+      if (std::fabs(dx * nx + dy * ny) >= reach(a) + reach(b)) return false;
+    }
+  return true;
+}
+
+// Whether a box lies wholly inside the frame's box.
+bool inside_frame(const ContourLabelBox &b, const GridFrame &f) {
+  double ex = b.hw * std::fabs(b.ux) + b.hh * std::fabs(b.uy), ey = b.hw * std::fabs(b.uy) + b.hh * std::fabs(b.ux);
+  return b.cx - ex >= std::min(f.left, f.right) && b.cx + ex <= std::max(f.left, f.right) &&
+         b.cy - ey >= std::min(f.bottom, f.top) && b.cy + ey <= std::max(f.bottom, f.top);
+}
+
+// Where a piece's labels go: stretches s1..s2, in order along it, each the
+// straight one nearest the middle of its share of the line whose box (fits)
+// is free.
+template <typename Fits>
 std::vector<std::pair<double, double>> label_places(const Piece &p, const std::vector<double> &at, double width,
-                                                    double hei) {
+                                                    double hei, Fits fits) {
   std::vector<std::pair<double, double>> places;
   double total = at.back();
   if (total < 2 * width) return places;
@@ -102,6 +141,7 @@ std::vector<std::pair<double, double>> label_places(const Piece &p, const std::v
       for (double c : {mid - d, mid + d}) {
         double s1 = c - width / 2, s2 = c + width / 2;
         if (s1 < 0 || s2 > total || !straight(p, at, s1, s2, label_bend * hei)) continue;
+        if (!fits(point_at(p, at, s1), point_at(p, at, s2))) continue;
         places.emplace_back(s1, s2);
         found = true;
         break;
@@ -185,7 +225,10 @@ std::string contour_label(const std::string &fmt, double v) {
   return buf;
 }
 
-void contour_draw_lines(const Grid &g, const GridFrame &f, const ContourStyle &s) {
+void contour_draw_lines(const Grid &g, const GridFrame &f, const ContourStyle &s,
+                        std::vector<ContourLabelBox> *taken) {
+  std::vector<ContourLabelBox> own;
+  std::vector<ContourLabelBox> &placed = taken ? *taken : own;
   g_gsave();
   if (s.color) g_set_color(s.color);
   if (!s.lstyle.empty()) g_set_line_style(s.lstyle.c_str());
@@ -194,18 +237,35 @@ void contour_draw_lines(const Grid &g, const GridFrame &f, const ContourStyle &s
   double hei = g_get_hei();
   for (double level : s.levels) {
     std::string text;
-    double width = 0;
+    double width = 0, hw = 0, hh = 0;
     if (s.labels) {
       text = contour_label(s.format, level);
       double x1, x2, y2, y1;
       text_measure(text.c_str(), x1, x2, y2, y1);
       width = x2 - x1 + label_pad * hei;
+      hw = (x2 - x1) / 2;
+      hh = std::fabs(y2 - y1) / 2;
     }
+    // A label goes where its text lies inside the box and clear of the
+    // labels placed before it (by a margin); the first place that is
+    // straight enough otherwise, as when nothing is in the way.
+    double margin = label_margin * hei;
+    auto fits = [&](Pt a, Pt b) {
+      if (!inside_frame(box_on(a, b, hw, hh), f)) return false;
+      ContourLabelBox wide = box_on(a, b, hw + margin, hh + margin);
+      for (const ContourLabelBox &q : placed)
+        if (overlap(wide, q)) return false;
+      return true;
+    };
     for (const ContourLine &l : contour_lines(g, level))
       for (const Piece &p : page_pieces(l, f)) {
         std::vector<double> at = arc_lengths(p);
         std::vector<std::pair<double, double>> places;
-        if (s.labels) places = label_places(p, at, width, hei);
+        if (s.labels) places = label_places(p, at, width, hei, [&](Pt a, Pt b) {
+          if (!fits(a, b)) return false;
+          placed.push_back(box_on(a, b, hw, hh));
+          return true;
+        });
         draw_piece(p, at, places);
         for (auto &pl : places) draw_label(p, at, pl, text);
       }

@@ -32,13 +32,23 @@ struct ContourStyle {
   double lwidth = -1;          // line width; negative = the current one
 };
 
-// contour_draw_lines(g, f, s): the lines of g at s.levels, cut at the box,
-//   labelled when s.labels is set: a label sits on a stretch of its line as
-//   long as the text and a little more that strays from a straight chord by
-//   less than a fifth of the text height, the line broken under it, turned
-//   along the chord and kept upright; a line too short or too bent for a
-//   label is drawn whole. The graphics state is the same on return.
-void contour_draw_lines(const Grid &g, const GridFrame &f, const ContourStyle &s);
+// A label's text box on the page: centred on (cx, cy), its baseline along
+// the unit vector (ux, uy), half as long as the text (hw) and half as high (hh).
+struct ContourLabelBox {
+  double cx = 0, cy = 0, ux = 1, uy = 0, hw = 0, hh = 0;
+};
+
+// contour_draw_lines(g, f, s, taken): the lines of g at s.levels, cut at the
+//   box, labelled when s.labels is set: a label sits on a stretch of its line
+//   as long as the text and a little more that strays from a straight chord
+//   by less than a fifth of the text height, the line broken under it, turned
+//   along the chord and kept upright. Its text lies inside the box and clear
+//   of every label placed before (those in taken, to which it is added, when
+//   given): failing that at the middle of its share of the line it moves
+//   along it, and a line with no such stretch, too short or too bent, is
+//   drawn whole. The graphics state is the same on return.
+void contour_draw_lines(const Grid &g, const GridFrame &f, const ContourStyle &s,
+                        std::vector<ContourLabelBox> *taken = nullptr);
 
 // contour_draw_bands(g, f, levels, colors): paints each band between
 //   neighbouring levels, and the two beyond the first and the last, in

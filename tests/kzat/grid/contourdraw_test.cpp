@@ -1,8 +1,10 @@
 #include "kzat/grid/contourdraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "kzat/text/text.h"
 #include "tests/kzat/graphics/core_fixture.h"
 
 namespace {
@@ -124,6 +126,94 @@ TEST_F(ContourDraw, HatchedOnTheFlatDevice) {
     }
   }
   EXPECT_GT(lines, 20); // white bands are left blank; the black one is dense
+}
+
+// The labels' text boxes as the recording shows them: each label is drawn
+// under a matrix of its own, its glyphs (character codes) at moves in the
+// text's frame; the box runs from the first glyph's origin as long and as
+// high as the text of those glyphs measures, its corners mapped to the page.
+using Quad = std::vector<std::pair<double, double>>;
+std::vector<Quad> label_boxes() {
+  struct Label {
+    double m[6], x, y;
+    std::string text;
+  };
+  std::vector<Label> labels;
+  double m[6] = {1, 0, 0, 0, 1, 0}, mx = 0, my = 0;
+  bool open = false;
+  for (auto &e : record_log()) {
+    double v[6];
+    int font, code;
+    if (std::sscanf(e.c_str(), "set_matrix %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 6) {
+      std::copy(v, v + 6, m);
+      open = false;
+    } else if (std::sscanf(e.c_str(), "move %lf %lf", &v[0], &v[1]) == 2) mx = v[0], my = v[1];
+    else if (std::sscanf(e.c_str(), "char %d %d", &font, &code) == 2) {
+      if (!open) {
+        labels.push_back({{m[0], m[1], m[2], m[3], m[4], m[5]}, mx, my, ""});
+        open = true;
+      }
+      labels.back().text += char(code);
+    }
+  }
+  std::vector<Quad> out;
+  for (const Label &l : labels) {
+    double x1, x2, y2, y1;
+    text_measure(l.text.c_str(), x1, x2, y2, y1);
+    Quad q;
+    for (auto [u, w] : {std::pair{l.x, l.y + y1}, {l.x + x2 - x1, l.y + y1}, {l.x + x2 - x1, l.y + y2}, {l.x, l.y + y2}})
+      q.emplace_back(l.m[0] * u + l.m[1] * w + l.m[2], l.m[3] * u + l.m[4] * w + l.m[5]);
+    out.push_back(q);
+  }
+  return out;
+}
+
+// Whether two convex quadrilaterals overlap by more than a touch: no edge
+// normal of either separates them.
+bool quads_overlap(const Quad &a, const Quad &b) {
+  for (const Quad *q : {&a, &b})
+    for (size_t k = 0; k < 4; k++) {
+      double nx = (*q)[(k + 1) % 4].second - (*q)[k].second, ny = (*q)[k].first - (*q)[(k + 1) % 4].first;
+      double alo = 1e300, ahi = -1e300, blo = 1e300, bhi = -1e300;
+      for (auto &p : a) alo = std::min(alo, p.first * nx + p.second * ny), ahi = std::max(ahi, p.first * nx + p.second * ny);
+      for (auto &p : b) blo = std::min(blo, p.first * nx + p.second * ny), bhi = std::max(bhi, p.first * nx + p.second * ny);
+      if (ahi <= blo + 1e-9 || bhi <= alo + 1e-9) return false;
+    }
+  return true;
+}
+
+TEST_F(ContourDraw, DenseLabelsNeitherOverlapNorLeaveTheBox) {
+  // Lines 0.3 cm apart with labels 0.4 cm high, upright and slanting: side
+  // by side at their middles the labels would overlap, and the slanting
+  // lines' short corner pieces reach the box's edge.
+  struct Case {
+    const char *what;
+    double (*z)(double, double);
+  };
+  for (const Case &c : {Case{"upright", [](double x, double) { return x; }},
+                        Case{"slanting", [](double x, double y) { return x + 0.5 * y; }}}) {
+    SCOPED_TRACE(c.what);
+    record_clear();
+    Grid g = plane();
+    for (long j = 0; j < 11; j++)
+      for (long i = 0; i < 11; i++) g.z[size_t(j * 11 + i)] = c.z(double(i), double(j));
+    ContourStyle s;
+    for (double v = 0.3; v < 14; v += 0.3) s.levels.push_back(v);
+    s.labels = true;
+    s.format = "%.0f";
+    g_set_hei(0.4);
+    contour_draw_lines(g, frame(), s);
+    std::vector<Quad> boxes = label_boxes();
+    EXPECT_GE(boxes.size(), 8u); // labels placed, the dense ones staggered or left out
+    for (size_t a = 0; a < boxes.size(); a++) {
+      for (auto &p : boxes[a]) {
+        EXPECT_GE(std::min(p.first, p.second), 2 - 1e-9);
+        EXPECT_LE(std::max(p.first, p.second), 12 + 1e-9);
+      }
+      for (size_t b = a + 1; b < boxes.size(); b++)
+        EXPECT_FALSE(quads_overlap(boxes[a], boxes[b])) << "labels " << a << " and " << b;
+    }
+  }
 }
 
 TEST(ContourFormat, OneNumberOnly) {
