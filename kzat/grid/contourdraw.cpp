@@ -123,11 +123,11 @@ bool inside_frame(const ContourLabelBox &b, const GridFrame &f) {
 }
 
 // Where a piece's labels go: stretches s1..s2, in order along it, each the
-// straight one nearest the middle of its share of the line whose box (fits)
-// is free.
-template <typename Fits>
+// straight one nearest the middle of its share of the line that take(a, b)
+// accepts for the chord from a to b.
+template <typename Take>
 std::vector<std::pair<double, double>> label_places(const Piece &p, const std::vector<double> &at, double width,
-                                                    double hei, Fits fits) {
+                                                    double hei, Take take) {
   std::vector<std::pair<double, double>> places;
   double total = at.back();
   if (total < 2 * width) return places;
@@ -141,7 +141,7 @@ std::vector<std::pair<double, double>> label_places(const Piece &p, const std::v
       for (double c : {mid - d, mid + d}) {
         double s1 = c - width / 2, s2 = c + width / 2;
         if (s1 < 0 || s2 > total || !straight(p, at, s1, s2, label_bend * hei)) continue;
-        if (!fits(point_at(p, at, s1), point_at(p, at, s2))) continue;
+        if (!take(point_at(p, at, s1), point_at(p, at, s2))) continue;
         places.emplace_back(s1, s2);
         found = true;
         break;
@@ -246,26 +246,23 @@ void contour_draw_lines(const Grid &g, const GridFrame &f, const ContourStyle &s
       hw = (x2 - x1) / 2;
       hh = std::fabs(y2 - y1) / 2;
     }
-    // A label goes where its text lies inside the box and clear of the
-    // labels placed before it (by a margin); the first place that is
-    // straight enough otherwise, as when nothing is in the way.
+    // A place is taken only where the text lies inside the box and, by a
+    // margin, clear of the labels placed before; where nothing is in the
+    // way that is the straight place nearest the middle of the share.
     double margin = label_margin * hei;
-    auto fits = [&](Pt a, Pt b) {
+    auto take = [&](Pt a, Pt b) {
       if (!inside_frame(box_on(a, b, hw, hh), f)) return false;
       ContourLabelBox wide = box_on(a, b, hw + margin, hh + margin);
       for (const ContourLabelBox &q : placed)
         if (overlap(wide, q)) return false;
+      placed.push_back(box_on(a, b, hw, hh));
       return true;
     };
     for (const ContourLine &l : contour_lines(g, level))
       for (const Piece &p : page_pieces(l, f)) {
         std::vector<double> at = arc_lengths(p);
         std::vector<std::pair<double, double>> places;
-        if (s.labels) places = label_places(p, at, width, hei, [&](Pt a, Pt b) {
-          if (!fits(a, b)) return false;
-          placed.push_back(box_on(a, b, hw, hh));
-          return true;
-        });
+        if (s.labels) places = label_places(p, at, width, hei, take);
         draw_piece(p, at, places);
         for (auto &pl : places) draw_label(p, at, pl, text);
       }
