@@ -80,6 +80,13 @@ void visible(double e0, double d, long n, double lo, double hi, long &i0, long &
   }
 }
 
+// The edge of the span a..b that is not above 0 moved to lo, the low end of
+// a logarithmic axis, when the span reaches past lo.
+void from_log_end(double &a, double &b, double lo) {
+  if (!(a > 0) && b > lo) a = lo;
+  else if (!(b > 0) && a > lo) b = lo;
+}
+
 void draw_map(const colormap_rec &m, const graph_state &g) {
   const Grid &gr = *m.grid;
   double x1, x2, y1, y2;
@@ -104,6 +111,10 @@ void draw_map(const colormap_rec &m, const graph_state &g) {
     for (long b = j0; b < j1; b += sj) {
       double l = x1 + dx * double(a), r = x1 + dx * double(a + si);
       double d = y1 + dy * double(b), u = y1 + dy * double(b + sj);
+      // A cell reaching down to 0 or below on a logarithmic axis starts at
+      // the axis's low end: what the box shows of it.
+      if (xlog) from_log_end(l, r, g.gxmin);
+      if (ylog) from_log_end(d, u, g.gymin);
       if ((xlog && !(std::min(l, r) > 0)) || (ylog && !(std::min(d, u) > 0))) continue;
       cellmap_image(gr, m.palette, m.scale, a, a + si, b, b + sj, k, img);
       boxcut_image(map_x(l), map_y(d), map_x(r), map_y(u), img, m.smooth ? 1 : 0, box);
