@@ -37,7 +37,14 @@ char *dyadic(char *out, double d, int prec) {
                                           10000000000000, 100000000000000, 1000000000000000,
                                           10000000000000000};
   int kept = prec < 16 ? prec : 16;
-  std::uint64_t cut = ten[16 - kept], q = frac / cut, r = frac % cut;
+  std::uint64_t cut = ten[16 - kept], q, r;
+  if (kept == 6) {  // "%f": a constant divisor is a multiplication
+    q = frac / 10000000000ULL;
+    r = frac % 10000000000ULL;
+  } else {
+    q = frac / cut;
+    r = frac % cut;
+  }
   std::uint64_t last = kept == 0 ? whole : q;
   if (r > cut / 2 || (r == cut / 2 && r != 0 && (last & 1))) ++q;
   if (q == ten[kept]) {  // carried into the whole part
