@@ -1,10 +1,12 @@
 """Running the benchmark programs' commands the same honest way.
 
-Every command runs as a whole process: its wall time is taken here, its peak
-memory is the maximum resident set GNU time reports for it (and anything it
-waited for). Not the kernel's figure for a child of this process: a child
-forked from Python keeps Python's resident set as its high-water mark past
-its exec, some 20 MB that are not the program's. A run that exits with another status, writes to
+Every command runs as a whole process: its wall time is taken here, of the
+command started on its own; its peak memory is the maximum resident set GNU
+time reports for it (and anything it waited for), in one more run of each
+side started under GNU time, whose own start (some 0.7 ms) is thus never in
+a time. Not the kernel's figure for a child of this process: a child forked
+from Python keeps Python's resident set as its high-water mark past its
+exec, some 20 MB that are not the program's. A run that exits with another status, writes to
 stderr when it should not, or whose output its check rejects is an error that
 stops the benchmark; it is never counted as a time. Sides are run in turn,
 so that a busy neighbour slows both alike, and each figure is the median of
@@ -87,12 +89,13 @@ def _describe(cmd, why, out, err):
     return f"{' '.join(map(str, cmd))}: {why}" + (f"\n{tail}" if tail else "")
 
 
-def run(cmd, cwd=None, stdin=None, env=None, status=0, quiet=False, terminal=False):
+def run(cmd, cwd=None, stdin=None, env=None, status=0, quiet=False, terminal=False, memory=True):
     """Runs cmd (a list) once and returns its Run. stdin is bytes or str to
     feed it (else it reads /dev/null); status the exit status it must end
     with; quiet=True makes anything on stderr an error too. terminal=True
     gives it a pseudo-terminal as standard input and output (what it writes
-    there comes back as stdout), as from an interactive shell."""
+    there comes back as stdout), as from an interactive shell. memory=False
+    starts it on its own, for its time: its Run then has no max_rss."""
     cmd = [str(c) for c in cmd]
     exe = cmd[0] if os.sep in cmd[0] else shutil.which(cmd[0])
     if exe and cwd and not os.path.isabs(exe):
@@ -100,23 +103,23 @@ def run(cmd, cwd=None, stdin=None, env=None, status=0, quiet=False, terminal=Fal
     if not exe or not os.access(exe, os.X_OK):
         raise BenchError(f"{' '.join(cmd)}: cannot run it: no such program")
     with tempfile.NamedTemporaryFile(prefix="benchrun.", suffix=".time") as tf:
-        timed = [TIME, "-f", "%M", "-o", tf.name, exe] + cmd[1:]
+        started = [TIME, "-f", "%M", "-o", tf.name, exe] + cmd[1:] if memory else [exe] + cmd[1:]
         if terminal:
-            r, code, o, e = _run_in_terminal(timed, cwd, env)
+            r, code, o, e = _run_in_terminal(started, cwd, env)
         else:
-            r, code, o, e = _run_piped(timed, cwd, stdin, env)
+            r, code, o, e = _run_piped(started, cwd, stdin, env)
         with open(tf.name) as f:
             report = f.read().split("\n")
     got = os.waitstatus_to_exitcode(code)
     signal = re.search(r"^Command terminated by signal (\d+)", "\n".join(report), re.M)
-    if signal:
-        raise BenchError(_describe(cmd, f"killed by signal {signal[1]}", o, e))
+    if signal or got < 0:
+        raise BenchError(_describe(cmd, f"killed by signal {signal[1] if signal else -got}", o, e))
     if got != status:
         where = " (in a terminal)" if terminal else ""
         raise BenchError(_describe(cmd, f"exit status {got}, expected {status}{where}", o, e))
     if quiet and e:
         raise BenchError(_describe(cmd, "wrote to stderr", b"", e))
-    r.max_rss = int(report[-2]) * 1024  # the last line is empty
+    r.max_rss = int(report[-2]) * 1024 if memory else None  # the last line is empty
     r.stdout, r.stderr = o, e
     return r
 
@@ -190,10 +193,10 @@ class Side:
     prepare: object = None
     steady: bool = True
 
-    def once(self):
+    def once(self, memory=False):
         if self.prepare:
             self.prepare()
-        r = run(self.cmd, self.cwd, self.stdin, self.env, self.status, self.quiet, self.terminal)
+        r = run(self.cmd, self.cwd, self.stdin, self.env, self.status, self.quiet, self.terminal, memory)
         try:
             value = self.check(r) if self.check else None
         except BenchError as e:
@@ -205,8 +208,9 @@ class Side:
 class Figures:
     """The runs of one side and their medians."""
     name: str
-    runs: list = field(default_factory=list)
+    runs: list = field(default_factory=list)  # the timed runs
     result: object = None  # what check returned (the same in every run)
+    memory_run: object = None  # the run under GNU time
 
     @property
     def seconds(self):
@@ -214,7 +218,7 @@ class Figures:
 
     @property
     def max_rss(self):
-        return statistics.median(r.max_rss for r in self.runs)
+        return self.memory_run.max_rss
 
     @property
     def cpu(self):
@@ -229,20 +233,25 @@ def interleave(sides, runs=None):
     """Runs every Side in turn, runs times each (RUNS by default), and returns
     {name: Figures}. Every other round goes in the opposite order, so that no
     side always runs right after another (a cache it warms, a file it wrote).
-    A side whose result differs from one run to the next is an error."""
+    A side whose result differs from one run to the next is an error. One
+    more round first runs each side under GNU time for its memory (checked
+    like the others, its time not counted)."""
     runs = runs or RUNS
     if runs < MIN_RUNS and not QUICK:
         raise ValueError(f"a median needs at least {MIN_RUNS} runs")
     got = {s.name: Figures(s.name) for s in sides}
     if len(got) != len(sides):
         raise ValueError("two sides have the same name")
-    for i in range(runs):
+    for i in range(runs + 1):
         for s in (sides if i % 2 == 0 else sides[::-1]):
-            r, value = s.once()
+            r, value = s.once(memory=i == 0)
             f = got[s.name]
-            if f.runs and s.steady and value != f.result:
-                raise BenchError(f"{s.name}: run {len(f.runs) + 1} gave {value!r}, run 1 gave {f.result!r}")
-            f.runs.append(r)
+            if (f.runs or f.memory_run) and s.steady and value != f.result:
+                raise BenchError(f"{s.name}: run {len(f.runs) + 2} gave {value!r}, run 1 gave {f.result!r}")
+            if i == 0:
+                f.memory_run = r
+            else:
+                f.runs.append(r)
             f.result = value
     return got
 

@@ -22,8 +22,8 @@ thinning  A random walk of 10,000,000 points drawn to PNG and PDF, thinned
 
 Every run's exit status is checked and every picture is checked to be a
 picture of its kind and page size (the PNG's pixels, the PDF's page as pdfinfo
-reads it, the SVG's width and height); times and memory are medians of
-interleaved runs, memory GNU time's maximum resident set of the process.
+reads it, the SVG's width and height); times are medians of
+interleaved runs, memory GNU time's maximum resident set of the process in one more run.
 """
 import os
 import random

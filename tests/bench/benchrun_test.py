@@ -48,15 +48,18 @@ class Runs(unittest.TestCase):
         self.assertIn("run 3 gave 1, run 1 gave 0", str(e.exception))
         counter[0] = 0
         got = br.interleave([br.Side("dated", py("pass"), check=check, steady=False)], runs=5)
-        self.assertEqual(got["dated"].result, 5 // 3)
+        self.assertEqual(got["dated"].result, 6 // 3)  # the memory run, then five timed ones
 
     def test_sides_take_turns_and_the_medians_are_of_every_run(self):
         order = []
         sides = [br.Side(n, py(f"print({len(n)})"), prepare=lambda n=n: order.append(n),
                          check=lambda r: int(r.stdout)) for n in ("a", "bb")]
         got = br.interleave(sides, runs=5)
-        self.assertEqual("".join(x[0] for x in order), "abbaabbaab")
+        # A round under GNU time for the memory, then five timed rounds.
+        self.assertEqual("".join(x[0] for x in order), "abbaabbaabba")
         self.assertEqual([len(got[n].runs) for n in ("a", "bb")], [5, 5])
+        self.assertTrue(all(r.max_rss is None for r in got["a"].runs))
+        self.assertLess(got["a"].max_rss, 100 << 20)
         self.assertEqual((got["a"].result, got["bb"].result), (1, 2))
         times = sorted(r.seconds for r in got["a"].runs)
         self.assertEqual(got["a"].seconds, times[2])
