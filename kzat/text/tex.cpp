@@ -74,6 +74,8 @@ struct TexState {
   int script_depth = 0;                     // \sup and \sub arguments being compiled
   std::set<std::pair<int, uint32_t>> missing; // (font, character) pairs already reported
   std::vector<uint32_t> in_markup;          // characters whose table markup is being drawn
+  size_t expand_left = tex_text_total;      // what this text's expansions may still give
+  bool expand_cut = false;                  // this text was cut and said so
 };
 TexState ts;
 
@@ -717,18 +719,28 @@ void text_init() {
   for (auto &b : builtin) define_macro(b[0], b[1], 0);
 }
 
+void text_expand_start() {
+  ts.expand_left = tex_text_total;
+  ts.expand_cut = false;
+}
+
 void text_macro_expand(const std::string &src, std::string &out) {
   std::string t = src;
   int count = 0;
-  bool cut = false;
+  const size_t most = std::min(tex_text_max, ts.expand_left);
+  auto cut_to_most = [&]() {
+    if (t.size() <= most) return;
+    t.resize(most);
+    if (!ts.expand_cut) msg_printf("Text longer than %zu characters after expanding, cut \n", tex_text_max);
+    ts.expand_cut = true;
+  };
   auto replaced = [&]() {
     if (++count > tex_expand_limit) zat_abort("Loop in text macros\n");
-    if (t.size() > tex_text_max) {
-      t.resize(tex_text_max);
-      if (!cut) msg_printf("Text longer than %zu characters after expanding, cut \n", tex_text_max);
-      cut = true;
-    }
+    cut_to_most();
   };
+  // A text as typed is cut only by replacements, as it always was; a part
+  // of a text whose expansions have given nearly all they may is cut at once.
+  if (most < tex_text_max) cut_to_most();
   size_t i = 0;
   bool math = false; // inside $ … $, where the math stage's own words stay as they are
   while (i < t.size()) {
@@ -777,6 +789,7 @@ void text_macro_expand(const std::string &src, std::string &out) {
     }
     i++;
   }
+  ts.expand_left -= std::min(t.size(), ts.expand_left);
   out.swap(t);
 }
 
@@ -957,6 +970,7 @@ void text_define(const char *text) {
   double hei = ts.hei;
   std::string expanded;
   std::vector<int32_t> discard;
+  text_expand_start();
   text_macro_expand(text, expanded);
   text_compile(expanded, discard);
   ts.font = font;

@@ -146,6 +146,10 @@ constexpr int text_accent_hat = 129, text_accent_bar = 130, text_accent_vec = 13
               text_accent_tilde = 133, text_accent_acute = 134, text_accent_dieresis = 135;
 constexpr int tex_expand_limit = 300;   // replacements in one text before "Loop in text macros"
 constexpr size_t tex_text_max = 65536;  // characters of an expanded text; beyond, it is cut
+// Characters all the expansions of one text give together (the text, its
+// arguments, the markup of its characters): a table entry that expands to
+// thousands of characters cannot make every character of a text that long.
+constexpr size_t tex_text_total = 16 * tex_text_max;
 constexpr int tex_chains = 101;         // hash chains of the macro and math-character tables
 constexpr int tex_end_records = 4095;   // ends the record lists of inittex.ini
 
@@ -164,6 +168,9 @@ struct TexSpacing {
 //   the i-th (after i line feeds) written on script line lines[i]: messages
 //   about it name that line. Empty: messages stay at msg_line.
 void text_init();
+// text_expand_start(): a new text: its expansions start a new tex_text_total
+//   and may say once again that it was cut.
+void text_expand_start();
 void text_macro_expand(const std::string &src, std::string &out);
 void text_compile(const std::string &text, std::vector<int32_t> &pcode);
 void text_lines_at(const std::vector<int> &lines);

@@ -187,6 +187,7 @@ void text_block(const char *text, double width, int) {
     width = default_width;
   }
   std::string expanded;
+  text_expand_start();
   text_macro_expand(t, expanded);
   text_compile(expanded, tx.pcode);
   text_layout(tx.pcode, width);

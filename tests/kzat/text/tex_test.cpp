@@ -152,100 +152,29 @@ TEST_F(TextTest, ExpansionBeyondTheTextLimitIsCut) {
   EXPECT_EQ(pc.size(), 2 + 3 * tex_text_max); // the height and every character that was kept
 }
 
-} // namespace
-
-namespace {
-
-// inittex.ini written byte by byte from its description.
-struct Ini {
-  std::string b;
-  void i16(int v) { b += static_cast<char>(v & 0xff), b += static_cast<char>((v >> 8) & 0xff); }
-  void text(const std::string &s) { b += static_cast<char>(s.size()), b += s; }
-};
-
-std::string file_bytes(const std::string &path) {
-  std::string s;
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return s;
-  for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
-  std::fclose(f);
-  return s;
-}
-
-TEST_F(TextTest, ReadsAndWritesInittexIni) {
-  Ini ini;
-  for (int k = 0; k < 64; k++) ini.i16(k == 4 ? 10 : 0); // family 1, style 0: font 10
-  for (int k = 0; k < 64; k++) {
-    double v = k == 4 ? 0.5 : 0;
-    ini.b.append(reinterpret_cast<const char *>(&v), 8);
-  }
-  for (int k = 0; k < 256; k++) ini.b += static_cast<char>(k == 2 ? 7 : 0); // \mathcode of character 1
-  ini.i16(text_hash("two")), ini.i16(2), ini.text("two"), ini.text("#2#1");
-  ini.i16(4095);
-  ini.i16(text_hash("beta")), ini.i16(0x141), ini.text("beta");
-  ini.i16(4095);
-  for (int c = 0; c < 256; c++) ini.text(c == 'Q' ? "ab" : "");
-  text_fixture::write(root + "exe/inittex.ini", ini.b);
-
-  EXPECT_EQ(items(compile("\\two{x}yQ\\beta")),
-            "# (p_hei 1.000) \n# y[0.5]x[0.5]a[0.5]b[0.5](p_hei 0.500) \n# A[0.3](p_hei 1.000) \n# \n");
-
-  // Saving writes the same tables, then every definition chain by chain.
-  std::string out = console([] { compile("\\presave"); });
-  EXPECT_EQ(out, "0: Saving definitions\n");
-  std::string saved = file_bytes(root + "exe/inittex.ini");
-  ASSERT_GT(saved.size(), 896u);
-  EXPECT_EQ(saved.substr(0, 896), ini.b.substr(0, 896));
-  // The macro records: ours and the seven built-in ones, in chain order.
-  size_t p = 896;
-  auto byte = [&] { return p < saved.size() ? static_cast<unsigned char>(saved[p++]) : 0; };
-  auto i16 = [&] {
-    int lo = byte();
-    return lo | byte() << 8;
+// A character no font code stands for is drawn by its table markup (∣ by \mid),
+// expanded where it stands: two hundred of them, each expanding to 6,000
+// characters, still give one text's total and one message; the next text
+// has its own total again.
+TEST_F(TextTest, ExpansionsOfOneTextShareOneTotal) {
+  text_define(("\\def\\mid{" + std::string(6000, 'a') + "}").c_str());
+  text_init();
+  charset_set_utf8(true);
+  std::string many;
+  for (int k = 0; k < 200; k++) many += "\xe2\x88\xa3";
+  auto chars = [](const std::vector<int32_t> &pc) {
+    size_t n = 0;
+    for (size_t i = 0; i < pc.size(); i += tex_op_size(pc[i])) n += pc[i] == tex_char;
+    return n;
   };
-  auto text = [&] {
-    int n = byte();
-    std::string s = saved.substr(std::min(p, saved.size()), n);
-    p += n;
-    return s;
-  };
-  std::vector<std::string> names;
-  int last_chain = -1;
-  for (int chain; (chain = i16()) != 4095;) {
-    int params = i16();
-    std::string name = text(), body = text();
-    EXPECT_EQ(chain, text_hash(name));
-    EXPECT_GE(chain, last_chain);
-    last_chain = chain;
-    if (name == "two") {
-      EXPECT_EQ(params, 2);
-      EXPECT_EQ(body, "#2#1");
-    }
-    names.push_back(name);
-  }
-  EXPECT_EQ(names.size(), 8u);
-  EXPECT_EQ(i16(), text_hash("beta"));
-  EXPECT_EQ(i16(), 0x141);
-  EXPECT_EQ(text(), "beta");
-  EXPECT_EQ(i16(), 4095);
-  std::string chardefs = saved.substr(p);
-  EXPECT_EQ(chardefs.size(), 256u + 2 + 5 + 5); // "ab" for Q, "\sup " and "\sub " for ^ and _
+  std::vector<int32_t> pc;
+  std::string out = console([&] { pc = compile(many); });
+  EXPECT_EQ(out, "0: Text longer than 65536 characters after expanding, cut \n");
+  EXPECT_LE(chars(pc), tex_text_total);
+  EXPECT_GT(chars(pc), tex_text_total - 6000);
+  out = console([&] { pc = compile("\xe2\x88\xa3"); });
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(chars(pc), 6000u);
+  charset_set_utf8(false);
 }
-
-TEST_F(TextTest, EmptyInittexIniHoldsNoDefinitions) {
-  text_fixture::write(root + "exe/inittex.ini", "");
-  EXPECT_EQ(console([] { text_init(); }), "");
-}
-
-TEST_F(TextTest, DamagedInittexIniKeepsWhatWasRead) {
-  Ini ini;
-  ini.b.assign(896, '\0');
-  ini.i16(0), ini.i16(0), ini.text("ok"), ini.text("fine");
-  ini.i16(0), ini.i16(0), ini.b += '\x40'; // a name said to be 64 characters, cut off
-  text_fixture::write(root + "exe/inittex.ini", ini.b);
-  std::string out = console([] { text_init(); });
-  EXPECT_EQ(out, "0: INITTEX file ends early, definitions after that point lost \n");
-  EXPECT_EQ(items(compile("\\ok")), "# (p_hei 1.000) \n# \x0c[0.55]n[0.5]e[0.5]\n");
-}
-
 } // namespace

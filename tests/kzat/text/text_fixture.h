@@ -107,6 +107,7 @@ protected:
     text_set_cur(1, 1.0);
     text_set_base_hei(1.0);
     std::string x;
+    text_expand_start();
     text_macro_expand(text, x);
     std::vector<int32_t> pc;
     text_compile(x, pc);
