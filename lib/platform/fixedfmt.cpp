@@ -1,7 +1,8 @@
 #include "lib/platform/fixedfmt.h"
 
+#include <langinfo.h>
+
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -67,7 +68,9 @@ int fixed_write(char *s, std::size_t n, double d, int prec) {
   // 1e17 and 60 digits keep the text within the buffer below; the writers
   // never pass larger numbers, and printf still writes them if they come.
   if (!std::isfinite(d) || std::fabs(d) >= 1e17 || prec < 0 || prec > 60) return -1;
-  const char *point = std::localeconv()->decimal_point;
+  // The locale's decimal point as printf reads it (localeconv fills a whole
+  // record, several times the cost of the rest).
+  const char *point = nl_langinfo(RADIXCHAR);
   if (point[0] != '.' || point[1] != '\0') return -1;
   char text[96];
   char *end = dyadic(text, d, prec);
