@@ -27,6 +27,7 @@ Options every benchmark program takes (br.options(argv) removes them):
 import hashlib
 import os
 import pty
+import random
 import re
 import shutil
 import statistics
@@ -259,6 +260,29 @@ def interleave(sides, runs=None):
 def one(side, runs=None):
     """The Figures of a command that has no peer to take turns with."""
     return interleave([side], runs)[side.name]
+
+
+# Inputs.
+
+def walk(path, n, digits=6):
+    """n points of a random walk from seed n, "i y" lines with digits
+    decimals, written once (the name taken when the file is whole)."""
+    if os.path.exists(path):
+        return path
+    rng = random.Random(n)
+    y = 0.0
+    part = f"{path}.{os.getpid()}"
+    with open(part, "w") as f:
+        lines = []
+        for i in range(n):
+            y += rng.uniform(-1, 1)
+            lines.append(f"{i} {y:.{digits}f}\n")
+            if len(lines) == 100000:
+                f.write("".join(lines))
+                lines = []
+        f.write("".join(lines))
+    os.rename(part, path)
+    return path
 
 
 # Comparing results.

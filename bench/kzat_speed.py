@@ -27,7 +27,6 @@ stop at its last line. The data files are kept in $TMPDIR/kzat_speed (they
 take a while to write); everything else goes to a folder of this run's own.
 """
 import os
-import random
 import shutil
 import sys
 import tempfile
@@ -61,21 +60,7 @@ def gnuplot_plot(path):
 
 
 def data_file(work, n):
-    path = os.path.join(work, f"walk{n}.dat")
-    if not os.path.exists(path):
-        rng = random.Random(n)
-        y = 0.0
-        with open(f"{path}.{os.getpid()}", "w") as f:
-            lines = []
-            for i in range(n):
-                y += rng.uniform(-1, 1)
-                lines.append(f"{i} {y:.6f}\n")
-                if len(lines) == 100000:
-                    f.write("".join(lines))
-                    lines = []
-            f.write("".join(lines))
-        os.rename(f"{path}.{os.getpid()}", path)
-    return path
+    return br.walk(os.path.join(work, f"walk{n}.dat"), n)
 
 
 def write(path, text):

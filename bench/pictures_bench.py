@@ -26,7 +26,6 @@ reads it, the SVG's width and height); times are medians of
 interleaved runs, memory GNU time's maximum resident set of the process in one more run.
 """
 import os
-import random
 import sys
 import tempfile
 
@@ -73,24 +72,6 @@ def gnuplot_side(name, work, script_name, body, kind, out):
     return br.Side(name, ["gnuplot", script_name], cwd=work, quiet=True, steady=False,
                    check=lambda r: br.check_picture(path, kind, *PAGE, DPI),
                    prepare=lambda: os.path.exists(path) and os.remove(path))
-
-
-def walk(path, n, digits=6):
-    """n points of a random walk, "i y" lines, made once per folder."""
-    if os.path.exists(path):
-        return path
-    rng = random.Random(n)
-    y = 0.0
-    with open(path, "w") as f:
-        lines = []
-        for i in range(n):
-            y += rng.uniform(-1, 1)
-            lines.append(f"{i} {y:.{digits}f}\n")
-            if len(lines) == 100000:
-                f.write("".join(lines))
-                lines = []
-        f.write("".join(lines))
-    return path
 
 
 def rows_of(path):
@@ -150,7 +131,7 @@ def versus_gnuplot(kzat, work):
               f"{k.result:,} | {g.result:,} |")
 
     for n in (10**4, 10**6):
-        data = walk(os.path.join(work, f"walk{n}.dat"), n)
+        data = br.walk(os.path.join(work, f"walk{n}.dat"), n)
         script = f"line{n}.zat"
         with open(os.path.join(work, script), "w") as f:
             f.write(f"size {PAGE[0]} {PAGE[1]}\nbegin graph\n  data {data}\n  d1 line\nend graph\n")
@@ -171,7 +152,7 @@ def versus_gnuplot(kzat, work):
 
 def thinning(kzat, work):
     n = 10**7
-    walk(os.path.join(work, "walk.dat"), n, digits=3)
+    br.walk(os.path.join(work, "walk.dat"), n, digits=3)
     with open(os.path.join(work, "walk.zat"), "w") as f:
         f.write(f"size {PAGE[0]} {PAGE[1]}\nbegin graph\n  data walk.dat\n  d1 line\nend graph\n")
     print(f"\nThinning, {n:,} points: the thinned picture against the whole one (--no-thin); {br.note()}\n")
