@@ -10,6 +10,7 @@
 #include "lib/expr/polish.h"
 #include "lib/expr/token.h"
 #include "lib/expr/var.h"
+#include "lib/platform/decimal.h"
 #include "lib/platform/console.h"
 #include "lib/platform/files.h"
 
@@ -195,43 +196,10 @@ constexpr std::array<CharKind, 256> CHAR_KINDS = [] {
 }();
 inline CharKind char_kind(char c) { return CHAR_KINDS[static_cast<unsigned char>(c)]; }
 
-// Digits up to which a decimal's digits make an exact double, and the powers
-// of ten a double holds exactly.
-constexpr uint64_t EXACT_MANTISSA = uint64_t{1} << 53;
-constexpr double EXACT_TENS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// w as a plain decimal ([-]digits[.digits][e[sign]digits]) whose digits
-// make an integer of at most 2^53 and whose power of ten is at most 22 either
-// way: then the integer times or divided by the exact power is one correctly
-// rounded operation, strtod's value. False for anything else.
+// w as a plain decimal read exactly (decimal_exact), whole.
 inline bool exact_decimal(std::string_view w, double &v) {
-  size_t i = 0, n = w.size();
-  bool minus = n > 0 && w[0] == '-';
-  i += minus;
-  uint64_t m = 0;
-  int digits = 0, scale = 0;
-  auto digit = [&](size_t at) { return at < n && w[at] >= '0' && w[at] <= '9'; };
-  for (; digit(i); i++, digits++)
-    if (digits < 19) m = m * 10 + static_cast<uint64_t>(w[i] - '0');
-  if (i < n && w[i] == '.')
-    for (i++; digit(i); i++, digits++, scale--)
-      if (digits < 19) m = m * 10 + static_cast<uint64_t>(w[i] - '0');
-  if (digits == 0 || digits > 19 || m > EXACT_MANTISSA) return false;
-  if (i < n && (w[i] == 'e' || w[i] == 'E')) {
-    i++;
-    bool negative = i < n && w[i] == '-';
-    if (i < n && (w[i] == '-' || w[i] == '+')) i++;
-    if (!digit(i)) return false;
-    int e = 0;
-    for (; digit(i) && e < 1000; i++) e = e * 10 + (w[i] - '0');
-    scale += negative ? -e : e;
-  }
-  if (i != n || scale > 22 || scale < -22) return false;
-  double d = static_cast<double>(m);
-  d = scale >= 0 ? d * EXACT_TENS[scale] : d / EXACT_TENS[-scale];
-  v = minus ? -d : d;
-  return true;
+  const char *end = w.data() + w.size();
+  return decimal_exact(w.data(), end, v) == end;
 }
 
 // A word as atof reads it, with what it says of words that are no number.

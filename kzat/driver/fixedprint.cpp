@@ -2,13 +2,19 @@
 // for every coordinate ("%f", "%.Nf", "%.*f" and one number): the same bytes
 // as the C library's, from fixed_write. Defined in the program, these bind
 // before the C library's for every library kzat loads; any other format goes
-// on to the C library unchanged. Left out of the sanitizer and fuzz builds,
-// whose runtimes intercept these functions themselves.
+// on to the C library unchanged. With them localeconv, which the writers
+// ask for the decimal point before each number. Left out of the sanitizer
+// and fuzz builds, whose runtimes intercept these functions themselves.
 //
 // No <cstdio> here: its declarations (fortified inline wrappers among them)
 // would clash with the definitions.
 #include <cstdarg>
 #include <cstddef>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include "lib/platform/fixedfmt.h"
 
@@ -18,6 +24,7 @@ int __vsnprintf_chk(char *s, std::size_t n, int flag, std::size_t slen, const ch
 [[noreturn]] void __chk_fail() noexcept;
 
 int snprintf(char *s, std::size_t n, const char *fmt, ...) noexcept;
+struct lconv *localeconv() noexcept;
 int __snprintf_chk(char *s, std::size_t n, int flag, std::size_t slen, const char *fmt, ...) noexcept;
 }
 
@@ -57,4 +64,37 @@ int __snprintf_chk(char *s, std::size_t n, int flag, std::size_t slen, const cha
   if (len < 0) len = __vsnprintf_chk(s, n, flag, slen, fmt, ap);
   va_end(ap);
   return len;
+}
+
+namespace {
+
+using LocaleRecord = struct lconv *(*)();
+
+LocaleRecord library_localeconv() {
+  static const auto real = reinterpret_cast<LocaleRecord>(dlsym(RTLD_NEXT, "localeconv"));
+  return real;
+}
+
+bool is_c_locale(int category) {
+  const char *name = nl_langinfo(_NL_LOCALE_NAME(category));
+  return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+}
+
+}  // namespace
+
+// The C library fills its whole record on every call. In the C locale (kzat
+// never leaves it; a library might) the record never changes: it is read once,
+// under the C locale, and handed out from then on. Any other locale gets the
+// C library's own answer.
+struct lconv *localeconv() noexcept {
+  static struct lconv c_record = [] {
+    locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    locale_t was = uselocale(c);
+    struct lconv r = *library_localeconv()();
+    uselocale(was);
+    freelocale(c);
+    return r;
+  }();
+  if (is_c_locale(LC_NUMERIC) && is_c_locale(LC_MONETARY)) return &c_record;
+  return library_localeconv()();
 }

@@ -11,6 +11,7 @@
 
 #include "kzat/base/msg.h"
 #include "lib/expr/caltime.h"
+#include "lib/platform/decimal.h"
 #include "lib/platform/files.h"
 
 namespace {
@@ -33,8 +34,10 @@ inline bool decimal(std::string_view w, double &v) {
   if (from == w.size()) return false;
   char c = w[from] == '-' && from + 1 < w.size() ? w[from + 1] : w[from];
   if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return false;
-  auto [ptr, ec] = std::from_chars(w.data() + from, w.data() + w.size(), v);
-  if (ptr != w.data() + w.size()) return false;
+  const char *end = w.data() + w.size();
+  if (decimal_exact(w.data() + from, end, v) == end) return true;
+  auto [ptr, ec] = std::from_chars(w.data() + from, end, v);
+  if (ptr != end) return false;
   if (ec == std::errc::result_out_of_range) v = std::strtod(std::string(w.substr(from)).c_str(), nullptr);
   return ec == std::errc() || ec == std::errc::result_out_of_range;
 }
@@ -209,7 +212,13 @@ long DataFile::plain_numbers(std::string_view line, std::vector<double> &v, std:
     char c = s < end && *s == '-' && s + 1 < end ? s[1] : s < end ? *s : '\0';
     if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return -1;
     double val = 0;
-    auto [ptr, ec] = std::from_chars(s, end, val);
+    const char *ptr = decimal_exact(s, end, val);
+    std::errc ec{};
+    if (!ptr) {
+      auto got = std::from_chars(s, end, val);
+      ptr = got.ptr;
+      ec = got.ec;
+    }
     if (ptr == s || (ptr < end && token_blank_class(*ptr) == token_blank::word)) return -1;
     if (ec == std::errc::result_out_of_range) val = std::strtod(std::string(s, ptr).c_str(), nullptr);
     else if (ec != std::errc()) return -1;

@@ -24,14 +24,28 @@ int fixed_spec(const char *fmt) {
 
 namespace {
 
+// Two decimal digits at a time: "00" to "99".
+constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// The n digits of v (v < 10^n), most significant first; in 32 bits while
+// they hold it, which halves the cost of "%f"'s six.
+template <typename Int> void put_digits(char *out, Int v, int n) {
+  for (; n >= 2; n -= 2, v /= 100) std::memcpy(out + n - 2, digit_pairs + 2 * (v % 100), 2);
+  if (n == 1) out[0] = static_cast<char>('0' + v % 10);
+}
+
 // d exactly as prec digits after the point where d is a whole number of
 // 2^-16 below 2^36 (the writers' coordinates are 1/256ths): such a d has at
 // most 16 decimals, F / 2^16 = F * 5^16 / 10^16, so integers round it as
 // printf does (half to even); end of the text, or nullptr for any other d.
 char *dyadic(char *out, double d, int prec) {
-  double a = std::fabs(d), scaled = a * 65536.0;
-  if (a >= 68719476736.0 || scaled != std::floor(scaled)) return nullptr;
+  double a = std::fabs(d);
+  if (!(a < 68719476736.0)) return nullptr;
+  double scaled = a * 65536.0;
   auto m = static_cast<std::uint64_t>(scaled);
+  if (static_cast<double>(m) != scaled) return nullptr;
   std::uint64_t whole = m >> 16, frac = (m & 0xffff) * 152587890625ULL;  // 16 decimals
   static constexpr std::uint64_t ten[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
                                           1000000000, 10000000000, 100000000000, 1000000000000,
@@ -53,11 +67,14 @@ char *dyadic(char *out, double d, int prec) {
     ++whole;
   }
   if (std::signbit(d)) *out++ = '-';
-  out = std::to_chars(out, out + 24, whole).ptr;
+  if (whole < 10) *out++ = static_cast<char>('0' + whole);
+  else out = std::to_chars(out, out + 24, whole).ptr;
   if (prec == 0) return out;
   *out++ = '.';
-  for (int i = kept - 1; i >= 0; --i) out[i] = static_cast<char>('0' + q % 10), q /= 10;
+  if (kept <= 9) put_digits(out, static_cast<std::uint32_t>(q), kept);
+  else put_digits(out, q, kept);
   out += kept;
+  if (prec == kept) return out;
   std::memset(out, '0', static_cast<std::size_t>(prec - kept));
   return out + (prec - kept);
 }
@@ -72,15 +89,20 @@ int fixed_write(char *s, std::size_t n, double d, int prec) {
   // record, several times the cost of the rest).
   const char *point = nl_langinfo(RADIXCHAR);
   if (point[0] != '.' || point[1] != '\0') return -1;
-  char text[96];
-  char *end = dyadic(text, d, prec);
+  // Straight into s where it surely holds the text: the common case.
+  constexpr std::size_t most = 96;
+  char text[most];
+  char *to = n >= most ? s : text;
+  char *end = dyadic(to, d, prec);
   if (!end) {
-    auto [at, ec] = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed, prec);
+    auto [at, ec] = std::to_chars(to, to + most, d, std::chars_format::fixed, prec);
     if (ec != std::errc()) return -1;
     end = at;
   }
-  std::size_t len = static_cast<std::size_t>(end - text);
-  if (n > 0) {
+  std::size_t len = static_cast<std::size_t>(end - to);
+  if (to == s) {
+    s[len] = '\0';
+  } else if (n > 0) {
     std::size_t put = len < n ? len : n - 1;
     std::memcpy(s, text, put);
     s[put] = '\0';
