@@ -66,6 +66,8 @@ void mem_install(const MemHandlers &handlers) {
   std::set_new_handler(new_handler);
 }
 
+std::new_handler mem_new_handler() { return std::get_new_handler(); }
+
 namespace {
 
 // The two allocators differ only in zero-filling and in the words of their messages.

@@ -13,6 +13,8 @@
 // mem_free(p, tag): releases a block; fatal when p has no header of ours.
 // mem_install(handlers): routes the standard library's allocation failures
 //   here and keeps the handlers; a handler left empty is not called.
+// mem_new_handler(): where mem_install routes them (nullptr before): a
+//   module with a standard library of its own routes its failures there too.
 // reserve_alloc() / reserve_free(): the emergency reserve of 1000 bytes.
 // zat_abort(message): closes the output (close_output), reports, exits with
 //   status 1; while mem_fatal_returns(true) is in force it throws FatalEnd{1}
@@ -20,6 +22,7 @@
 //   to catch, reset the run's state and go on.
 #pragma once
 #include <cstddef>
+#include <new>
 
 // What the allocator calls above it.
 struct MemHandlers {
@@ -33,6 +36,7 @@ void *mem_allocz(size_t count, size_t size);
 char *mem_strdup(const char *text);
 void mem_free(void *p, const char *tag = "UNKNOWN");
 void mem_install(const MemHandlers &handlers);
+std::new_handler mem_new_handler();
 
 // The fatal path's end when it returns to the caller of the run.
 struct FatalEnd {

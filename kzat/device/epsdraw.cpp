@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kzat/base/mem.h"
 #include "lib/platform/files.h"
 
 namespace {
@@ -125,4 +126,9 @@ constexpr zat_eps_set set = {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const zat_eps_set *zat_eps_drawing() { return &set; }
+// The module has a standard library of its own: its allocation failures
+// take kzat's path as well.
+extern "C" __attribute__((visibility("default"))) const zat_eps_set *zat_eps_drawing() {
+  std::set_new_handler(mem_new_handler());
+  return &set;
+}
