@@ -30,17 +30,15 @@ int __snprintf_chk(char *s, std::size_t n, int flag, std::size_t slen, const cha
 
 namespace {
 
-// The fixed conversion of fmt with its arguments, or -1 to leave it to the
-// C library (ap is then untouched: the caller starts its own copy).
+// The fixed conversion of fmt with its one number, or -1 to leave it to the
+// C library. It reads the number from the caller's own va_list, which the
+// caller then starts again for the C library: a va_copy costs a stall on
+// every call.
 int fixed_from(char *s, std::size_t n, const char *fmt, va_list ap) {
   int prec = fixed_spec(fmt);
   if (prec == -1) return -1;
-  va_list args;
-  va_copy(args, ap);
-  if (prec == fixed_star) prec = va_arg(args, int);
-  double d = va_arg(args, double);
-  va_end(args);
-  return fixed_write(s, n, d, prec);
+  if (prec == fixed_star) prec = va_arg(ap, int);
+  return fixed_write(s, n, va_arg(ap, double), prec);
 }
 
 }  // namespace
@@ -49,7 +47,10 @@ int snprintf(char *s, std::size_t n, const char *fmt, ...) noexcept {
   va_list ap;
   va_start(ap, fmt);
   int len = fixed_from(s, n, fmt, ap);
-  if (len < 0) len = vsnprintf(s, n, fmt, ap);
+  va_end(ap);
+  if (len >= 0) return len;
+  va_start(ap, fmt);
+  len = vsnprintf(s, n, fmt, ap);
   va_end(ap);
   return len;
 }
@@ -61,7 +62,10 @@ int __snprintf_chk(char *s, std::size_t n, int flag, std::size_t slen, const cha
   va_list ap;
   va_start(ap, fmt);
   int len = fixed_from(s, n, fmt, ap);
-  if (len < 0) len = __vsnprintf_chk(s, n, flag, slen, fmt, ap);
+  va_end(ap);
+  if (len >= 0) return len;
+  va_start(ap, fmt);
+  len = __vsnprintf_chk(s, n, flag, slen, fmt, ap);
   va_end(ap);
   return len;
 }
@@ -77,7 +81,7 @@ LocaleRecord library_localeconv() {
 
 bool is_c_locale(int category) {
   const char *name = nl_langinfo(_NL_LOCALE_NAME(category));
-  return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+  return (name[0] == 'C' && name[1] == '\0') || std::strcmp(name, "POSIX") == 0;
 }
 
 }  // namespace

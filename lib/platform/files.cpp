@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -66,8 +67,18 @@ void files_record_inputs(std::vector<std::string> *into) { recording = into; }
 std::string resolve_input(const std::string &name) { return recorded(resolve(name)); }
 
 namespace {
+std::string lower(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Names arrive upper-cased and most files on Linux are named in lower case:
+// that spelling is tried before a folder is read (reading /tmp's thousands
+// of entries costs more than the rest of a small graph). Where several files
+// differ only in case, the lower-case one is taken, as the exact one is.
 std::string resolve(const std::string &name) {
   if (name.empty() || exists(name)) return name;
+  if (std::string low = lower(name); low != name && exists(low)) return low;
   std::string out;
   size_t pos = 0;
   if (name[0] == '/') {
@@ -82,6 +93,8 @@ std::string resolve(const std::string &name) {
       std::string candidate = out + part;
       if (part == "." || part == ".." || exists(candidate)) {
         out = candidate;
+      } else if (std::string low = out + lower(part); low != candidate && exists(low)) {
+        out = low;
       } else {
         std::string found;
         std::string dir = out.empty() ? "." : out;
