@@ -119,6 +119,7 @@ void graph_straighten(size_t n, const std::function<thin_xy(size_t)> &at, const 
     open = true;
     shut = false;
   };
+  const double turn_bound = std::min(within / std::max(join.half_width, within), straight_turn_max);
   thin_xy p = n > 0 ? at(0) : thin_xy{};
   for (size_t i = 0; i < n; i++) {
     thin_xy next = i + 1 < n ? at(i + 1) : p; // p itself at the curve's end: no piece
@@ -135,8 +136,12 @@ void graph_straighten(size_t n, const std::function<thin_xy(size_t)> &at, const 
     if (!fits && d >= reach && !shut &&
         (open || (cross(lox, loy, vx, vy) >= 0 && cross(vx, vy, hix, hiy) >= 0)) && vx * ux + vy * uy >= 0) {
       // Small angles: their sines are the angles to a part in a thousand.
-      double end_sin = turn_allowed(-ux, -uy, next.x - p.x, next.y - p.y, within, join);
-      fits = std::fabs(cross(vx, vy, ux, uy)) <= end_sin * d * length(ux, uy);
+      // The turn allowed at p is never more than turn_bound: a turn beyond
+      // that fails without working out the join there (most do, on a curve
+      // that wanders).
+      double turn = std::fabs(cross(vx, vy, ux, uy)), scale = d * length(ux, uy);
+      fits = turn <= turn_bound * scale &&
+             turn <= turn_allowed(-ux, -uy, next.x - p.x, next.y - p.y, within, join) * scale;
     }
     if (!fits) {
       // The line from a ends at the farthest point that fitted, the one
