@@ -177,13 +177,26 @@ void reserve_points(std::vector<PickPoints> &out, size_t bytes, size_t line_byte
   }
 }
 
-// Value number v (from 0, in file order) goes to point v / cols, column
-// v % cols + 1 of every data set that reads that column; in series mode it is
-// a point of its own. A column beyond the file's columns reads as missing.
-void route_value(std::vector<PickPoints> &out, int cols, size_t v, double val, int16_t miss) {
-  size_t c = static_cast<size_t>(cols);
-  int col = static_cast<int>(v % c) + 1;
-  size_t k = v / c;
+// Where value number v (from 0, in file order) goes: point v / cols, column
+// v % cols + 1, counted along rather than divided for every value.
+struct ValueAt {
+  size_t v = 0, k = 0;
+  int col = 1;
+  void next(int cols) {
+    v++;
+    if (++col > cols) {
+      col = 1;
+      k++;
+    }
+  }
+};
+
+// The value at `at` goes to column at.col of point at.k of every data set
+// that reads that column; in series mode it is a point of its own. A column
+// beyond the file's columns reads as missing.
+void route_value(std::vector<PickPoints> &out, int cols, const ValueAt &at, double val, int16_t miss) {
+  int col = at.col;
+  size_t k = at.k, v = at.v;
   if (k >= static_cast<size_t>(std::numeric_limits<int>::max())) throw std::bad_alloc(); // np is an int
   for (auto &p : out) {
     if (p.xcol == 0) {
@@ -473,6 +486,7 @@ void data_command(const std::vector<std::string> &toks) {
   if (!waiting) take_picks();
   int cols = 0, ncol = 0;
   size_t nvalues = 0;
+  ValueAt at; // the next value routed
   bool full = false;
   std::vector<double> v;
   std::vector<int16_t> m;
@@ -500,7 +514,7 @@ void data_command(const std::vector<std::string> &toks) {
           msg_printf("Too many columns in {%s}, only the first %d are read \n", name.c_str(), dataset_max_picks + 1);
         take_picks();
         waiting = false;
-        for (size_t i = 0; i < g.values.size(); i++) route_value(out, cols, i, g.values[i], g.vmiss[i]);
+        for (size_t i = 0; i < g.values.size(); i++, at.next(cols)) route_value(out, cols, at, g.values[i], g.vmiss[i]);
         g.values = {};
         g.vmiss = {};
       }
@@ -512,7 +526,10 @@ void data_command(const std::vector<std::string> &toks) {
         if (waiting) {
           g.values.push_back(v[i]);
           g.vmiss.push_back(m[i]);
-        } else route_value(out, cols, nvalues, v[i], m[i]);
+        } else {
+          route_value(out, cols, at, v[i], m[i]);
+          at.next(cols);
+        }
         nvalues++;
       }
     }
