@@ -73,12 +73,12 @@ std::string lower(std::string s) {
 }
 
 // Names arrive upper-cased and most files on Linux are named in lower case:
-// that spelling is tried before a folder is read (reading /tmp's thousands
-// of entries costs more than the rest of a small graph). Where several files
-// differ only in case, the lower-case one is taken, as the exact one is.
+// where a part of the name is not there as written, its lower-case spelling
+// is tried before the folder is read (reading /tmp's thousands of entries
+// costs more than the rest of a small graph). Where several files differ
+// only in case, the one as written wins, then the lower-case one.
 std::string resolve(const std::string &name) {
   if (name.empty() || exists(name)) return name;
-  if (std::string low = lower(name); low != name && exists(low)) return low;
   std::string out;
   size_t pos = 0;
   if (name[0] == '/') {

@@ -29,12 +29,13 @@ TEST(Files, InputNamesMatchWithoutRegardToCase) {
       {::testing::TempDir() + "CASEDIR/NOPE.TXT", ::testing::TempDir() + "CASEDIR/NOPE.TXT"},
   };
   for (const auto &c : cases) EXPECT_EQ(resolve_input(c.asked), c.found) << c.asked;
-  // Beside a lower-case name that differs only in case, the lower-case one,
-  // in whichever order the folder lists them.
+  // Beside a lower-case name that differs only in case: the name as written
+  // wins, then the lower-case one, in whichever order the folder lists them.
   std::string low = dir + "/data.txt";
   FILE *l = std::fopen(low.c_str(), "w");
   std::fclose(l);
   EXPECT_EQ(resolve_input(::testing::TempDir() + "CASEDIR/DATA.TXT"), low);
+  EXPECT_EQ(resolve_input(::testing::TempDir() + "CASEDIR/Data.Txt"), real);
   EXPECT_EQ(resolve_input(real), real);
   std::remove(low.c_str());
   FILE *g = open_input(::testing::TempDir() + "CASEDIR/DATA.TXT");
