@@ -10,6 +10,7 @@
 #include "kzat/device/hpgl.h"
 #include "kzat/device/pictures.h"
 #include "kzat/base/config.h"
+#include "lib/platform/format.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ const zat_device *d_current() { return &dev(); }
 
 const zat_device *d_named(const std::string &name) {
   if (strcasecmp(name.c_str(), "hpgl") == 0) return hpgl_device();
-  std::string lower = name;
-  for (char &c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  std::string lower = ascii_lower(name);
   // Only a picture format's name loads the picture module.
   for (std::string_view f : cairodev_formats) {
     if (f == lower) return pictures_device(f);

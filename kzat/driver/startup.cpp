@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -32,6 +31,7 @@
 #include "kzat/text/text.h"
 #include "lib/platform/console.h"
 #include "lib/platform/files.h"
+#include "lib/platform/format.h"
 #include "lib/platform/memory.h"
 
 namespace {
@@ -337,8 +337,7 @@ void on_interrupt(int) {
 std::string watched_picture() {
   std::string ext = ".hp";
   if (!st.device_name.empty() && strcasecmp(st.device_name.c_str(), "hpgl") != 0) {
-    ext = "." + st.device_name;
-    for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ext = "." + ascii_lower(st.device_name);
   }
   return d_output_name(with_extension(st.script), out_file_name(), ext);
 }

@@ -1,8 +1,9 @@
 #include "kzat/grid/palette.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+
+#include "lib/platform/format.h"
 
 namespace {
 
@@ -21,15 +22,10 @@ constexpr const char *grey_name = "grey";
 
 uint8_t byte(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
-std::string lower(std::string s) {
-  for (char &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 } // namespace
 
 bool palette_named(const std::string &name, Palette &p) {
-  std::string n = lower(name);
+  std::string n = ascii_lower(name);
   bool reversed = n.size() > 2 && n.compare(n.size() - 2, 2, "-r") == 0;
   if (reversed) n.resize(n.size() - 2);
   Palette r;

@@ -4,11 +4,12 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
+
+#include "lib/platform/format.h"
 
 std::string exe_dir() {
   std::vector<char> buf(PATH_MAX + 1);
@@ -67,11 +68,6 @@ void files_record_inputs(std::vector<std::string> *into) { recording = into; }
 std::string resolve_input(const std::string &name) { return recorded(resolve(name)); }
 
 namespace {
-std::string lower(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Names arrive upper-cased and most files on Linux are named in lower case:
 // where a part of the name is not there as written, its lower-case spelling
 // is tried before the folder is read (reading /tmp's thousands of entries
@@ -93,7 +89,7 @@ std::string resolve(const std::string &name) {
       std::string candidate = out + part;
       if (part == "." || part == ".." || exists(candidate)) {
         out = candidate;
-      } else if (std::string low = out + lower(part); low != candidate && exists(low)) {
+      } else if (std::string low = out + ascii_lower(part); low != candidate && exists(low)) {
         out = low;
       } else {
         std::string found;

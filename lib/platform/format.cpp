@@ -11,3 +11,9 @@ std::string format_v(const char *fmt, va_list ap) {
   va_end(again);
   return text;
 }
+
+std::string ascii_lower(std::string s) {
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
